@@ -1,0 +1,116 @@
+#pragma once
+// A scene owns its objects and its routines; it runs the hooks of its components in the order
+// the engine's frame loop asks for, and frees destroyed objects at the end of the frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/vec.h"
+#include "platform/routine/routine.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/template.h"
+
+class Scene {
+public:
+    /// An inert scene never runs hooks (templates' prototypes live in one).
+    explicit Scene(std::string name, bool inert = false);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name; }
+    bool IsInert() const { return inert; }
+
+    /// A new empty object, active, at the origin; under parent when given (local origin).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Builds a template: hooks of the new tree run after the whole tree is built.
+    SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    SceneObject& Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+    /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
+    void Destroy(SceneObject& obj);
+    void Destroy(Component& c);
+    /// Destroys now, running the destroy hooks (for teardown and tests).
+    void DestroyImmediate(SceneObject& obj);
+
+    /// Holds hooks back until the outermost scope closes; templates build inside one.
+    class BuildScope {
+    public:
+        explicit BuildScope(Scene& s);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Scene& scene;
+    };
+
+    // Search. Inactive objects are found only with includeInactive; objects pending
+    // destruction are never found.
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+    SceneObject* Find(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects) {
+            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            if (auto* c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects) {
+            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            for (T* c : o->GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    /// Root objects in creation order.
+    std::vector<SceneObject*> RootObjects() const;
+    size_t ObjectCount() const { return objects.size(); }
+
+    RoutineScheduler& Routines() { return routines; }
+
+    // Frame phases, called by the engine in its fixed order.
+    void RunStarts();
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunLateUpdates();
+    /// Frees everything marked for destruction (repeats until nothing new is marked).
+    void ProcessDestroyed();
+
+    /// Moves a root object (with its subtree) to another scene; used to keep objects alive
+    /// across scene loads.
+    void MoveObjectTo(SceneObject& root, Scene& target);
+    /// Destroys every object now, running destroy hooks (scene unload).
+    void DestroyAll();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    void Register(Component& c);
+    void Awaken(SceneObject& obj);
+    void AwakenComponent(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void Deactivated(SceneObject& obj);
+    void MarkSubtree(SceneObject& obj);
+    void FreeObject(SceneObject& obj);
+    void FreeComponent(Component& c);
+    void FlushPendingAwakes();
+
+    std::string name;
+    bool inert;
+    int buildDepth = 0;
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::vector<Component*> registry;
+    std::vector<Component*> startQueue;
+    std::vector<SceneObject*> pendingAwake;
+    std::vector<SceneObject*> destroyQueue;
+    std::vector<Component*> componentDestroyQueue;
+    RoutineScheduler routines;
+};

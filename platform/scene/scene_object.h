@@ -1,0 +1,129 @@
+#pragma once
+// An object in a scene: a name, a tag, activation, a transform and components.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/lifetime.h"
+#include "platform/scene/component.h"
+#include "platform/scene/transform.h"
+
+class Scene;
+
+class SceneObject : public Lifetime {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string n) { name = std::move(n); }
+    const std::string& Tag() const { return tag; }
+    void SetTag(std::string t) { tag = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    /// Unique for the whole run; never reused.
+    int InstanceId() const { return instanceId; }
+    Scene& GetScene() const { return *scene; }
+
+    Transform& GetTransform() { return *transform; }
+    const Transform& GetTransform() const { return *transform; }
+
+    bool ActiveSelf() const { return activeSelf; }
+    bool ActiveInHierarchy() const;
+    /// Activation runs Awake (first time) and OnEnable down the tree, deactivation OnDisable,
+    /// and stops the routines of every component that leaves the active hierarchy.
+    void SetActive(bool active);
+    /// Marked for destruction at the end of the frame.
+    bool DestroyPending() const { return destroyPending; }
+
+    /// Adds a component; its Awake and OnEnable run at once when the object is active and no
+    /// template build is under way, otherwise at activation / the end of the build.
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components)
+            if (!c->destroyQueued)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components)
+            if (!c->destroyQueued)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    /// Depth-first, this object first; inactive objects only when includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    Scene* scene;
+    std::string name;
+    std::string tag = "Untagged";
+    int instanceId;
+    bool activeSelf = true;
+    bool destroyPending = false;
+    std::unique_ptr<Transform> transform;
+    std::vector<std::unique_ptr<Component>> components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner->GetComponent<T>();
+}
+
+template <class T>
+void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (auto& c : components) {
+        if (c->destroyQueued) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* child : transform->Children()) {
+        child->Object().CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, false);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const Transform* t = transform.get(); t != nullptr; t = t->Parent())
+        if (auto* c = t->Object().GetComponent<T>()) return c;
+    return nullptr;
+}
