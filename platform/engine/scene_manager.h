@@ -51,7 +51,11 @@ public:
     /// Frame step 9 work: a requested load happens here.
     void ProcessPendingLoad();
 
+    /// The routines of every scene's components.
+    RoutineScheduler& Routines() { return routines; }
+
 private:
+    RoutineScheduler routines;  // declared first: scenes stop their routines as they go
     std::map<std::string, SceneBuilder> builders;
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent;

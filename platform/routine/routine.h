@@ -123,6 +123,7 @@ struct RoutineEntry {
     double wakeAt = 0;
     int64_t waitFrame = 0;  // frame in which the wait began
     std::function<bool()> pred;
+    bool waitInEndOfFrame = false;  // the wait began while end-of-frame routines ran
     bool finished = false;
     bool running = false;
 };

@@ -15,7 +15,9 @@
 class Scene {
 public:
     /// An inert scene never runs hooks (templates' prototypes live in one).
-    explicit Scene(std::string name, bool inert = false);
+    /// Routines of this scene's components run on the given scheduler (the engine's), or on
+    /// one of the scene's own when none is given.
+    explicit Scene(std::string name, bool inert = false, RoutineScheduler* scheduler = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -73,7 +75,7 @@ public:
     std::vector<SceneObject*> RootObjects() const;
     size_t ObjectCount() const { return objects.size(); }
 
-    RoutineScheduler& Routines() { return routines; }
+    RoutineScheduler& Routines() { return *routines; }
 
     // Frame phases, called by the engine in its fixed order.
     void RunStarts();
@@ -93,24 +95,25 @@ private:
     friend class SceneObject;
     friend class Component;
     void Register(Component& c);
+    bool HooksHeld() const { return inert || buildDepth > 0; }
     void Awaken(SceneObject& obj);
     void AwakenComponent(Component& c);
-    void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void Deactivated(SceneObject& obj);
-    void MarkSubtree(SceneObject& obj);
-    void FreeObject(SceneObject& obj);
+    void FreeObjects(const std::vector<SceneObject*>& roots);
     void FreeComponent(Component& c);
     void FlushPendingAwakes();
+    void DropFreed();
 
     std::string name;
     bool inert;
     int buildDepth = 0;
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<Component*> registry;
-    std::vector<Component*> startQueue;
-    std::vector<SceneObject*> pendingAwake;
-    std::vector<SceneObject*> destroyQueue;
-    std::vector<Component*> componentDestroyQueue;
-    RoutineScheduler routines;
+    std::vector<Ref<Component>> startQueue;
+    std::vector<Ref<SceneObject>> pendingAwake;
+    std::vector<Ref<SceneObject>> destroyQueue;
+    std::vector<Ref<Component>> componentDestroyQueue;
+    std::unique_ptr<RoutineScheduler> ownRoutines;
+    RoutineScheduler* routines;
 };

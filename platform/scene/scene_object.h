@@ -27,9 +27,19 @@ public:
 
     Transform& GetTransform() { return *transform; }
     const Transform& GetTransform() const { return *transform; }
+    /// Swaps the plain transform for a derived kind (a UI rect), keeping its values, parent,
+    /// children and sibling place. Call while building, before anything holds the old one.
+    template <class T>
+    T& UseTransform() {
+        if (auto* t = dynamic_cast<T*>(transform.get())) return *t;
+        auto t = std::make_unique<T>(*this);
+        T& ref = *t;
+        ReplaceTransform(std::move(t));
+        return ref;
+    }
 
     bool ActiveSelf() const { return activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy; }
     /// Activation runs Awake (first time) and OnEnable down the tree, deactivation OnDisable,
     /// and stops the routines of every component that leaves the active hierarchy.
     void SetActive(bool active);
@@ -72,7 +82,13 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class Transform;
     void Attach(std::unique_ptr<Component> c);
+    void ReplaceTransform(std::unique_ptr<Transform> t);
+    /// Recomputes the cached hierarchy activation below this object and runs the hooks of
+    /// whatever entered or left the active hierarchy.
+    void HierarchyActivationChanged();
+    void RecomputeActive(std::vector<SceneObject*>& entered, std::vector<SceneObject*>& left);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -81,6 +97,7 @@ private:
     std::string tag = "Untagged";
     int instanceId;
     bool activeSelf = true;
+    bool activeInHierarchy = true;
     bool destroyPending = false;
     std::unique_ptr<Transform> transform;
     std::vector<std::unique_ptr<Component>> components;

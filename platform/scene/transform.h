@@ -57,6 +57,7 @@ public:
 
 private:
     friend class Scene;
+    friend class SceneObject;
     void DetachFromParent();
 
     SceneObject* owner;

@@ -1,0 +1,92 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/tween/tween_engine.h"
+
+namespace {
+Engine* current = nullptr;
+}
+
+Engine::Engine() : tweens(std::make_unique<TweenEngine>()), previous(current) {
+    Time::Reset();
+    current = this;
+}
+
+Engine::~Engine() {
+    // Scenes go first so destroy hooks still find the engine and its tweens.
+    scenes.Active().DestroyAll();
+    scenes.Persistent().DestroyAll();
+    tweens->KillAll();
+    current = previous;
+}
+
+Engine& Engine::Current() {
+    assert(current != nullptr && "no engine exists");
+    return *current;
+}
+
+Engine* Engine::CurrentOrNull() { return current; }
+
+// One frame, in the order every system relies on.
+void Engine::RunFrame(float realDelta) {
+    // 1. Input.
+    if (OnInput) OnInput();
+    // 2. Time.
+    Tick(realDelta);
+    // 3. Fixed steps: fixed-step hooks, then physics (which delivers contacts).
+    RunFixedSteps();
+    // 4. Before-first-frame hooks of new components, then every-frame hooks.
+    scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
+    scenes.ForEachScene([](Scene& s) { s.RunUpdates(); });
+    // 5. Routines whose wait is over.
+    scenes.Routines().ResumeWaiting();
+    // 6. Value animations (game time; delayed calls on real time).
+    tweens->Update(Time::deltaTime, Time::realDeltaTime);
+    // 7. Late-frame hooks (the sound manager starts this frame's effects here).
+    scenes.ForEachScene([](Scene& s) { s.RunLateUpdates(); });
+    // 8. Render.
+    if (OnRender) OnRender();
+    // 9. End of frame: end-of-frame routines, destruction, a requested scene load.
+    scenes.Routines().ResumeEndOfFrame();
+    scenes.ForEachScene([](Scene& s) { s.ProcessDestroyed(); });
+    scenes.ProcessPendingLoad();
+}
+
+void Engine::Tick(float realDelta) {
+    realDelta = std::max(realDelta, 0.0f);
+    ++Time::frameCount;
+    Time::realDeltaTime = realDelta;
+    Time::realTime += realDelta;
+    Time::deltaTime = std::min(realDelta * Time::timeScale, Time::MaxDeltaTime());
+    Time::gameTime += Time::deltaTime;
+}
+
+void Engine::RunFixedSteps() {
+    fixedAccumulator += Time::deltaTime;
+    const double step = Time::FixedDeltaTime();
+    // Game time as the steps see it runs behind the frame's, as one step follows another.
+    const double frameEnd = Time::gameTime;
+    Time::inFixedStep = true;
+    while (fixedAccumulator >= step - 1e-9) {
+        fixedAccumulator -= step;
+        Time::gameTime = frameEnd - fixedAccumulator;
+        scenes.ForEachScene([](Scene& s) { s.RunFixedUpdates(); });
+        if (OnPhysicsStep) OnPhysicsStep();
+    }
+    Time::inFixedStep = false;
+    Time::gameTime = frameEnd;
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) RunFrame(kHeadlessFrame);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        RunFrame(kHeadlessFrame);
+    }
+    return pred();
+}

@@ -1,0 +1,37 @@
+#include "platform/scene/component.h"
+
+#include "platform/device/debug_log.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+
+Transform& Component::GetTransform() const { return owner->GetTransform(); }
+Scene& Component::GetScene() const { return owner->GetScene(); }
+
+bool Component::IsActiveAndEnabled() const { return enabled && owner->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled == value) return;
+    enabled = value;
+    Scene& scene = owner->GetScene();
+    if (scene.IsInert()) return;
+    if (value) {
+        if (scene.HooksHeld())
+            scene.pendingAwake.emplace_back(owner);
+        else
+            scene.AwakenComponent(*this);
+    } else {
+        scene.DisableComponent(*this);
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner->ActiveInHierarchy() || owner->DestroyPending() || GetScene().IsInert()) {
+        DebugLog::Warning("routine not started: object '" + owner->Name() + "' is inactive");
+        return {};
+    }
+    return GetScene().Routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) { GetScene().Routines().Stop(handle); }
+
+void Component::StopAllRoutines() { GetScene().Routines().StopOwner(this); }

@@ -1,0 +1,318 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+
+#include "platform/device/debug_log.h"
+
+Scene::Scene(std::string n, bool inertScene, RoutineScheduler* scheduler) : name(std::move(n)), inert(inertScene) {
+    if (scheduler) {
+        routines = scheduler;
+    } else {
+        ownRoutines = std::make_unique<RoutineScheduler>();
+        routines = ownRoutines.get();
+    }
+}
+
+Scene::~Scene() { DestroyAll(); }
+
+SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
+    objects.push_back(std::make_unique<SceneObject>(*this, std::move(objName)));
+    SceneObject& obj = *objects.back();
+    if (parent) obj.GetTransform().SetParent(parent, false);
+    return obj;
+}
+
+Scene::BuildScope::BuildScope(Scene& s) : scene(s) { ++scene.buildDepth; }
+
+Scene::BuildScope::~BuildScope() {
+    if (--scene.buildDepth == 0) scene.FlushPendingAwakes();
+}
+
+SceneObject& Scene::Instantiate(const Template& tmpl, Transform* parent) {
+    BuildScope scope(*this);
+    SceneObject& obj = tmpl.Build(*this);
+    obj.SetName(tmpl.Name());
+    if (parent) obj.GetTransform().SetParent(parent, false);
+    return obj;
+}
+
+SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+    BuildScope scope(*this);
+    SceneObject& obj = tmpl.Build(*this);
+    obj.SetName(tmpl.Name());
+    Transform& t = obj.GetTransform();
+    if (parent) t.SetParent(parent, false);
+    t.SetPosition(position);
+    t.SetRotation(rotation);
+    return obj;
+}
+
+void Scene::FlushPendingAwakes() {
+    while (!pendingAwake.empty()) {
+        auto batch = std::move(pendingAwake);
+        pendingAwake.clear();
+        for (auto& ref : batch)
+            if (SceneObject* o = ref.Get(); o && o->ActiveInHierarchy()) Awaken(*o);
+    }
+}
+
+void Scene::Register(Component& c) { registry.push_back(&c); }
+
+void Scene::Awaken(SceneObject& obj) {
+    if (inert) return;
+    if (buildDepth > 0) {
+        pendingAwake.emplace_back(&obj);
+        return;
+    }
+    // Index loop: an Awake may add components (which awaken themselves as they attach).
+    for (size_t i = 0; i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
+}
+
+void Scene::AwakenComponent(Component& c) {
+    SceneObject& o = *c.owner;
+    if (c.destroyQueued || o.destroyPending || !o.activeInHierarchy) return;
+    if (!c.awoken) {
+        c.awoken = true;
+        c.Awake();
+    }
+    if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
+        c.enabledHookRan = true;
+        c.OnEnable();
+    }
+    if (c.enabledHookRan && !c.started && !c.startQueued) {
+        c.startQueued = true;
+        startQueue.emplace_back(&c);
+    }
+}
+
+void Scene::DisableComponent(Component& c) {
+    if (!c.enabledHookRan) return;
+    c.enabledHookRan = false;
+    c.OnDisable();
+}
+
+void Scene::Deactivated(SceneObject& obj) {
+    for (size_t i = 0; i < obj.components.size(); ++i) {
+        Component& c = *obj.components[i];
+        DisableComponent(c);
+        // Leaving the active hierarchy ends the routines of every component on the object.
+        routines->StopOwner(&c);
+    }
+}
+
+void Scene::Destroy(SceneObject& obj) {
+    if (obj.destroyPending) return;
+    std::vector<Transform*> stack{&obj.GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->Object().destroyPending = true;
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    destroyQueue.emplace_back(&obj);
+}
+
+void Scene::Destroy(Component& c) {
+    if (c.destroyQueued) return;
+    c.destroyQueued = true;
+    componentDestroyQueue.emplace_back(&c);
+}
+
+void Scene::DestroyImmediate(SceneObject& obj) {
+    std::vector<Transform*> stack{&obj.GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->Object().destroyPending = true;
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    FreeObjects({&obj});
+}
+
+void Scene::ProcessDestroyed() {
+    while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
+        auto comps = std::move(componentDestroyQueue);
+        componentDestroyQueue.clear();
+        for (auto& ref : comps)
+            if (Component* c = ref.Get()) FreeComponent(*c);
+        auto objs = std::move(destroyQueue);
+        destroyQueue.clear();
+        std::vector<SceneObject*> roots;
+        for (auto& ref : objs)
+            if (SceneObject* o = ref.Get()) roots.push_back(o);
+        if (!roots.empty()) FreeObjects(roots);
+    }
+}
+
+void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
+    // Roots that lie inside another requested subtree go with it.
+    std::vector<SceneObject*> roots;
+    for (SceneObject* r : requested) {
+        bool nested = false;
+        for (SceneObject* other : requested)
+            if (other != r && r->GetTransform().IsChildOf(other->GetTransform())) nested = true;
+        if (!nested && std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+    }
+    // Children before parents.
+    std::vector<SceneObject*> order;
+    for (SceneObject* r : roots) {
+        std::vector<std::pair<Transform*, bool>> stack{{&r->GetTransform(), false}};
+        while (!stack.empty()) {
+            auto [t, expanded] = stack.back();
+            stack.pop_back();
+            if (expanded) {
+                order.push_back(&t->Object());
+                continue;
+            }
+            stack.push_back({t, true});
+            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back({*it, false});
+        }
+    }
+    if (!inert) {
+        for (SceneObject* o : order) {
+            for (size_t i = 0; i < o->components.size(); ++i) {
+                Component& c = *o->components[i];
+                DisableComponent(c);
+                if (c.awoken) c.OnDestroy();
+                routines->StopOwner(&c);
+            }
+        }
+    }
+    for (SceneObject* r : roots) r->GetTransform().DetachFromParent();
+    for (SceneObject* o : order) {
+        for (auto& c : o->components) {
+            c->destroyQueued = true;
+            c->EndLifetime();
+        }
+        o->EndLifetime();
+    }
+    DropFreed();
+}
+
+void Scene::FreeComponent(Component& c) {
+    if (!inert) {
+        DisableComponent(c);
+        if (c.awoken) c.OnDestroy();
+        routines->StopOwner(&c);
+    }
+    c.EndLifetime();
+    std::erase(registry, &c);
+    auto& list = c.owner->components;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Scene::DropFreed() {
+    std::erase_if(registry, [](Component* c) { return c == nullptr || !c->IsAlive(); });
+    std::erase_if(startQueue, [](const Ref<Component>& r) { return !r; });
+    std::erase_if(pendingAwake, [](const Ref<SceneObject>& r) { return !r; });
+    std::erase_if(objects, [](const std::unique_ptr<SceneObject>& o) { return !o->IsAlive(); });
+}
+
+void Scene::RunStarts() {
+    while (!startQueue.empty()) {
+        auto batch = std::move(startQueue);
+        startQueue.clear();
+        for (auto& ref : batch) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->startQueued = false;
+            if (c->started || !c->enabledHookRan || c->destroyQueued || c->owner->destroyPending) continue;
+            c->started = true;
+            c->Start();
+        }
+    }
+}
+
+namespace {
+inline bool Runs(const Component* c) {
+    return c && c->Enabled() && c->Object().ActiveInHierarchy() && !c->Object().DestroyPending();
+}
+}  // namespace
+
+// The three frame walks visit the components registered when the walk began; components
+// added meanwhile start next frame (their Start runs first).
+void Scene::RunFixedUpdates() {
+    for (size_t i = 0, n = registry.size(); i < n; ++i) {
+        Component* c = registry[i];
+        if (Runs(c) && c->started && !c->destroyQueued) c->FixedUpdate();
+    }
+}
+
+void Scene::RunUpdates() {
+    for (size_t i = 0, n = registry.size(); i < n; ++i) {
+        Component* c = registry[i];
+        if (Runs(c) && c->started && !c->destroyQueued) c->Update();
+    }
+}
+
+void Scene::RunLateUpdates() {
+    for (size_t i = 0, n = registry.size(); i < n; ++i) {
+        Component* c = registry[i];
+        if (Runs(c) && c->started && !c->destroyQueued) c->LateUpdate();
+    }
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects)
+        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects)
+        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* Scene::Find(std::string_view objName) const {
+    for (auto& o : objects)
+        if (!o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::RootObjects() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects)
+        if (!o->destroyPending && o->GetTransform().Parent() == nullptr) out.push_back(o.get());
+    return out;
+}
+
+void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
+    if (&target == this) return;
+    root.GetTransform().DetachFromParent();
+    std::vector<SceneObject*> subtree;
+    std::vector<Transform*> stack{&root.GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        subtree.push_back(&t->Object());
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    for (SceneObject* o : subtree) {
+        auto it = std::find_if(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o; });
+        if (it == objects.end()) continue;
+        target.objects.push_back(std::move(*it));
+        objects.erase(it);
+        o->scene = &target;
+        for (auto& c : o->components) {
+            // Null the slot rather than erase it: a frame walk may be under way.
+            std::replace(registry.begin(), registry.end(), c.get(), static_cast<Component*>(nullptr));
+            target.registry.push_back(c.get());
+            if (c->startQueued) target.startQueue.emplace_back(c.get());
+        }
+    }
+}
+
+void Scene::DestroyAll() {
+    for (;;) {
+        ProcessDestroyed();
+        auto roots = RootObjects();
+        if (roots.empty()) break;
+        for (SceneObject* r : roots) Destroy(*r);
+    }
+    // Objects pending destruction that were not roots have been freed with their roots.
+    objects.clear();
+    registry.clear();
+    startQueue.clear();
+}

@@ -1,0 +1,214 @@
+#include "platform/scene/scene.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/device/debug_log.h"
+#include "platform/engine/engine.h"
+#include "support/recorder.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+struct SceneTest : ::testing::Test {
+    Engine engine;
+    Journal journal;
+    Scene& scene() { return engine.Scenes().Active(); }
+    Journal Take() {
+        Journal j = std::move(journal);
+        journal.clear();
+        return j;
+    }
+};
+
+TEST_F(SceneTest, HooksOfANewObjectRunAwakeEnableThenStartBeforeFirstUpdate) {
+    SceneObject& o = scene().CreateObject("a");
+    o.AddComponent<Recorder>(journal, "a");
+    EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.OnEnable"));
+    engine.RunFrames(1);
+    EXPECT_THAT(Take(), ElementsAre("a.Start", "a.Update", "a.LateUpdate"));
+    engine.RunFrame(Time::FixedDeltaTime());
+    EXPECT_THAT(Take(), ElementsAre("a.FixedUpdate", "a.Update", "a.LateUpdate"));
+}
+
+TEST_F(SceneTest, InactiveObjectAwakensAtFirstActivation) {
+    SceneObject& parent = scene().CreateObject("p");
+    parent.SetActive(false);
+    SceneObject& child = scene().CreateObject("c", &parent.GetTransform());
+    child.AddComponent<Recorder>(journal, "c");
+    engine.RunFrames(2);
+    EXPECT_TRUE(Take().empty());
+    parent.SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("c.Awake", "c.OnEnable"));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("c.OnDisable", "c.OnEnable"));
+}
+
+// A template's Awake must see the fields its builder set, and the children it built.
+struct Configured : Component {
+    int value = 0;
+    int seenInAwake = -1;
+    int childrenInAwake = -1;
+    void Awake() override {
+        seenInAwake = value;
+        childrenInAwake = GetTransform().ChildCount();
+    }
+};
+
+TEST_F(SceneTest, TemplateHooksRunAfterTheWholeTreeIsBuilt) {
+    Template tmpl("Thing", [](Scene& s) -> SceneObject& {
+        SceneObject& root = s.CreateObject("root");
+        root.AddComponent<Configured>().value = 7;
+        s.CreateObject("child", &root.GetTransform());
+        return root;
+    });
+    SceneObject& made = scene().Instantiate(tmpl, Vec3{1, 2, 3}, Quat::Identity());
+    auto* c = made.GetComponent<Configured>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(made.Name(), "Thing");
+    EXPECT_EQ(c->seenInAwake, 7);
+    EXPECT_EQ(c->childrenInAwake, 1);
+    EXPECT_EQ(made.GetTransform().Position(), (Vec3{1, 2, 3}));
+    // The prototype is built once in an inert scene and never awakens.
+    const SceneObject& proto = tmpl.Prototype();
+    EXPECT_EQ(proto.GetComponent<Configured>()->seenInAwake, -1);
+    EXPECT_EQ(&proto, &tmpl.Prototype());
+}
+
+TEST_F(SceneTest, DestructionHappensAtTheEndOfTheFrameChildrenFirst) {
+    SceneObject& parent = scene().CreateObject("p");
+    parent.AddComponent<Recorder>(journal, "p");
+    SceneObject& child = scene().CreateObject("c", &parent.GetTransform());
+    child.AddComponent<Recorder>(journal, "c");
+    engine.RunFrames(1);
+    Take();
+    Ref<SceneObject> p = parent, c = child;
+    Ref<Recorder> rec = *child.GetComponent<Recorder>();
+    scene().Destroy(parent);
+    scene().Destroy(parent);  // twice is harmless
+    EXPECT_TRUE(p && c && rec);
+    EXPECT_EQ(scene().Find("p"), nullptr);  // pending objects are not found
+    engine.RunFrames(1);
+    EXPECT_FALSE(p || c || rec);
+    EXPECT_THAT(Take(), ElementsAre("c.OnDisable", "c.OnDestroy", "p.OnDisable", "p.OnDestroy"));
+    EXPECT_EQ(scene().ObjectCount(), 0u);
+}
+
+// Creates a recorder on a new object from its Update, once.
+struct Spawner : Component {
+    Journal* journal;
+    bool done = false;
+    explicit Spawner(Journal& j) : journal(&j) {}
+    void Update() override {
+        journal->push_back("spawner.Update");
+        if (done) return;
+        done = true;
+        GetScene().CreateObject("late").AddComponent<Recorder>(*journal, "late");
+    }
+};
+
+TEST_F(SceneTest, ComponentsCreatedDuringUpdateStartNextFrameBeforeTheirFirstUpdate) {
+    scene().CreateObject("s").AddComponent<Spawner>(journal);
+    engine.RunFrame(0.001f);  // no fixed step in these frames
+    EXPECT_THAT(Take(), ElementsAre("spawner.Update", "late.Awake", "late.OnEnable"));
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(Take(), ElementsAre("late.Start", "spawner.Update", "late.Update", "late.LateUpdate"));
+}
+
+TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
+    SceneObject& a = scene().CreateObject("a");
+    a.GetTransform().SetPosition({10, 0, 0});
+    a.GetTransform().SetRotation(Quat::AngleAxis(90, Vec3::Up()));
+    a.GetTransform().SetLocalScale({2, 2, 2});
+    SceneObject& b = scene().CreateObject("b");
+    b.GetTransform().SetPosition({10, 0, 4});
+    b.GetTransform().SetRotation(Quat::AngleAxis(30, Vec3::Up()));
+    ASSERT_TRUE(b.GetTransform().SetParent(&a.GetTransform()));
+    Vec3 p = b.GetTransform().Position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 4, 1e-4);
+    EXPECT_NEAR(Quat::Angle(b.GetTransform().Rotation(), Quat::AngleAxis(30, Vec3::Up())), 0, 0.05);
+    EXPECT_NEAR(b.GetTransform().LossyScale().x, 1, 1e-5);
+    // The local placement is now relative to a: 4 units along world z is -2 along a's x.
+    EXPECT_NEAR(b.GetTransform().LocalPosition().x, -2, 1e-4);
+    // Moving the parent carries the child.
+    a.GetTransform().Translate({0, 5, 0});
+    EXPECT_NEAR(b.GetTransform().Position().y, 5, 1e-4);
+    // A cycle is refused.
+    EXPECT_FALSE(a.GetTransform().SetParent(&b.GetTransform()));
+    // Without worldPositionStays the local values are kept.
+    b.GetTransform().SetParent(nullptr, false);
+    EXPECT_NEAR(b.GetTransform().Position().x, -2, 1e-4);
+}
+
+TEST_F(SceneTest, ReparentingUnderAnInactiveParentDeactivates) {
+    SceneObject& off = scene().CreateObject("off");
+    off.SetActive(false);
+    SceneObject& o = scene().CreateObject("o");
+    o.AddComponent<Recorder>(journal, "o");
+    Take();
+    o.GetTransform().SetParent(&off.GetTransform());
+    EXPECT_FALSE(o.ActiveInHierarchy());
+    EXPECT_THAT(Take(), ElementsAre("o.OnDisable"));
+}
+
+TEST_F(SceneTest, FindsByTagNameAndComponentSkippingInactive) {
+    SceneObject& a = scene().CreateObject("a");
+    a.SetTag("Player");
+    a.AddComponent<Configured>();
+    SceneObject& b = scene().CreateObject("b");
+    b.SetTag("Player");
+    b.AddComponent<Configured>();
+    b.SetActive(false);
+    EXPECT_EQ(scene().FindWithTag("Player"), &a);
+    EXPECT_EQ(scene().FindObjectsWithTag("Player").size(), 1u);
+    EXPECT_EQ(scene().FindObjectsOfType<Configured>().size(), 1u);
+    EXPECT_EQ(scene().FindObjectsOfType<Configured>(true).size(), 2u);
+    EXPECT_EQ(scene().Find("b"), nullptr);
+    EXPECT_EQ(a.GetComponentInChildren<Configured>(), a.GetComponent<Configured>());
+}
+
+TEST_F(SceneTest, DestroyingAComponentAloneKeepsItsObject) {
+    SceneObject& o = scene().CreateObject("o");
+    auto& r = o.AddComponent<Recorder>(journal, "o");
+    Ref<Recorder> ref = r;
+    scene().Destroy(r);
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    engine.RunFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(o.IsAlive());
+    EXPECT_EQ(Take().back(), "o.OnDestroy");
+}
+
+TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
+    engine.Scenes().Register("One", [this](Scene& s) { s.CreateObject("one").AddComponent<Recorder>(journal, "one"); });
+    engine.Scenes().Register("Two", [](Scene& s) { s.CreateObject("two"); });
+    std::vector<std::string> loaded;
+    engine.Scenes().SceneLoaded.Add([&](const std::string& n) { loaded.push_back(n); });
+    ASSERT_TRUE(engine.Scenes().LoadSceneNow("One"));
+    SceneObject& keep = engine.Scenes().Active().CreateObject("keep");
+    keep.AddComponent<Recorder>(journal, "keep");
+    engine.Scenes().DontDestroyOnLoad(keep);
+    engine.RunFrames(1);
+    Take();
+    ASSERT_TRUE(engine.Scenes().LoadScene("Two"));
+    EXPECT_EQ(engine.Scenes().Active().Name(), "One");  // a load waits for the end of the frame
+    engine.RunFrames(1);
+    EXPECT_EQ(engine.Scenes().Active().Name(), "Two");
+    EXPECT_THAT(loaded, ElementsAre("One", "Two"));
+    EXPECT_TRUE(keep.IsAlive());
+    Journal j = Take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "one.OnDestroy"), j.end());
+    EXPECT_NE(std::find(j.begin(), j.end(), "keep.Update"), j.end());
+    EXPECT_NE(engine.Scenes().FindObjectOfType<Recorder>(), nullptr);
+
+    ScopedLogCapture log;
+    EXPECT_FALSE(engine.Scenes().LoadScene("Nowhere"));
+    EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
+}  // namespace
