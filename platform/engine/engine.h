@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/engine/scene_manager.h"
+#include "platform/time/time.h"
 
 class TweenEngine;
 

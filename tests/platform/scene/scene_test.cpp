@@ -14,8 +14,8 @@ using ::testing::ElementsAre;
 namespace {
 
 struct SceneTest : ::testing::Test {
+    Journal journal;  // outlives the engine: destroy hooks still write to it
     Engine engine;
-    Journal journal;
     Scene& scene() { return engine.Scenes().Active(); }
     Journal Take() {
         Journal j = std::move(journal);

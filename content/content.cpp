@@ -1,0 +1,7 @@
+#include "content/content.h"
+
+#include "platform/engine/engine.h"
+
+void RegisterContent(Engine& engine) {
+    (void)engine;
+}

@@ -1,0 +1,147 @@
+// What every store backend promises, run against each of them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/device/debug_log.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/sqlite_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct MemoryBackend {
+    std::unique_ptr<KeyValueStore> Make() { return std::make_unique<MemoryStore>(); }
+};
+
+struct SqliteBackend {
+    TempDir dir;
+    std::unique_ptr<KeyValueStore> Make() { return SqliteStore::Open(dir / "player.db"); }
+};
+
+template <class Backend>
+class StoreContract : public testing::Test {
+protected:
+    void SetUp() override {
+        store = backend.Make();
+        ASSERT_NE(store, nullptr);
+    }
+    Backend backend;
+    std::unique_ptr<KeyValueStore> store;
+};
+
+using Backends = testing::Types<MemoryBackend, SqliteBackend>;
+TYPED_TEST_SUITE(StoreContract, Backends);
+
+TYPED_TEST(StoreContract, AbsentKeysReadTheirDefaults) {
+    KeyValueStore& s = *this->store;
+    EXPECT_EQ(s.GetInt("missing", 42), 42);
+    EXPECT_EQ(s.GetFloat("missing", 2.5f), 2.5f);
+    EXPECT_EQ(s.GetString("missing", "fallback"), "fallback");
+    EXPECT_EQ(s.GetInt("missing"), 0);
+    EXPECT_EQ(s.GetString("missing"), "");
+    EXPECT_FALSE(s.HasKey("missing"));
+}
+
+TYPED_TEST(StoreContract, IntegersRoundTrip) {
+    KeyValueStore& s = *this->store;
+    for (int32_t v : {0, 1, -1, 7, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+        ASSERT_TRUE(s.SetInt("n", v));
+        EXPECT_EQ(s.GetInt("n", 99), v);
+    }
+}
+
+TYPED_TEST(StoreContract, FloatsRoundTripBitExact) {
+    KeyValueStore& s = *this->store;
+    const float values[] = {0.0f,
+                            -0.0f,
+                            1.0f / 3.0f,
+                            -123456.789f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (float v : values) {
+        ASSERT_TRUE(s.SetFloat("f", v));
+        const float back = s.GetFloat("f", 99.0f);
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v << " read back as " << back;
+    }
+    ASSERT_TRUE(s.SetFloat("f", std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(std::isnan(s.GetFloat("f", 1.0f)));
+}
+
+TYPED_TEST(StoreContract, StringsRoundTripByteExact) {
+    KeyValueStore& s = *this->store;
+    const std::string values[] = {
+        "",
+        "plain",
+        "'; DROP TABLE kv; --",
+        "quote \" and ' and ?1 and %s",
+        std::string("embedded\0nul", 12),
+        "\xff\xfe not utf-8 \x80",
+        "gr\xc3\xbc\xc3\x9f dich",
+        std::string(100000, 'x'),
+    };
+    for (const std::string& v : values) {
+        ASSERT_TRUE(s.SetString("s", v));
+        EXPECT_EQ(s.GetString("s", "default"), v);
+        EXPECT_TRUE(s.HasKey("s"));
+    }
+}
+
+TYPED_TEST(StoreContract, KeysAreArbitraryText) {
+    KeyValueStore& s = *this->store;
+    const std::string keys[] = {"", "a b", "'; DROP TABLE kv; --", std::string("k\0x", 3), "k"};
+    for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.SetInt(keys[i], static_cast<int32_t>(i)));
+    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(s.GetInt(keys[i], -1), static_cast<int32_t>(i)) << i;
+}
+
+TYPED_TEST(StoreContract, ReadingAnotherKindGivesTheDefaultOfTheReadingKind) {
+    KeyValueStore& s = *this->store;
+    s.SetInt("i", 5);
+    s.SetFloat("f", 5.0f);
+    s.SetString("s", "5");
+    EXPECT_EQ(s.GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(s.GetString("i", "d"), "d");
+    EXPECT_EQ(s.GetInt("f", -1), -1);
+    EXPECT_EQ(s.GetString("f", "d"), "d");
+    EXPECT_EQ(s.GetInt("s", -1), -1);
+    EXPECT_EQ(s.GetFloat("s", -1.0f), -1.0f);
+}
+
+TYPED_TEST(StoreContract, WritingAnotherKindReplacesTheValue) {
+    KeyValueStore& s = *this->store;
+    s.SetInt("k", 5);
+    s.SetString("k", "text");
+    EXPECT_EQ(s.GetInt("k", -1), -1);
+    EXPECT_EQ(s.GetString("k"), "text");
+    s.SetFloat("k", 1.5f);
+    EXPECT_EQ(s.GetString("k", "d"), "d");
+    EXPECT_EQ(s.GetFloat("k"), 1.5f);
+}
+
+TYPED_TEST(StoreContract, DeleteKeyAndDeleteAll) {
+    KeyValueStore& s = *this->store;
+    s.SetInt("a", 1);
+    s.SetString("b", "2");
+    s.SetFloat("c", 3.0f);
+    EXPECT_TRUE(s.DeleteKey("a"));
+    EXPECT_FALSE(s.HasKey("a"));
+    EXPECT_EQ(s.GetInt("a", 9), 9);
+    EXPECT_TRUE(s.HasKey("b"));
+    EXPECT_TRUE(s.DeleteKey("never-written"));
+
+    EXPECT_TRUE(s.DeleteAll());
+    EXPECT_FALSE(s.HasKey("b"));
+    EXPECT_FALSE(s.HasKey("c"));
+    EXPECT_EQ(s.GetString("b", "gone"), "gone");
+    s.SetInt("a", 4);
+    EXPECT_EQ(s.GetInt("a"), 4);
+}
+
+}  // namespace
