@@ -1,0 +1,98 @@
+// Write throughput of the store backends. SqliteStore commits every write to the disk before it
+// returns, so its figure is bound by the file system's sync; MemoryStore shows the cost of the
+// interface alone.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device/debug_log.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/sqlite_store.h"
+
+namespace {
+
+// A store file in a fresh folder under the system temp folder, removed afterwards.
+class TempStoreFile {
+public:
+    TempStoreFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "upfloat-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    }
+    ~TempStoreFile() {
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    std::filesystem::path File() const { return folder / "player.db"; }
+    bool Ok() const { return !folder.empty(); }
+
+private:
+    std::filesystem::path folder;
+};
+
+// The game's writes touch a few dozen keys over and over.
+std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 32; ++i) keys.push_back("skin_unlocked_PLAYER_HELMET" + std::to_string(i));
+    return keys;
+}
+
+template <class Write>
+void RunWrites(benchmark::State& state, KeyValueStore& store, Write write) {
+    const auto keys = Keys();
+    size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = write(store, keys[i % keys.size()], static_cast<int32_t>(i));
+        benchmark::DoNotOptimize(ok);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+bool WriteInt(KeyValueStore& s, const std::string& key, int32_t v) { return s.SetInt(key, v); }
+bool WriteString(KeyValueStore& s, const std::string& key, int32_t v) {
+    return s.SetString(key, std::to_string(int64_t{v} * 1'000'003));
+}
+
+template <auto Write>
+void BM_SqliteStore(benchmark::State& state) {
+    TempStoreFile file;
+    auto store = file.Ok() ? SqliteStore::Open(file.File()) : nullptr;
+    if (store == nullptr) {
+        state.SkipWithError("cannot create a store file");
+        return;
+    }
+    RunWrites(state, *store, Write);
+}
+
+template <auto Write>
+void BM_MemoryStore(benchmark::State& state) {
+    MemoryStore store;
+    RunWrites(state, store, Write);
+}
+
+void BM_SqliteStoreGetInt(benchmark::State& state) {
+    TempStoreFile file;
+    auto store = file.Ok() ? SqliteStore::Open(file.File()) : nullptr;
+    if (store == nullptr) {
+        state.SkipWithError("cannot create a store file");
+        return;
+    }
+    const auto keys = Keys();
+    for (const auto& k : keys) store->SetInt(k, 1);
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(store->GetInt(keys[i++ % keys.size()]));
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/SetInt")->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/SetString")->UseRealTime();
+BENCHMARK(BM_SqliteStoreGetInt)->Name("SqliteStore/GetInt");
+BENCHMARK_TEMPLATE(BM_MemoryStore, WriteInt)->Name("MemoryStore/SetInt");
+BENCHMARK_TEMPLATE(BM_MemoryStore, WriteString)->Name("MemoryStore/SetString");

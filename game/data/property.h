@@ -1,0 +1,183 @@
+#pragma once
+// Persisted values bound to a key of the player's store (PlayerStore::Get()). Nothing is
+// cached: every read of a value is a read of the store and every write a write to it, so two
+// properties with the same key see the same value, and installing another store (tests) changes
+// what every property reads. Constructing a property touches nothing in the store.
+//
+// Encodings in the store: booleans as the integer 1 or 0, 64-bit integers as decimal text,
+// date-times as the decimal text of their packed 64-bit form (date_time.h).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "game/data/date_time.h"
+#include "game/data/key_text.h"
+#include "platform/store/player_store.h"
+
+/// A value of type T persisted under one key.
+template <class T>
+class Property {
+public:
+    Property(std::string propertyName, T defaultValue)
+        : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
+    virtual ~Property() = default;
+
+    /// The stored value, or the default while the key is absent.
+    T Value() const { return Get(); }
+    /// Stores the value at once.
+    void SetValue(T value) { Set(std::move(value)); }
+
+protected:
+    virtual T Get() const = 0;
+    virtual void Set(T val) = 0;
+
+    const std::string propertyName;
+    const T defaultValue;
+};
+
+/// A family of values persisted under keys made of a prefix followed directly (no separator) by
+/// the text of a key object (key_text.h): prefix "skin_unlocked_PLAYER_HELMET" and key 3 give
+/// "skin_unlocked_PLAYER_HELMET3".
+template <class K, class T>
+class DynamicProperty {
+public:
+    DynamicProperty(std::string propertyName, T defaultValue)
+        : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
+    virtual ~DynamicProperty() = default;
+
+    /// The value stored for the key object, or the default while its key is absent.
+    T Value(const K& key) const { return Get(key); }
+    void SetValue(const K& key, T value) { Set(key, std::move(value)); }
+
+protected:
+    virtual T Get(const K& variable) const = 0;
+    virtual void Set(const K& variable, T val) = 0;
+
+    /// The store key of an entry.
+    std::string KeyOf(const K& variable) const { return propertyName + ToKeyText(variable); }
+
+    const std::string propertyName;
+    const T defaultValue;
+};
+
+/// Two's-complement sums without undefined behaviour: the sum wraps at the width of the type.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int64_t WrappingAdd(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+/// Stored as the integer 1 or 0; true exactly when the stored integer is 1 (2 reads false).
+class BoolProperty : public Property<bool> {
+public:
+    using Property::Property;
+
+protected:
+    bool Get() const override;
+    void Set(bool val) override;
+};
+
+class IntProperty : public Property<int> {
+public:
+    using Property::Property;
+    /// Stores Value() + val, wrapping at 32 bits.
+    void Increase(int val) { Set(WrappingAdd(Get(), val)); }
+
+protected:
+    int Get() const override;
+    void Set(int val) override;
+};
+
+class FloatProperty : public Property<float> {
+public:
+    using Property::Property;
+
+protected:
+    float Get() const override;
+    void Set(float val) override;
+};
+
+class StringProperty : public Property<std::string> {
+public:
+    using Property::Property;
+
+protected:
+    std::string Get() const override;
+    void Set(std::string val) override;
+};
+
+/// A signed 64-bit integer stored as its plain decimal text ("-12"). A stored text that is not
+/// a 64-bit decimal integer (the game never writes one) reads as the default, with one warning
+/// line per property and run.
+class LongProperty : public Property<int64_t> {
+public:
+    using Property::Property;
+    /// Stores Value() + val, wrapping at 64 bits.
+    void Increase(int64_t val) { Set(WrappingAdd(Get(), val)); }
+
+protected:
+    int64_t Get() const override;
+    void Set(int64_t val) override;
+
+private:
+    mutable bool warned = false;
+};
+
+/// A date-time stored as the decimal text of its packed form (date_time.h). An absent key, a
+/// text that is not a 64-bit decimal integer or a packed value outside the calendar reads as the
+/// default (the latter two with one warning line per property and run); a value that cannot be
+/// packed is stored as the default. A local time read back on the same device is the local time
+/// written.
+class DateTimeProperty : public Property<DateTime> {
+public:
+    using Property::Property;
+
+protected:
+    DateTime Get() const override;
+    void Set(DateTime val) override;
+
+private:
+    mutable bool warned = false;
+};
+
+template <class K>
+class DynamicBoolProperty : public DynamicProperty<K, bool> {
+public:
+    using DynamicProperty<K, bool>::DynamicProperty;
+
+protected:
+    bool Get(const K& variable) const override {
+        return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue ? 1 : 0) == 1;
+    }
+    void Set(const K& variable, bool val) override { PlayerStore::Get().SetInt(this->KeyOf(variable), val ? 1 : 0); }
+};
+
+template <class K>
+class DynamicIntProperty : public DynamicProperty<K, int> {
+public:
+    using DynamicProperty<K, int>::DynamicProperty;
+    /// Stores Value(variable) + val, wrapping at 32 bits.
+    void Increase(const K& variable, int val) { Set(variable, WrappingAdd(Get(variable), val)); }
+
+protected:
+    int Get(const K& variable) const override {
+        return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue);
+    }
+    void Set(const K& variable, int val) override { PlayerStore::Get().SetInt(this->KeyOf(variable), val); }
+};
+
+template <class K>
+class DynamicStringProperty : public DynamicProperty<K, std::string> {
+public:
+    using DynamicProperty<K, std::string>::DynamicProperty;
+
+protected:
+    std::string Get(const K& variable) const override {
+        return PlayerStore::Get().GetString(this->KeyOf(variable), this->defaultValue);
+    }
+    void Set(const K& variable, std::string val) override {
+        PlayerStore::Get().SetString(this->KeyOf(variable), val);
+    }
+};

@@ -1,0 +1,53 @@
+#include "game/data/storage.h"
+
+#include <vector>
+
+#include "platform/device/random.h"
+
+// Definitions in catalogue order: one file, so they are built in this order.
+BoolProperty Storage::FirstAppOpen("first_app_open", true);
+BoolProperty Storage::SoundEnabled("sound_enabled", true);
+BoolProperty Storage::VibrationEnabled("vibration_enabled", true);
+DynamicBoolProperty<AspectRatio> Storage::TestDynamicProperty("test_dynamic_property", true);
+IntProperty Storage::InterstitialAdFrequency("InterstitialAdFrequency", 3);
+DateTimeProperty Storage::PreviousExtraGemsUsedTime("PreviousExtraGemsUsedTime", DateTime());
+LongProperty Storage::currencyMain("currency_main", 0);
+LongProperty Storage::currencySecond("gems", 0);
+IntProperty Storage::keys("keys", 0);
+IntProperty Storage::LevelTotal("level_total", 0);
+IntProperty Storage::LevelAttempts("level_attempts", 0);
+BoolProperty Storage::AutoEquipSkins("AutoEquipCachedValue", true);
+Skin Storage::SkinHelmet(SkinType::PLAYER_HELMET);
+const std::array<Skin*, 1> Storage::AllSkins = {&Storage::SkinHelmet};
+Event<> Storage::OnCurrencyMainChanged;
+Event<> Storage::OnCurrencySecondChanged;
+Event<> Storage::OnGemsChanged;
+
+int64_t Storage::CurrencyMain() { return currencyMain.Value(); }
+void Storage::SetCurrencyMain(int64_t value) {
+    currencyMain.SetValue(value);
+    OnCurrencyMainChanged.Invoke();
+}
+
+int64_t Storage::CurrencySecond() { return currencySecond.Value(); }
+void Storage::SetCurrencySecond(int64_t value) {
+    currencySecond.SetValue(value);
+    OnGemsChanged.Invoke();
+}
+
+int Storage::Keys() { return keys.Value(); }
+void Storage::SetKeys(int value) {
+    keys.SetValue(value);
+    // The key panel listens to this event: the keys were once the second currency.
+    OnCurrencySecondChanged.Invoke();
+}
+
+Skin& Storage::FindSkinByType(SkinType) { return SkinHelmet; }
+
+std::optional<Skin::SkinResult> Storage::GetRandomSkinToUnlock() {
+    std::vector<Skin::SkinResult> results;
+    for (Skin* skin : AllSkins)
+        if (auto result = skin->GetRandomSkinToUnlock()) results.push_back(*result);
+    if (results.empty()) return std::nullopt;
+    return results[static_cast<size_t>(Random::Range(0, static_cast<int>(results.size())))];
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Everything the game persists about the player, as property objects over the player's store
+// (PlayerStore), with the change events of the currencies. Only static members; the objects are
+// built during static initialisation in the order below, so use them from running code, not
+// from other files' static initialisers.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "game/data/date_time.h"
+#include "game/data/property.h"
+#include "game/data/skin.h"
+#include "game/util/aspect_ratio.h"
+#include "platform/event/event.h"
+
+class Storage {
+public:
+    Storage() = delete;
+
+    /// "first_app_open", default true. Nothing reads or writes it.
+    static BoolProperty FirstAppOpen;
+    /// "sound_enabled", default true.
+    static BoolProperty SoundEnabled;
+    /// "vibration_enabled", default true.
+    static BoolProperty VibrationEnabled;
+    /// "test_dynamic_property" + the ratio's name, default true. Nothing reads or writes it.
+    static DynamicBoolProperty<AspectRatio> TestDynamicProperty;
+    /// "InterstitialAdFrequency", default 3. Nothing reads or writes it.
+    static IntProperty InterstitialAdFrequency;
+    /// "PreviousExtraGemsUsedTime": the local time the shop's extra-gems reward was last taken;
+    /// default 0001-01-01 00:00:00.
+    static DateTimeProperty PreviousExtraGemsUsedTime;
+
+    /// The gem balance ("currency_main", default 0). The setter raises OnCurrencyMainChanged
+    /// after the write, also when the value is unchanged; nothing is clamped.
+    static int64_t CurrencyMain();
+    static void SetCurrencyMain(int64_t value);
+    /// The second currency ("gems", default 0). The setter raises OnGemsChanged.
+    static int64_t CurrencySecond();
+    static void SetCurrencySecond(int64_t value);
+    /// Chest keys held ("keys", default 0). The setter raises OnCurrencySecondChanged.
+    static int Keys();
+    static void SetKeys(int value);
+
+    /// "level_total", default 0: levels won, also the index of the level to play.
+    static IntProperty LevelTotal;
+    /// "level_attempts", default 0: level attempts ended, won or lost.
+    static IntProperty LevelAttempts;
+    /// A key is placed on every KEYS_LEVEL_FREQUENCY-th level.
+    static constexpr int KEYS_LEVEL_FREQUENCY = 3;
+    /// "AutoEquipCachedValue", default true: whether a skin won as a gift is selected at once.
+    static BoolProperty AutoEquipSkins;
+    static Skin SkinHelmet;
+    /// Every skin category.
+    static const std::array<Skin*, 1> AllSkins;
+
+    static Event<> OnCurrencyMainChanged;
+    static Event<> OnCurrencySecondChanged;
+    static Event<> OnGemsChanged;
+
+    /// The helmet category, whatever the type (it is the only one).
+    static Skin& FindSkinByType(SkinType type);
+    /// A random locked item over every category: each category rolls, then one of the results
+    /// is picked uniformly (Random::Range). None when every item of every category is unlocked.
+    static std::optional<Skin::SkinResult> GetRandomSkinToUnlock();
+
+private:
+    static LongProperty currencyMain;
+    static LongProperty currencySecond;
+    static IntProperty keys;
+};

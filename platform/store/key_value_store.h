@@ -1,0 +1,37 @@
+#pragma once
+// The persisted key-value store of the player's data: 32-bit integers, floats and strings under
+// text keys. Each key holds one value of one kind; writing it with another kind replaces it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// The kind of value a key holds.
+enum class StoreKind { Int = 1, Float = 2, String = 3 };
+
+/// Contract shared by every backend. Reading a key that is absent, or that holds another kind
+/// than the one asked for, yields the given default. Setters return whether the value was stored
+/// (a backend that fails to store writes one log line and leaves the earlier value in place);
+/// the game ignores the result, tests and tools need not. Keys are arbitrary text, the empty
+/// key included. Main thread only.
+class KeyValueStore {
+public:
+    KeyValueStore() = default;
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+    virtual ~KeyValueStore() = default;
+
+    virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) = 0;
+    virtual bool SetInt(std::string_view key, int32_t value) = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) = 0;
+    /// Every float value is kept bit-exact except NaN payloads (a NaN reads back as a NaN).
+    virtual bool SetFloat(std::string_view key, float value) = 0;
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) = 0;
+    virtual bool SetString(std::string_view key, std::string_view value) = 0;
+    /// Whether the key holds a value of any kind.
+    virtual bool HasKey(std::string_view key) = 0;
+    /// Removes the key; removing an absent key succeeds.
+    virtual bool DeleteKey(std::string_view key) = 0;
+    /// Removes every key.
+    virtual bool DeleteAll() = 0;
+};

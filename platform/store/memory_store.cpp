@@ -1,0 +1,58 @@
+#include "platform/store/memory_store.h"
+
+template <class T>
+const T* MemoryStore::Find(std::string_view key) const {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+void MemoryStore::Put(std::string_view key, Value value) {
+    auto it = values.find(key);
+    if (it == values.end())
+        values.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+}
+
+int32_t MemoryStore::GetInt(std::string_view key, int32_t defaultValue) {
+    const auto* v = Find<int32_t>(key);
+    return v ? *v : defaultValue;
+}
+
+bool MemoryStore::SetInt(std::string_view key, int32_t value) {
+    Put(key, value);
+    return true;
+}
+
+float MemoryStore::GetFloat(std::string_view key, float defaultValue) {
+    const auto* v = Find<float>(key);
+    return v ? *v : defaultValue;
+}
+
+bool MemoryStore::SetFloat(std::string_view key, float value) {
+    Put(key, value);
+    return true;
+}
+
+std::string MemoryStore::GetString(std::string_view key, std::string_view defaultValue) {
+    const auto* v = Find<std::string>(key);
+    return v ? *v : std::string(defaultValue);
+}
+
+bool MemoryStore::SetString(std::string_view key, std::string_view value) {
+    Put(key, std::string(value));
+    return true;
+}
+
+bool MemoryStore::HasKey(std::string_view key) { return values.find(key) != values.end(); }
+
+bool MemoryStore::DeleteKey(std::string_view key) {
+    auto it = values.find(key);
+    if (it != values.end()) values.erase(it);
+    return true;
+}
+
+bool MemoryStore::DeleteAll() {
+    values.clear();
+    return true;
+}

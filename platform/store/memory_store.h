@@ -1,0 +1,33 @@
+#pragma once
+// A store that lives in memory only: the default before a persisted store is installed, the
+// fallback when none can be opened, and the store of tests.
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/store/key_value_store.h"
+
+class MemoryStore final : public KeyValueStore {
+public:
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
+    bool SetInt(std::string_view key, int32_t value) override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
+    bool SetFloat(std::string_view key, float value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    bool DeleteKey(std::string_view key) override;
+    bool DeleteAll() override;
+
+    /// Number of keys held.
+    size_t Size() const { return values.size(); }
+
+private:
+    using Value = std::variant<int32_t, float, std::string>;
+    template <class T>
+    const T* Find(std::string_view key) const;
+    void Put(std::string_view key, Value value);
+
+    std::map<std::string, Value, std::less<>> values;
+};

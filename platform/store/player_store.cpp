@@ -1,0 +1,40 @@
+#include "platform/store/player_store.h"
+
+#include "platform/device/debug_log.h"
+#include "platform/store/data_folder.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/sqlite_store.h"
+
+namespace {
+std::unique_ptr<KeyValueStore>& Current() {
+    static std::unique_ptr<KeyValueStore> current = std::make_unique<MemoryStore>();
+    return current;
+}
+
+std::unique_ptr<KeyValueStore> Fallback() {
+    DebugLog::Warning("store: using an in-memory store; progress of this run will not be saved");
+    return std::make_unique<MemoryStore>();
+}
+}  // namespace
+
+KeyValueStore& PlayerStore::Get() { return *Current(); }
+
+std::unique_ptr<KeyValueStore> PlayerStore::Install(std::unique_ptr<KeyValueStore> store) {
+    if (store == nullptr) store = std::make_unique<MemoryStore>();
+    std::swap(Current(), store);
+    return store;
+}
+
+std::unique_ptr<KeyValueStore> PlayerStore::Open(const std::optional<std::filesystem::path>& dataDirFlag) {
+    const auto folder = DataFolder::Resolve(dataDirFlag);
+    if (!folder) return Fallback();
+    auto store = SqliteStore::Open(*folder / FILE_NAME);
+    if (store == nullptr) return Fallback();
+    DebugLog::Log("store: player data in \"" + store->File().string() + "\"");
+    return store;
+}
+
+ScopedPlayerStore::ScopedPlayerStore() : ScopedPlayerStore(std::make_unique<MemoryStore>()) {}
+ScopedPlayerStore::ScopedPlayerStore(std::unique_ptr<KeyValueStore> store)
+    : previous(PlayerStore::Install(std::move(store))) {}
+ScopedPlayerStore::~ScopedPlayerStore() { PlayerStore::Install(std::move(previous)); }
