@@ -1,0 +1,128 @@
+#include "platform/audio/audio_system.h"
+
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "platform/device/debug_log.h"
+#include "platform/time/time.h"
+
+namespace {
+// Deliberately a plain pointer: sources destroyed during static teardown may still ask for it.
+AudioSystem* current = nullptr;
+}  // namespace
+
+class AudioSystem::Guard {
+public:
+    explicit Guard(AudioDevice& d) : device(d) { device.Lock(); }
+    ~Guard() { device.Unlock(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    AudioDevice& device;
+};
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> dev) : device(std::move(dev)) {
+    if (device == nullptr) device = std::make_unique<SilentAudioDevice>(mixer.OutputRate());
+    if (!device->Open(mixer)) {
+        DebugLog::Warning("Audio: " + device->Error() + "; continuing without sound");
+        device = std::make_unique<SilentAudioDevice>(mixer.OutputRate());
+        device->Open(mixer);
+    }
+    mixer.SetOutputRate(device->SampleRate());
+}
+
+AudioSystem::~AudioSystem() { device->Close(); }
+
+AudioSystem& AudioSystem::Current() {
+    if (current == nullptr) current = new AudioSystem(nullptr);
+    return *current;
+}
+
+AudioSystem* AudioSystem::CurrentOrNull() { return current; }
+
+AudioSystem& AudioSystem::Install(std::unique_ptr<AudioDevice> dev) {
+    // The old device closes before the new one opens: a sound card may allow one client only.
+    Shutdown();
+    current = new AudioSystem(std::move(dev));
+    return *current;
+}
+
+void AudioSystem::Shutdown() {
+    delete current;
+    current = nullptr;
+}
+
+VoiceGroupId AudioSystem::NewGroupId() {
+    static std::atomic<VoiceGroupId> next{1};
+    return next++;
+}
+
+VoiceId AudioSystem::Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale,
+                          bool loop, bool oneShot, std::string_view sourceName) {
+    VoiceId id;
+    VoiceGroupParams params;
+    {
+        Guard g(*device);
+        id = mixer.Play(clip, group, volumeScale, loop);
+        params = mixer.Group(group);
+    }
+    if (id == 0) return 0;
+    AudioStart start;
+    start.clip = clip->Name();
+    start.volume = params.volume * (std::isfinite(volumeScale) && volumeScale > 0 ? volumeScale : 0.0f);
+    start.pitch = params.pitch;
+    start.loop = loop;
+    start.oneShot = oneShot;
+    start.source = std::string(sourceName);
+    start.frame = Time::FrameCount();
+    start.gameTime = Time::GameTimePrecise();
+    device->NoteStart(start);
+    return id;
+}
+
+void AudioSystem::Stop(VoiceId voice) {
+    Guard g(*device);
+    mixer.Stop(voice);
+}
+
+bool AudioSystem::IsPlaying(VoiceId voice) {
+    Guard g(*device);
+    return mixer.IsPlaying(voice);
+}
+
+void AudioSystem::SetLoop(VoiceId voice, bool loop) {
+    Guard g(*device);
+    mixer.SetLoop(voice, loop);
+}
+
+void AudioSystem::SetGroup(VoiceGroupId group, VoiceGroupParams params) {
+    Guard g(*device);
+    mixer.SetGroup(group, params);
+}
+
+void AudioSystem::StopGroup(VoiceGroupId group) {
+    Guard g(*device);
+    mixer.StopGroup(group);
+}
+
+void AudioSystem::RemoveGroup(VoiceGroupId group) {
+    Guard g(*device);
+    mixer.RemoveGroup(group);
+}
+
+void AudioSystem::StopAll() {
+    Guard g(*device);
+    mixer.StopAll();
+}
+
+void AudioSystem::Advance(float seconds) {
+    if (device->PullsAudio() || !std::isfinite(seconds) || seconds <= 0) return;
+    if (seconds > MAX_ADVANCE_SECONDS) seconds = MAX_ADVANCE_SECONDS;
+    // Whole frames only; the remainder carries over so many short frames do not drift.
+    pendingFrames += static_cast<double>(seconds) * mixer.OutputRate();
+    const double whole = std::floor(pendingFrames);
+    pendingFrames -= whole;
+    mixer.Advance(static_cast<int>(whole));
+}
