@@ -48,6 +48,18 @@ std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 // sqlite3_bind_text reads a null pointer as SQL NULL; an empty view may carry one.
 const char* TextPointer(std::string_view s) { return s.data() != nullptr ? s.data() : ""; }
 
+// The integrity check's report spans lines; the log gets one short line.
+std::string OneLine(std::string text) {
+    constexpr std::string_view BANNER = "*** in database main ***";
+    if (text.rfind(BANNER, 0) == 0) text.erase(0, BANNER.size());
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    const auto first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    if (text.size() > 160) text = text.substr(0, 160) + "...";
+    return text;
+}
+
 enum class Health { Sound, Damaged, Unusable };
 
 struct Verdict {
@@ -76,13 +88,25 @@ Verdict CheckHeader(const fs::path& file) {
     if (size == 0) return {};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {Health::Unusable, std::string("cannot be read (") + std::strerror(errno) + ")"};
-    char header[sizeof SQLITE_MAGIC] = {};
-    in.read(header, sizeof header);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof header) ||
-        std::memcmp(header, SQLITE_MAGIC, sizeof header) != 0)
+    unsigned char header[sizeof SQLITE_MAGIC + 2] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() < static_cast<std::streamsize>(sizeof SQLITE_MAGIC) ||
+        std::memcmp(header, SQLITE_MAGIC, sizeof SQLITE_MAGIC) != 0)
         return {Health::Damaged, "is not a database"};
-    // The smallest page is 512 bytes; anything shorter lost its first page.
-    if (size < 512) return {Health::Damaged, "is truncated"};
+    // SQLite reads a short last page as if padded with zeros, and the end of a page holds row
+    // data: a file cut inside a page can pass the integrity check with values silently changed.
+    // The page size is big-endian at offset 16; 1 stands for 65536.
+    const unsigned pageField = header[16] << 8 | header[17];
+    const uint64_t pageSize = pageField == 1 ? 65536 : pageField;
+    if (in.gcount() < static_cast<std::streamsize>(sizeof header) || pageSize < 512)
+        return {Health::Damaged, "is truncated"};
+    // After a crash in mid-write a journal holds what puts the file back; SQLite replays it
+    // before reading, and the integrity check then has the last word.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const auto sidecarSize = fs::file_size(file.string() + suffix, ec);
+        if (!ec && sidecarSize > 0) return {};
+    }
+    if (size % pageSize != 0) return {Health::Damaged, "is truncated"};
     return {};
 }
 
@@ -90,13 +114,13 @@ Verdict CheckHeader(const fs::path& file) {
 // columns we create, or nothing at all (a new or zero-length file).
 Verdict Inspect(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
     if (rc != SQLITE_OK) return FromSqliteError(db, rc, "read");
     std::string firstProblem;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         std::string line = text != nullptr ? text : "";
-        if (line != "ok" && firstProblem.empty()) firstProblem = line;
+        if (line != "ok" && firstProblem.empty()) firstProblem = OneLine(line);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return FromSqliteError(db, rc, "read");

@@ -1,0 +1,109 @@
+// The SQLite backend's own promises: persistence, durability when a call returns, and writes
+// that fail without crashing and say so.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/device/debug_log.h"
+#include "platform/store/sqlite_store.h"
+#include "store_test_files.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SqliteStoreTest : public testing::Test {
+protected:
+    fs::path File() const { return dir / "player.db"; }
+    TempDir dir;
+};
+
+TEST_F(SqliteStoreTest, ValuesSurviveAReopen) {
+    {
+        auto store = SqliteStore::Open(File());
+        ASSERT_NE(store, nullptr);
+        store->SetInt("level_total", 41);
+        store->SetFloat("volume", 0.25f);
+        store->SetString("currency_main", "8589934592");
+        store->SetInt("deleted", 1);
+        store->DeleteKey("deleted");
+    }
+    auto store = SqliteStore::Open(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("level_total"), 41);
+    EXPECT_EQ(store->GetFloat("volume"), 0.25f);
+    EXPECT_EQ(store->GetString("currency_main"), "8589934592");
+    EXPECT_FALSE(store->HasKey("deleted"));
+    EXPECT_FALSE(store->IsReadOnly());
+    EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
+}
+
+TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
+    // Copy the database file by itself while the store is still open, as a backup tool or a
+    // user would: no -wal or -journal comes along, and nothing written may be missing.
+    auto store = SqliteStore::Open(File());
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    store->SetString("currency_main", "1234");
+    TempDir elsewhere;
+    fs::copy_file(File(), elsewhere / "player.db");
+
+    auto copy = SqliteStore::Open(elsewhere / "player.db");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetString("currency_main"), "1234");
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->GetInt("k" + std::to_string(i), -1), i);
+}
+
+TEST_F(SqliteStoreTest, AMissingFolderIsAnErrorNotACrash) {
+    ScopedLogCapture log;
+    EXPECT_EQ(SqliteStore::Open(dir / "no" / "such" / "player.db"), nullptr);
+    EXPECT_EQ(log.Count("cannot be opened"), 1);
+}
+
+using SqliteStoreDeathTest = SqliteStoreTest;
+
+TEST_F(SqliteStoreDeathTest, WritesToAReadOnlyFileFailAndSaySo) {
+    {
+        auto store = SqliteStore::Open(File());
+        ASSERT_NE(store, nullptr);
+        store->SetInt("level_total", 7);
+    }
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Child process: as root, permissions only bind after giving up root.
+    EXPECT_EXIT(
+        {
+            DropPrivileges();
+            auto store = SqliteStore::Open(File());
+            if (store == nullptr || !store->IsReadOnly()) _exit(1);
+            if (store->SetInt("level_total", 8)) _exit(2);
+            if (store->GetInt("level_total") != 7) _exit(3);
+            if (store->DeleteAll()) _exit(4);
+            _exit(store->GetInt("level_total") == 7 ? 0 : 5);
+        },
+        testing::ExitedWithCode(0),
+        "can only be read; changes will not be saved(.|\n)*could not save \"level_total\" in .*player.db");
+}
+
+// Runs in a child process: the file size limit must not outlive the test.
+int WriteBeyondAFullDisk(const fs::path& file) {
+    auto store = SqliteStore::Open(file);
+    if (store == nullptr || !store->SetString("name", "before")) return 1;
+    // The file may not grow any more: the next large write runs out of space.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto size = static_cast<rlim_t>(fs::file_size(file));
+    const rlimit limit{size, size};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    if (store->SetString("name", std::string(256 * 1024, 'x'))) return 3;
+    return store->GetString("name") == "before" ? 0 : 4;
+}
+
+TEST_F(SqliteStoreDeathTest, AFullDiskFailsTheWriteAndKeepsTheOldValue) {
+    EXPECT_EXIT(_exit(WriteBeyondAFullDisk(File())), testing::ExitedWithCode(0),
+                "could not save \"name\" in .*player.db");
+}
+
+}  // namespace
