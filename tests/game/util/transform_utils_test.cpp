@@ -9,12 +9,12 @@
 namespace {
 
 // The view of a camera with orthographicSize 5 and aspect 0.5: W = 5, H = 10.
-struct ViewTest : ::testing::Test {
-    ViewTest() {
+struct PercentViewTest : ::testing::Test {
+    PercentViewTest() {
         ScreenUtils::orthographicSize = 5;
         ScreenUtils::aspect = 0.5f;
     }
-    ~ViewTest() override {
+    ~PercentViewTest() override {
         ScreenUtils::orthographicSize = 0;
         ScreenUtils::aspect = 0;
     }
@@ -25,14 +25,14 @@ void ExpectVec2(Vec2 actual, Vec2 expected) {
     EXPECT_FLOAT_EQ(actual.y, expected.y);
 }
 
-TEST_F(ViewTest, ViewSizeComesFromTheCapturedCamera) {
+TEST_F(PercentViewTest, ViewSizeComesFromTheCapturedCamera) {
     EXPECT_FLOAT_EQ(TransformUtils::ScreenWidth(), 5);
     EXPECT_FLOAT_EQ(TransformUtils::ScreenHeight(), 10);
     EXPECT_FLOAT_EQ(ScreenUtils::ScreenWidth(), 5);
     EXPECT_FLOAT_EQ(ScreenUtils::ScreenHeight(), 10);
 }
 
-TEST_F(ViewTest, PercentToXYCentresOnTheOrigin) {
+TEST_F(PercentViewTest, PercentToXYCentresOnTheOrigin) {
     ExpectVec2(TransformUtils::PercentToXY(50, 50), {0, 0});
     ExpectVec2(TransformUtils::PercentToXY(0, 0), {-2.5f, -5});
     ExpectVec2(TransformUtils::PercentToXY(100, 100), {2.5f, 5});
@@ -40,7 +40,7 @@ TEST_F(ViewTest, PercentToXYCentresOnTheOrigin) {
     EXPECT_FLOAT_EQ(TransformUtils::PercentToX(100), 2.5f);
 }
 
-TEST_F(ViewTest, PositionsAndSizesConvertBackToPercent) {
+TEST_F(PercentViewTest, PositionsAndSizesConvertBackToPercent) {
     EXPECT_FLOAT_EQ(TransformUtils::XToPercent(2.5f), 100);
     EXPECT_FLOAT_EQ(TransformUtils::YToPercent(-5), 0);
     EXPECT_FLOAT_EQ(TransformUtils::XToPercent(0, 20), 50);
@@ -53,7 +53,7 @@ TEST_F(ViewTest, PositionsAndSizesConvertBackToPercent) {
     }
 }
 
-TEST_F(ViewTest, PercentToScaleIsAPartOfTheView) {
+TEST_F(PercentViewTest, PercentToScaleIsAPartOfTheView) {
     ExpectVec2(TransformUtils::PercentToScale(20, 50), {1, 5});
     EXPECT_FLOAT_EQ(TransformUtils::PercentToScaleX(100), 5);
     EXPECT_FLOAT_EQ(TransformUtils::PercentToScaleY(10), 1);
