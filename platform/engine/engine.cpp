@@ -5,17 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
-// TEMPORARY until the tween engine lands: lets the rest of the platform link meanwhile.
-#if __has_include("platform/tween/tween_engine.h")
 #include "platform/tween/tween_engine.h"
-#define UPFLOAT_HAS_TWEENS 1
-#else
-class TweenEngine {
-public:
-    void Update(float, float) {}
-    void KillAll() {}
-};
-#endif
 
 namespace {
 Engine* current = nullptr;

@@ -1,0 +1,31 @@
+#include "game/core/const.h"
+
+#include "platform/device/debug_log.h"
+
+namespace {
+// Hands out the group of the loaded asset, or an empty one (logged once) while none is loaded.
+template <class G>
+const G& GroupOf(std::shared_ptr<const G> Const::Groups::*member) {
+    static const G empty{};
+    static bool reported = false;
+    Const* asset = Const::Instance();
+    if (asset == nullptr) {
+        if (!reported) DebugLog::Error("configuration asset Const is not loaded; reading empty values");
+        reported = true;
+        return empty;
+    }
+    const auto& group = asset->AllGroups().*member;
+    return group ? *group : empty;
+}
+}  // namespace
+
+Const::Const(Groups g) : groups(std::move(g)) {}
+
+const Const::MaterialsGroup& Const::Materials() { return GroupOf(&Groups::materials); }
+const Const::FixedValuesGroup& Const::FixedValues() { return GroupOf(&Groups::fixedValues); }
+const Const::ColorsGroup& Const::Colors() { return GroupOf(&Groups::colors); }
+const Const::MeshesGroup& Const::Meshes() { return GroupOf(&Groups::meshes); }
+const Const::FontsGroup& Const::Fonts() { return GroupOf(&Groups::fonts); }
+const Const::SpritesGroup& Const::Sprites() { return GroupOf(&Groups::sprites); }
+const Const::CurvesGroup& Const::Curves() { return GroupOf(&Groups::curves); }
+const Const::DialogsGroup& Const::Dialogs() { return GroupOf(&Groups::dialogs); }
