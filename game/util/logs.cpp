@@ -6,4 +6,6 @@ void Logs::D(std::string_view message) {
     if (DEBUG) DebugLog::Log(message);
 }
 
-void Logs::I(std::string_view message) { DebugLog::Log(message); }
+void Logs::I(std::string_view message) {
+    DebugLog::Log(message);
+}

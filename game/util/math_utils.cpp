@@ -74,7 +74,9 @@ float NearerBound(float angle, float min, float max) {
 }
 }  // namespace
 
-std::string MathUtils::FormatNumber(int num) { return FormatNumber(static_cast<int64_t>(num)); }
+std::string MathUtils::FormatNumber(int num) {
+    return FormatNumber(static_cast<int64_t>(num));
+}
 
 std::string MathUtils::FormatNumber(int64_t num) {
     if (num >= 100'000'000) return Grouped(num / 1'000'000) + "M";

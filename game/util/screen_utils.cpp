@@ -3,16 +3,28 @@
 #include "game/util/transform_utils.h"
 #include "platform/device/debug_log.h"
 
-float ScreenUtils::ScreenWidth() { return orthographicSize * 2 * aspect; }
-float ScreenUtils::ScreenHeight() { return orthographicSize * 2; }
+float ScreenUtils::ScreenWidth() {
+    return orthographicSize * 2 * aspect;
+}
+float ScreenUtils::ScreenHeight() {
+    return orthographicSize * 2;
+}
 
-float ScreenUtils::PercentToX(float percent) const { return TransformUtils::PercentToX(percent); }
-float ScreenUtils::PercentToY(float percent) const { return TransformUtils::PercentToY(percent); }
+float ScreenUtils::PercentToX(float percent) const {
+    return TransformUtils::PercentToX(percent);
+}
+float ScreenUtils::PercentToY(float percent) const {
+    return TransformUtils::PercentToY(percent);
+}
 Vec2 ScreenUtils::PercentToXY(float xPercent, float yPercent) const {
     return TransformUtils::PercentToXY(xPercent, yPercent);
 }
-float ScreenUtils::WidthToPercent(float width) const { return TransformUtils::WidthToPercent(width); }
-float ScreenUtils::HeightToPercent(float height) const { return TransformUtils::HeightToPercent(height); }
+float ScreenUtils::WidthToPercent(float width) const {
+    return TransformUtils::WidthToPercent(width);
+}
+float ScreenUtils::HeightToPercent(float height) const {
+    return TransformUtils::HeightToPercent(height);
+}
 
 void ScreenUtils::Awake() {
     Component::Awake();

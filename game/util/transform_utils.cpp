@@ -6,8 +6,12 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/rect_transform.h"
 
-float TransformUtils::ScreenWidth() { return ScreenUtils::ScreenWidth(); }
-float TransformUtils::ScreenHeight() { return ScreenUtils::ScreenHeight(); }
+float TransformUtils::ScreenWidth() {
+    return ScreenUtils::ScreenWidth();
+}
+float TransformUtils::ScreenHeight() {
+    return ScreenUtils::ScreenHeight();
+}
 
 float TransformUtils::PercentToX(float percent) {
     float w = ScreenWidth();
@@ -20,10 +24,18 @@ float TransformUtils::PercentToY(float percent) {
 Vec2 TransformUtils::PercentToXY(float xPercent, float yPercent) {
     return {PercentToX(xPercent), PercentToY(yPercent)};
 }
-float TransformUtils::WidthToPercent(float width) { return width / ScreenWidth() * 100; }
-float TransformUtils::HeightToPercent(float height) { return height / ScreenHeight() * 100; }
-float TransformUtils::XToPercent(float x) { return XToPercent(x, ScreenWidth()); }
-float TransformUtils::YToPercent(float y) { return YToPercent(y, ScreenHeight()); }
+float TransformUtils::WidthToPercent(float width) {
+    return width / ScreenWidth() * 100;
+}
+float TransformUtils::HeightToPercent(float height) {
+    return height / ScreenHeight() * 100;
+}
+float TransformUtils::XToPercent(float x) {
+    return XToPercent(x, ScreenWidth());
+}
+float TransformUtils::YToPercent(float y) {
+    return YToPercent(y, ScreenHeight());
+}
 float TransformUtils::XToPercent(float x, float sourceScreenWidth) {
     return (x + sourceScreenWidth / 2) / sourceScreenWidth * 100;
 }
@@ -37,8 +49,12 @@ float TransformUtils::XInPercent(const Component& component) {
 float TransformUtils::YInPercent(const Component& component) {
     return YToPercent(component.GetTransform().Position().y);
 }
-float TransformUtils::GetPercentX(const Component&, float percent) { return PercentToX(percent); }
-float TransformUtils::GetPercentY(const Component&, float percent) { return PercentToY(percent); }
+float TransformUtils::GetPercentX(const Component&, float percent) {
+    return PercentToX(percent);
+}
+float TransformUtils::GetPercentY(const Component&, float percent) {
+    return PercentToY(percent);
+}
 Vec2 TransformUtils::GetPercentXY(const Component&, float xPercent, float yPercent) {
     return PercentToXY(xPercent, yPercent);
 }
@@ -66,11 +82,19 @@ void TransformUtils::SetPercentXY(Component& component, float xPercent, float yP
 Vec2 TransformUtils::PercentToScale(float percentWidth, float percentHeight) {
     return {PercentToScaleX(percentWidth), PercentToScaleY(percentHeight)};
 }
-float TransformUtils::PercentToScaleX(float percent) { return ScreenWidth() * percent / 100; }
-float TransformUtils::PercentToScaleY(float percent) { return ScreenHeight() * percent / 100; }
+float TransformUtils::PercentToScaleX(float percent) {
+    return ScreenWidth() * percent / 100;
+}
+float TransformUtils::PercentToScaleY(float percent) {
+    return ScreenHeight() * percent / 100;
+}
 
-float TransformUtils::GetWidth(const SpriteRenderer& renderer) { return renderer.GetTransform().LocalScale().x; }
-float TransformUtils::GetHeight(const SpriteRenderer& renderer) { return renderer.GetTransform().LocalScale().y; }
+float TransformUtils::GetWidth(const SpriteRenderer& renderer) {
+    return renderer.GetTransform().LocalScale().x;
+}
+float TransformUtils::GetHeight(const SpriteRenderer& renderer) {
+    return renderer.GetTransform().LocalScale().y;
+}
 void TransformUtils::SetWidth(SpriteRenderer& renderer, float width) {
     Transform& t = renderer.GetTransform();
     Vec3 s = t.LocalScale();
@@ -131,7 +155,9 @@ float TransformUtils::GetPercentHeight(const RectTransform& rect, float percentH
 Vec2 TransformUtils::GetPercentSize(const RectTransform& rect, float percentWidth, float percentHeight) {
     return {PercentToWidth(rect, percentWidth), PercentToHeight(rect, percentHeight)};
 }
-void TransformUtils::SetSize(RectTransform& rect, float width, float height) { rect.SetSizeDelta({width, height}); }
+void TransformUtils::SetSize(RectTransform& rect, float width, float height) {
+    rect.SetSizeDelta({width, height});
+}
 void TransformUtils::SetWidth(RectTransform& rect, float width) {
     rect.SetSizeDelta({width, rect.SizeDelta().y});
 }

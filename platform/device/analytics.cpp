@@ -26,8 +26,8 @@ std::string Timestamp(int64_t& unixMs) {
     unixMs = (ticks - Clock::UNIX_EPOCH_TICKS) / (Clock::TICKS_PER_SECOND / 1000);
     CalendarTime t = Clock::ToCalendar(ticks);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.tick / 10'000);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, t.tick / 10'000);
     return buf;
 }
 
@@ -86,8 +86,12 @@ bool Analytics::Initialize(const std::filesystem::path& dataFolder) {
     return true;
 }
 
-bool Analytics::IsInitialized() { return State().initialized; }
-const std::filesystem::path& Analytics::FilePath() { return State().file; }
+bool Analytics::IsInitialized() {
+    return State().initialized;
+}
+const std::filesystem::path& Analytics::FilePath() {
+    return State().file;
+}
 
 void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view progression1,
                                  std::string_view progression2, int level) {
@@ -101,20 +105,26 @@ void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view prog
 
 void Analytics::Event(std::string_view name, const AnalyticsFields& fields) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : fields)
-        std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    for (const auto& [key, value] : fields) std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
     Send(name, out);
 }
 
-const std::vector<std::string>& Analytics::RecentLines() { return State().recent; }
+const std::vector<std::string>& Analytics::RecentLines() {
+    return State().recent;
+}
 
-void Analytics::ResetForTest() { State() = AnalyticsState{}; }
+void Analytics::ResetForTest() {
+    State() = AnalyticsState{};
+}
 
 const char* Analytics::Name(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
     }
     return "Unknown";
 }

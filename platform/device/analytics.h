@@ -2,7 +2,10 @@
 // The analytics back end: each event becomes one JSON line appended to
 // <data folder>/analytics.jsonl and flushed before the call returns. Nothing is sent anywhere.
 // Events sent before Initialize are kept in memory only. A failed write costs one log line
-// and the event; the game never notices.
+// and the event; the game never notices. A line reads
+//   {"event":"progression","time":"2024-03-05T06:07:08.900Z","unix_ms":1709618828900,
+//    "fields":{"status":"Start","progression1":"world1","progression2":"stage1","progression3":"12"}}
+// with the time from the device clock (UTC).
 
 #include <cstdint>
 #include <filesystem>

@@ -43,7 +43,8 @@ void Haptics::Transient(float intensity, float sharpness) {
     r.sharpness = Unit(sharpness);
     Append(r);
     char line[96];
-    std::snprintf(line, sizeof line, "Haptic: transient intensity %.2f sharpness %.2f", r.intensity, r.sharpness);
+    std::snprintf(line, sizeof line, "Haptic: transient intensity %.2f sharpness %.2f", r.intensity,
+                  r.sharpness);
     DebugLog::Log(line);
 }
 
@@ -55,8 +56,8 @@ void Haptics::Continuous(float intensity, float sharpness, float duration) {
     r.duration = std::isnan(duration) || duration < 0 ? 0 : duration;
     Append(r);
     char line[128];
-    std::snprintf(line, sizeof line, "Haptic: continuous intensity %.2f sharpness %.2f for %.2f s", r.intensity,
-                  r.sharpness, static_cast<double>(r.duration));
+    std::snprintf(line, sizeof line, "Haptic: continuous intensity %.2f sharpness %.2f for %.2f s",
+                  r.intensity, r.sharpness, static_cast<double>(r.duration));
     DebugLog::Log(line);
 }
 
@@ -72,20 +73,34 @@ bool Haptics::SupportsContinuous() {
     return o ? *o : false;
 }
 
-const std::vector<HapticRequest>& Haptics::Record() { return State().record; }
-void Haptics::ClearRecord() { State().record.clear(); }
-void Haptics::SetSupportsContinuousForTest(std::optional<bool> value) { State().continuousOverride = value; }
+const std::vector<HapticRequest>& Haptics::Record() {
+    return State().record;
+}
+void Haptics::ClearRecord() {
+    State().record.clear();
+}
+void Haptics::SetSupportsContinuousForTest(std::optional<bool> value) {
+    State().continuousOverride = value;
+}
 
 const char* Haptics::Name(HapticPreset preset) {
     switch (preset) {
-        case HapticPreset::Selection: return "Selection";
-        case HapticPreset::Success: return "Success";
-        case HapticPreset::Warning: return "Warning";
-        case HapticPreset::Failure: return "Failure";
-        case HapticPreset::LightImpact: return "LightImpact";
-        case HapticPreset::MediumImpact: return "MediumImpact";
-        case HapticPreset::HeavyImpact: return "HeavyImpact";
-        case HapticPreset::None: return "None";
+        case HapticPreset::Selection:
+            return "Selection";
+        case HapticPreset::Success:
+            return "Success";
+        case HapticPreset::Warning:
+            return "Warning";
+        case HapticPreset::Failure:
+            return "Failure";
+        case HapticPreset::LightImpact:
+            return "LightImpact";
+        case HapticPreset::MediumImpact:
+            return "MediumImpact";
+        case HapticPreset::HeavyImpact:
+            return "HeavyImpact";
+        case HapticPreset::None:
+            return "None";
     }
     return "Failure";
 }

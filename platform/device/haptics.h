@@ -6,7 +6,16 @@
 #include <vector>
 
 /// The package's preset patterns.
-enum class HapticPreset { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact, None };
+enum class HapticPreset {
+    Selection,
+    Success,
+    Warning,
+    Failure,
+    LightImpact,
+    MediumImpact,
+    HeavyImpact,
+    None
+};
 
 /// One request as the back end received it (values already clamped).
 struct HapticRequest {

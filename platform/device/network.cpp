@@ -38,4 +38,6 @@ NetworkReachability Network::Reachability() {
                                        : NetworkReachability::NotReachable;
 }
 
-void Network::SetReachabilityForTest(std::optional<NetworkReachability> value) { TestOverride() = value; }
+void Network::SetReachabilityForTest(std::optional<NetworkReachability> value) {
+    TestOverride() = value;
+}

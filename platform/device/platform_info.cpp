@@ -55,15 +55,22 @@ void PlatformInfo::SetForTest(PlatformKind kind, bool editor) {
     TestOverride() = Override{kind, editor};
 }
 
-void PlatformInfo::ResetForTest() { TestOverride().reset(); }
+void PlatformInfo::ResetForTest() {
+    TestOverride().reset();
+}
 
 const char* PlatformInfo::Name(PlatformKind kind) {
     switch (kind) {
-        case PlatformKind::Android: return "Android";
-        case PlatformKind::Ios: return "Ios";
-        case PlatformKind::Windows: return "Windows";
-        case PlatformKind::MacOs: return "MacOs";
-        case PlatformKind::Linux: return "Linux";
+        case PlatformKind::Android:
+            return "Android";
+        case PlatformKind::Ios:
+            return "Ios";
+        case PlatformKind::Windows:
+            return "Windows";
+        case PlatformKind::MacOs:
+            return "MacOs";
+        case PlatformKind::Linux:
+            return "Linux";
     }
     return "Unknown";
 }

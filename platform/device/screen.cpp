@@ -18,8 +18,12 @@ ScreenState& State() {
 }
 }  // namespace
 
-int Screen::Width() { return State().width; }
-int Screen::Height() { return State().height; }
+int Screen::Width() {
+    return State().width;
+}
+int Screen::Height() {
+    return State().height;
+}
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
@@ -30,12 +34,16 @@ void Screen::SetSize(int width, int height) {
     State().height = height;
 }
 
-int Screen::TargetFrameRate() { return State().targetFrameRate; }
+int Screen::TargetFrameRate() {
+    return State().targetFrameRate;
+}
 void Screen::SetTargetFrameRate(int framesPerSecond) {
     State().targetFrameRate = framesPerSecond < 1 ? kPlatformDefaultFrameRate : framesPerSecond;
 }
 
-int Screen::VSyncCount() { return State().vSyncCount; }
+int Screen::VSyncCount() {
+    return State().vSyncCount;
+}
 void Screen::SetVSyncCount(int count) {
     if (count < 0 || count > 4) {
         DebugLog::Warning("Screen: vertical sync count " + std::to_string(count) + " clamped to 0..4");
@@ -44,7 +52,9 @@ void Screen::SetVSyncCount(int count) {
     State().vSyncCount = count;
 }
 
-int Screen::SleepTimeout() { return State().sleepTimeout; }
+int Screen::SleepTimeout() {
+    return State().sleepTimeout;
+}
 void Screen::SetSleepTimeout(int value) {
     if (value < kSystemSetting) {
         DebugLog::Warning("Screen: sleep timeout " + std::to_string(value) + " ignored");
@@ -53,4 +63,6 @@ void Screen::SetSleepTimeout(int value) {
     State().sleepTimeout = value;
 }
 
-void Screen::ResetForTest() { State() = ScreenState{}; }
+void Screen::ResetForTest() {
+    State() = ScreenState{};
+}

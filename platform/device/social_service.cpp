@@ -25,7 +25,9 @@ void SocialService::Init(std::function<void()> onInitComplete, std::function<voi
     s.onHideGame = std::move(onHideGame);
 }
 
-bool SocialService::IsInitialized() { return State().initialized; }
+bool SocialService::IsInitialized() {
+    return State().initialized;
+}
 
 void SocialService::ActivateApp() {
     SocialState& s = State();
@@ -48,9 +50,15 @@ void SocialService::Poll() {
     if (callback) callback();
 }
 
-int SocialService::ActivationCount() { return State().activations; }
-bool SocialService::InitPending() { return State().pending; }
-void SocialService::SetFailForTest(bool fail) { State().failNext = fail; }
+int SocialService::ActivationCount() {
+    return State().activations;
+}
+bool SocialService::InitPending() {
+    return State().pending;
+}
+void SocialService::SetFailForTest(bool fail) {
+    State().failNext = fail;
+}
 
 void SocialService::SimulateGameShownForTest(bool isGameShown) {
     // Copied: the callback may replace itself through Init.
@@ -58,4 +66,6 @@ void SocialService::SimulateGameShownForTest(bool isGameShown) {
     if (callback) callback(isGameShown);
 }
 
-void SocialService::ResetForTest() { State() = SocialState{}; }
+void SocialService::ResetForTest() {
+    State() = SocialState{};
+}

@@ -60,7 +60,8 @@ bool Url::IsAcceptable(std::string_view url) {
 
 bool Url::Open(std::string_view url) {
     if (!IsAcceptable(url)) {
-        DebugLog::Warning("Url: refused to open \"" + Printable(url) + "\" (only plain http and https addresses)");
+        DebugLog::Warning("Url: refused to open \"" + Printable(url) +
+                          "\" (only plain http and https addresses)");
         return false;
     }
     std::string address(url);
@@ -82,4 +83,6 @@ bool Url::Open(std::string_view url) {
 #endif
 }
 
-void Url::SetOpenerForTest(Opener opener) { TestOpener() = std::move(opener); }
+void Url::SetOpenerForTest(Opener opener) {
+    TestOpener() = std::move(opener);
+}

@@ -49,9 +49,10 @@ public:
     Ray ScreenPointToRay(Vec3 screen) const;
 
 private:
-    // Camera-space point (x right, y up, z forward) to and from normalised screen coordinates.
+    // Camera space: x right, y up, z forward from the camera's position.
     Vec3 ToCameraSpace(Vec3 world) const;
     Vec3 FromCameraSpace(Vec3 local) const;
+    // Half the view height at a distance in front of the camera (signed for perspective).
     float HalfHeightAt(float distance) const;
 
     bool orthographic = false;

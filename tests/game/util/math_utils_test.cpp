@@ -79,16 +79,15 @@ TEST(MathUtilsClampAngle, TriesOneTurnThenTheNearerBound) {
         float angle, min, max, expected;
     };
     const Case cases[] = {
-        {350, -60, 60, -10},   // 350 - 360 lies within the range
-        {30, -60, 60, 30},     // inside: unchanged
-        {200, -60, 60, -60},   // -160: nearer to -60 than to 60 around the circle
-        {100, -60, 60, 60},    // -260: 60 is nearer
-        {-90, -60, 60, -60},   // -450 is still outside; -60 is nearer
-        {10, 20, 80, 20},      // all-positive range: 370 is outside, 20 is nearer
-        {-300, 20, 80, 60},    // -300 + 360 = 60 lies within
-        {-50, -80, -20, -50},  // negative range: only clamped
-        {-10, -80, -20, -20},
-        {90, 0, 45, 45},       // min 0: only clamped
+        {350, -60, 60, -10},                    // 350 - 360 lies within the range
+        {30, -60, 60, 30},                      // inside: unchanged
+        {200, -60, 60, -60},                    // -160: nearer to -60 than to 60 around the circle
+        {100, -60, 60, 60},                     // -260: 60 is nearer
+        {-90, -60, 60, -60},                    // -450 is still outside; -60 is nearer
+        {10, 20, 80, 20},                       // all-positive range: 370 is outside, 20 is nearer
+        {-300, 20, 80, 60},                     // -300 + 360 = 60 lies within
+        {-50, -80, -20, -50},                   // negative range: only clamped
+        {-10, -80, -20, -20}, {90, 0, 45, 45},  // min 0: only clamped
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(MathUtils::ClampAngle(c.angle, c.min, c.max), c.expected)
@@ -179,11 +178,13 @@ TEST(MathUtilsDateTime, SecondsSinceTheUnixEpochWithoutTimeZones) {
         return *DateTime::FromCalendar(y, mo, d, h, mi, s, kind);
     };
     EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(1970, 1, 1, 0, 0, 0, DateTimeKind::Utc)), 0.0);
-    EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(2024, 3, 5, 6, 7, 8, DateTimeKind::Utc)), 1709618828.0);
+    EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(2024, 3, 5, 6, 7, 8, DateTimeKind::Utc)),
+                     1709618828.0);
     // A local time is taken at face value, not shifted to UTC.
     EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(2024, 3, 5, 6, 7, 8, DateTimeKind::Local)),
                      1709618828.0);
-    EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(1969, 12, 31, 0, 0, 0, DateTimeKind::Utc)), -86400.0);
+    EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(at(1969, 12, 31, 0, 0, 0, DateTimeKind::Utc)),
+                     -86400.0);
     DateTime halfSecond(at(1970, 1, 1, 0, 0, 1, DateTimeKind::Utc).Ticks() + 5'000'000, DateTimeKind::Utc);
     EXPECT_DOUBLE_EQ(MathUtils::DateTimeToUnixTimestamp(halfSecond), 1.5);
 }

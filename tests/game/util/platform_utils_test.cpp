@@ -21,8 +21,9 @@ struct Answers {
     bool operator==(const Answers&) const = default;
 };
 Answers Ask() {
-    return {PlatformUtils::isAndroid(), PlatformUtils::isApple(),          PlatformUtils::isWindows(),
-            PlatformUtils::isMac(),     PlatformUtils::IsEditorPlatform(), PlatformUtils::isDesktopPlatform()};
+    return {PlatformUtils::isAndroid(),        PlatformUtils::isApple(),
+            PlatformUtils::isWindows(),        PlatformUtils::isMac(),
+            PlatformUtils::IsEditorPlatform(), PlatformUtils::isDesktopPlatform()};
 }
 
 TEST_F(PlatformUtilsTest, ALinuxDesktopIsADesktopAndNothingElse) {
@@ -71,16 +72,11 @@ TEST_F(AspectRatioTest, ClassifiesByTheFirstRowWithinOneHundredth) {
         AspectRatio expected;
     };
     const Case cases[] = {
-        {16.0f / 9.0f, AspectRatio::RATIO_9_16},
-        {1.775f, AspectRatio::RATIO_9_16},
-        {1.8f, AspectRatio::RATIO_2_2},
-        {5.0f / 3.0f, AspectRatio::RATIO_3_5},
-        {4.0f / 3.0f, AspectRatio::RATIO_3_4},
-        {1.5f, AspectRatio::RATIO_2_3},
-        {1.6f, AspectRatio::RATIO_5_8},
-        {2.165f, AspectRatio::RATIO_19x5_9},
-        {1.43f, AspectRatio::RATIO_IPADPRO11},
-        {20.0f / 9.0f, AspectRatio::RATIO_20_9},
+        {16.0f / 9.0f, AspectRatio::RATIO_9_16}, {1.775f, AspectRatio::RATIO_9_16},
+        {1.8f, AspectRatio::RATIO_2_2},          {5.0f / 3.0f, AspectRatio::RATIO_3_5},
+        {4.0f / 3.0f, AspectRatio::RATIO_3_4},   {1.5f, AspectRatio::RATIO_2_3},
+        {1.6f, AspectRatio::RATIO_5_8},          {2.165f, AspectRatio::RATIO_19x5_9},
+        {1.43f, AspectRatio::RATIO_IPADPRO11},   {20.0f / 9.0f, AspectRatio::RATIO_20_9},
         {1.0f, AspectRatio::RATIO_2_2},
     };
     for (const Case& c : cases) {

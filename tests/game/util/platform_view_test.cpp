@@ -34,7 +34,9 @@ struct PlatformViewTest : ::testing::Test {
     }
 };
 
-TEST(CameraMain, NoneWithoutAnEngine) { EXPECT_EQ(Camera::Main(), nullptr); }
+TEST(CameraMain, NoneWithoutAnEngine) {
+    EXPECT_EQ(Camera::Main(), nullptr);
+}
 
 TEST_F(PlatformViewTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     EXPECT_EQ(Camera::Main(), nullptr);
@@ -110,7 +112,8 @@ TEST_F(PlatformViewTest, ScreenAndWorldPointsRoundTripForATurnedCamera) {
         cam.GetTransform().SetPosition({3, 8, -12});
         cam.GetTransform().SetRotation(Quat::Euler(25, -40, 10));
         for (int i = 0; i < 50; ++i) {
-            Vec3 p = cam.GetTransform().Position() + cam.GetTransform().Forward() * Random::Range(1.0f, 50.0f) +
+            Vec3 p = cam.GetTransform().Position() +
+                     cam.GetTransform().Forward() * Random::Range(1.0f, 50.0f) +
                      Random::InsideUnitSphere() * 3.0f;
             Vec3 screen = cam.WorldToScreenPoint(p);
             ExpectVec3(cam.ScreenToWorldPoint(screen), p, 2e-3f);

@@ -156,7 +156,8 @@ TEST_F(ScreenUtilsTest, ContainsComponentComparesTheirObjects) {
     SceneObject& a = scene().CreateObject("a");
     SceneObject& b = scene().CreateObject("b");
     SceneObject& c = scene().CreateObject("c");
-    std::vector<SpriteRenderer*> list{&a.AddComponent<SpriteRenderer>(), nullptr, &b.AddComponent<SpriteRenderer>()};
+    std::vector<SpriteRenderer*> list{&a.AddComponent<SpriteRenderer>(), nullptr,
+                                      &b.AddComponent<SpriteRenderer>()};
     EXPECT_TRUE(TransformUtils::ContainsComponent(list, b.AddComponent<Marker>()));
     EXPECT_FALSE(TransformUtils::ContainsComponent(list, c.AddComponent<Marker>()));
     EXPECT_FALSE(TransformUtils::ContainsComponent(std::vector<SpriteRenderer*>{}, c.AddComponent<Marker>()));

@@ -60,10 +60,9 @@ TEST_F(AnalyticsTest, ProgressionEventsBecomeOneJsonLineEach) {
 
 TEST_F(AnalyticsTest, FreeEventsKeepTheirFieldsAndTypes) {
     ASSERT_TRUE(Analytics::Initialize(dir.Path()));
-    Analytics::Event("shop_roll", {{"skin", std::string("Helmet \"7\"\n")},
-                                   {"price", int64_t{1500}},
-                                   {"ratio", 0.5},
-                                   {"gift", true}});
+    Analytics::Event(
+        "shop_roll",
+        {{"skin", std::string("Helmet \"7\"\n")}, {"price", int64_t{1500}}, {"ratio", 0.5}, {"gift", true}});
     Analytics::Event("bare");
     auto lines = ReadLines(dir / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 2u);

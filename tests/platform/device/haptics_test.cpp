@@ -19,8 +19,9 @@ struct HapticsTest : ::testing::Test {
 };
 
 TEST_F(HapticsTest, EveryPresetIsRecordedAndLoggedOnce) {
-    const HapticPreset presets[] = {HapticPreset::Selection,   HapticPreset::Success,      HapticPreset::Warning,
-                                    HapticPreset::Failure,     HapticPreset::LightImpact,  HapticPreset::MediumImpact,
+    const HapticPreset presets[] = {HapticPreset::Selection,   HapticPreset::Success,
+                                    HapticPreset::Warning,     HapticPreset::Failure,
+                                    HapticPreset::LightImpact, HapticPreset::MediumImpact,
                                     HapticPreset::HeavyImpact, HapticPreset::None};
     ScopedLogCapture log;
     for (HapticPreset p : presets) Haptics::Play(p);
@@ -39,7 +40,8 @@ TEST_F(HapticsTest, TransientAndContinuousKeepTheirValuesInOrder) {
     Haptics::StopContinuous();
     ASSERT_EQ(Haptics::Record().size(), 3u);
     EXPECT_EQ(Haptics::Record()[0], (HapticRequest{Kind::Transient, HapticPreset::None, 0.5f, 0.25f, 0}));
-    EXPECT_EQ(Haptics::Record()[1], (HapticRequest{Kind::ContinuousStart, HapticPreset::None, 0.75f, 1.0f, 2.5f}));
+    EXPECT_EQ(Haptics::Record()[1],
+              (HapticRequest{Kind::ContinuousStart, HapticPreset::None, 0.75f, 1.0f, 2.5f}));
     EXPECT_EQ(Haptics::Record()[2].kind, Kind::ContinuousStop);
 }
 
