@@ -1,0 +1,34 @@
+#include "content/pool_templates.h"
+
+#include <memory>
+#include <string>
+
+#include "game/services/game_pool.h"
+#include "game/services/pooled_effects.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+
+namespace {
+
+// The bursts are short: a pop is over in well under a second of particles, a landing puff
+// lingers a little longer. The visuals come with the particle renderer.
+constexpr float POP_PARTICLE_LIFETIME = 1.0f;
+constexpr float SMOKE_EXPLOSION_LIFETIME = 1.5f;
+
+template <class Item>
+std::unique_ptr<Template> TimedItemTemplate(const std::string& name, float lifeTime) {
+    return std::make_unique<Template>(name, [name, lifeTime](Scene& scene) -> SceneObject& {
+        SceneObject& obj = scene.CreateObject(name);
+        obj.AddComponent<Item>().LifeTime = lifeTime;
+        return obj;
+    });
+}
+
+}  // namespace
+
+void RegisterPoolTemplates() {
+    Resources::RegisterTemplate(GamePool::TARGET_DIR,
+                                TimedItemTemplate<PopParticlePool>("PopParticlePool", POP_PARTICLE_LIFETIME));
+    Resources::RegisterTemplate(GamePool::TARGET_DIR, TimedItemTemplate<SmokeExplosionPool>(
+                                                          "SmokeExplosionPool", SMOKE_EXPLOSION_LIFETIME));
+}

@@ -1,0 +1,20 @@
+#include "game/services/game_settings.h"
+
+#include "game/data/storage.h"
+
+void GameSettings::Awake() {
+    SceneSingleton<GameSettings>::Awake();
+    if (!IsRegisteredInstance()) return;
+    soundEnabled = Storage::SoundEnabled.Value();
+    vibrationEnabled = Storage::VibrationEnabled.Value();
+}
+
+bool GameSettings::SoundOn() {
+    if (GameSettings* settings = Instance.Get()) return settings->SoundEnabled();
+    return Storage::SoundEnabled.Value();
+}
+
+bool GameSettings::VibrationOn() {
+    if (GameSettings* settings = Instance.Get()) return settings->VibrationEnabled();
+    return Storage::VibrationEnabled.Value();
+}

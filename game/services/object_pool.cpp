@@ -1,0 +1,151 @@
+#include "game/services/object_pool.h"
+
+#include <string>
+
+#include "platform/device/debug_log.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+
+PoolObject::PoolObject(int uniqueID, SceneObject& gob) : uniqueID(uniqueID), gob(&gob), gobName(gob.Name()) {}
+
+void ObjectPool::LoadTemplates(Component& ownerComponent) {
+    owner = &ownerComponent;
+    const std::string logName(policy.logName);
+    DebugLog::Log("Loading " + logName + " from Resources, path: " + std::string(policy.targetDir));
+
+    // Only templates that carry a pooled component count as loaded, and their positions among
+    // those give the uniqueIDs.
+    std::vector<const Template*> loaded;
+    for (const Template* tmpl : Resources::LoadAllTemplates(policy.targetDir))
+        if (tmpl->Prototype().GetComponent<PoolableObject>() != nullptr) loaded.push_back(tmpl);
+
+    for (size_t k = 0; k < loaded.size(); ++k) {
+        const Template& tmpl = *loaded[k];
+        const PoolableObject& authored = *tmpl.Prototype().GetComponent<PoolableObject>();
+        PoolEntry entry;
+        entry.tmpl = &tmpl;
+        entry.templateName = tmpl.Name();
+        entry.preloadCount = authored.poolCount;
+        entry.uniqueID = static_cast<int>(k) + 1;
+        entry.deactivation = policy.deactivationFromTemplate ? authored.poolDeactivation : true;
+        if (entry.preloadCount < 1 && !policy.registerEmptyTemplates) continue;
+        const PoolEntry& registered = ENTRIES.insert_or_assign(entry.templateName, entry).first->second;
+        for (int i = 0; i < registered.preloadCount; ++i) MakeCopy(registered);
+    }
+    DebugLog::Log("Loaded " + logName + ": " + std::to_string(loaded.size()));
+}
+
+PoolObject& ObjectPool::MakeCopy(const PoolEntry& entry) {
+    SceneObject& gob = owner->GetScene().Instantiate(*entry.tmpl, Vec3{}, Quat::Identity());
+    gob.SetName(entry.templateName);
+    PoolObject copy(entry.uniqueID, gob);
+    copy.deactivation = entry.deactivation;
+    copy.poolableObject = gob.GetComponent<PoolableObject>();
+    if (!copy.poolableObject) DebugLog::Error("The class doesnt extend PoolableObject! " + gob.Name());
+    std::deque<PoolObject>& copies = POOL[entry.uniqueID];
+    copies.push_back(std::move(copy));
+    INSTANCE_IDS[gob.InstanceId()] = entry.uniqueID;
+    // Parked once it is in the list, so that an OnDespawned that asks the pool already finds it.
+    PoolObject& made = copies.back();
+    Park(made);
+    return made;
+}
+
+void ObjectPool::Park(PoolObject& copy) {
+    SceneObject* gob = copy.gob.Get();
+    if (gob == nullptr) return;
+    if (!gob->ActiveInHierarchy()) gob->SetActive(true);
+    if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnDespawned();
+    if (copy.gob.Get() == nullptr) return;
+    if (policy.waitUnderPool) {
+        gob->GetTransform().SetParent(&owner->GetTransform(), true);
+        gob->SetActive(false);
+    } else if (copy.deactivation) {
+        gob->SetActive(false);
+    } else {
+        gob->GetTransform().SetPosition(PARKING_POSITION);
+    }
+    copy.ready = true;
+}
+
+void ObjectPool::Activate(PoolObject& copy) {
+    SceneObject* gob = copy.gob.Get();
+    if (gob == nullptr) return;
+    if (policy.waitUnderPool) {
+        gob->SetActive(true);
+        gob->GetTransform().SetParent(nullptr, true);
+    } else if (copy.deactivation) {
+        gob->SetActive(true);
+    }
+    copy.ready = false;
+    if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnSpawned();
+}
+
+SceneObject* ObjectPool::Spawn(std::string_view name) {
+    auto entryIt = ENTRIES.find(name);
+    if (entryIt == ENTRIES.end()) return nullptr;
+    auto poolIt = POOL.find(entryIt->second.uniqueID);
+    if (poolIt == POOL.end()) return nullptr;
+    for (PoolObject& copy : poolIt->second) {
+        // A copy destroyed from outside (its parent went with a screen, say) never comes back.
+        if (!copy.ready || !copy.gob) continue;
+        Activate(copy);
+        return copy.gob.Get();
+    }
+    if (!expandIfNeeded || owner == nullptr) return nullptr;
+    PoolObject& made = MakeCopy(entryIt->second);
+    SceneObject* gob = made.gob.Get();
+    Activate(made);
+    return gob;
+}
+
+SceneObject* ObjectPool::Spawn(const Template& tmpl) { return Spawn(tmpl.Name()); }
+
+SceneObject* ObjectPool::SpawnEnemy(std::string_view name) { return Spawn(name); }
+
+SceneObject* ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation) {
+    SceneObject* gob = Spawn(name);
+    if (gob == nullptr) return nullptr;
+    gob->GetTransform().SetPosition(position);
+    gob->GetTransform().SetEulerAngles(rotation);
+    return gob;
+}
+
+SceneObject* ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent) {
+    SceneObject* gob = Spawn(name, position, rotation);
+    if (gob != nullptr && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+    return gob;
+}
+
+SceneObject* ObjectPool::Spawn(std::string_view name, Transform* parent) {
+    SceneObject* gob = Spawn(name);
+    if (gob != nullptr && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+    return gob;
+}
+
+void ObjectPool::Despawn(SceneObject& obj) {
+    auto idIt = INSTANCE_IDS.find(obj.InstanceId());
+    if (idIt == INSTANCE_IDS.end()) return;
+    auto poolIt = POOL.find(idIt->second);
+    if (poolIt == POOL.end()) return;
+    for (PoolObject& copy : poolIt->second) {
+        if (copy.gob.Get() != &obj) continue;
+        if (!copy.ready) Park(copy);
+        return;
+    }
+}
+
+void ObjectPool::Despawn(Transform& transform) { Despawn(transform.Object()); }
+
+const PoolEntry* ObjectPool::Entry(std::string_view name) const {
+    auto it = ENTRIES.find(name);
+    return it == ENTRIES.end() ? nullptr : &it->second;
+}
+
+const std::deque<PoolObject>& ObjectPool::Copies(std::string_view name) const {
+    static const std::deque<PoolObject> NONE;
+    const PoolEntry* entry = Entry(name);
+    if (entry == nullptr) return NONE;
+    auto it = POOL.find(entry->uniqueID);
+    return it == POOL.end() ? NONE : it->second;
+}
