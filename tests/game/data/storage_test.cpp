@@ -1,0 +1,152 @@
+// The catalogue of persisted player data: keys, defaults, change events and the skin roll.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/data/storage.h"
+#include "platform/device/random.h"
+#include "platform/store/player_store.h"
+#include "platform/store/sqlite_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class StorageTest : public testing::Test {
+protected:
+    KeyValueStore& Store() { return scope.Store(); }
+    ScopedPlayerStore scope;
+};
+
+TEST_F(StorageTest, FreshInstallDefaults) {
+    EXPECT_TRUE(Storage::FirstAppOpen.Value());
+    EXPECT_TRUE(Storage::SoundEnabled.Value());
+    EXPECT_TRUE(Storage::VibrationEnabled.Value());
+    EXPECT_TRUE(Storage::TestDynamicProperty.Value(AspectRatio::RATIO_3_4));
+    EXPECT_EQ(Storage::InterstitialAdFrequency.Value(), 3);
+    EXPECT_EQ(Storage::PreviousExtraGemsUsedTime.Value(), DateTime());
+    EXPECT_EQ(Storage::CurrencyMain(), 0);
+    EXPECT_EQ(Storage::CurrencySecond(), 0);
+    EXPECT_EQ(Storage::Keys(), 0);
+    EXPECT_EQ(Storage::LevelTotal.Value(), 0);
+    EXPECT_EQ(Storage::LevelAttempts.Value(), 0);
+    EXPECT_TRUE(Storage::AutoEquipSkins.Value());
+    EXPECT_EQ(Storage::SkinHelmet.Selected(), 0);
+    for (int id = 0; id < Skin::ITEM_COUNT; ++id) EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
+}
+
+TEST_F(StorageTest, EachValueLivesUnderItsKeyWithItsKind) {
+    Storage::FirstAppOpen.SetValue(false);
+    Storage::SoundEnabled.SetValue(false);
+    Storage::VibrationEnabled.SetValue(false);
+    Storage::TestDynamicProperty.SetValue(AspectRatio::RATIO_9_16, false);
+    Storage::InterstitialAdFrequency.SetValue(4);
+    Storage::PreviousExtraGemsUsedTime.SetValue(DateTime(5, DateTimeKind::Unspecified));
+    Storage::SetCurrencyMain(1234);
+    Storage::SetCurrencySecond(-7);
+    Storage::SetKeys(2);
+    Storage::LevelTotal.SetValue(12);
+    Storage::LevelAttempts.SetValue(30);
+    Storage::AutoEquipSkins.SetValue(false);
+    Storage::SkinHelmet.Unlocked.SetValue(7, true);
+    Storage::SkinHelmet.SetSelected(7);
+
+    KeyValueStore& s = Store();
+    EXPECT_EQ(s.GetInt("first_app_open", -1), 0);
+    EXPECT_EQ(s.GetInt("sound_enabled", -1), 0);
+    EXPECT_EQ(s.GetInt("vibration_enabled", -1), 0);
+    EXPECT_EQ(s.GetInt("test_dynamic_propertyRATIO_9_16", -1), 0);
+    EXPECT_EQ(s.GetInt("InterstitialAdFrequency", -1), 4);
+    EXPECT_EQ(s.GetString("PreviousExtraGemsUsedTime"), "5");
+    EXPECT_EQ(s.GetString("currency_main"), "1234");
+    EXPECT_EQ(s.GetString("gems"), "-7");
+    EXPECT_EQ(s.GetInt("keys", -1), 2);
+    EXPECT_EQ(s.GetInt("level_total", -1), 12);
+    EXPECT_EQ(s.GetInt("level_attempts", -1), 30);
+    EXPECT_EQ(s.GetInt("AutoEquipCachedValue", -1), 0);
+    EXPECT_EQ(s.GetInt("skin_unlocked_PLAYER_HELMET7", -1), 1);
+    EXPECT_EQ(s.GetInt("skin_selected_PLAYER_HELMET", -1), 7);
+
+    // Deleting every key returns every value to its default.
+    s.DeleteAll();
+    EXPECT_EQ(Storage::CurrencyMain(), 0);
+    EXPECT_TRUE(Storage::SoundEnabled.Value());
+    EXPECT_EQ(Storage::SkinHelmet.Selected(), 0);
+}
+
+TEST_F(StorageTest, CurrencySettersRaiseTheirEventAfterTheWriteEvenWhenUnchanged) {
+    struct Seen {
+        int main = 0, second = 0, gems = 0;
+        int64_t mainValue = -1, gemsValue = -1;
+        int keysValue = -1;
+    } seen;
+    const auto a = Storage::OnCurrencyMainChanged.Add([&] {
+        ++seen.main;
+        seen.mainValue = Storage::CurrencyMain();
+    });
+    const auto b = Storage::OnCurrencySecondChanged.Add([&] {
+        ++seen.second;
+        seen.keysValue = Storage::Keys();
+    });
+    const auto c = Storage::OnGemsChanged.Add([&] {
+        ++seen.gems;
+        seen.gemsValue = Storage::CurrencySecond();
+    });
+
+    Storage::SetCurrencyMain(500);
+    EXPECT_EQ(seen.main, 1);
+    EXPECT_EQ(seen.mainValue, 500);
+    Storage::SetCurrencyMain(500);
+    EXPECT_EQ(seen.main, 2);
+
+    // The keys raise the second currency's event; the second currency raises the gems event.
+    Storage::SetKeys(3);
+    Storage::SetKeys(3);
+    EXPECT_EQ(seen.second, 2);
+    EXPECT_EQ(seen.keysValue, 3);
+    Storage::SetCurrencySecond(9);
+    Storage::SetCurrencySecond(9);
+    EXPECT_EQ(seen.gems, 2);
+    EXPECT_EQ(seen.gemsValue, 9);
+    EXPECT_EQ(seen.main, 2) << "no setter raises another's event";
+    EXPECT_EQ(seen.second, 2);
+
+    Storage::OnCurrencyMainChanged.Remove(a);
+    Storage::OnCurrencySecondChanged.Remove(b);
+    Storage::OnGemsChanged.Remove(c);
+}
+
+TEST_F(StorageTest, ABalanceBeyond32BitsSurvivesARestart) {
+    TempDir dir;
+    constexpr int64_t BALANCE = (int64_t{1} << 33) + 350;
+    {
+        ScopedPlayerStore disk(SqliteStore::Open(dir / "player.db"));
+        Storage::SetCurrencyMain(BALANCE);
+        Storage::SetKeys(2);
+    }
+    ScopedPlayerStore restarted(SqliteStore::Open(dir / "player.db"));
+    EXPECT_EQ(Storage::CurrencyMain(), BALANCE);
+    EXPECT_EQ(Storage::Keys(), 2);
+}
+
+TEST_F(StorageTest, FindSkinByTypeAndAllSkins) {
+    EXPECT_EQ(&Storage::FindSkinByType(SkinType::PLAYER_HELMET), &Storage::SkinHelmet);
+    ASSERT_EQ(Storage::AllSkins.size(), 1u);
+    EXPECT_EQ(Storage::AllSkins[0], &Storage::SkinHelmet);
+    EXPECT_EQ(Storage::SkinHelmet.Type(), SkinType::PLAYER_HELMET);
+}
+
+TEST_F(StorageTest, RandomSkinToUnlockComesFromTheLockedOnes) {
+    Random::Seed(1234);
+    for (int id = 0; id <= 13; ++id) Storage::SkinHelmet.Unlocked.SetValue(id, true);
+    for (int i = 0; i < 50; ++i) {
+        const auto r = Storage::GetRandomSkinToUnlock();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->id, 14);
+        EXPECT_EQ(r->skin, &Storage::SkinHelmet);
+    }
+    Storage::SkinHelmet.Unlocked.SetValue(14, true);
+    EXPECT_EQ(Storage::GetRandomSkinToUnlock(), std::nullopt);
+}
+
+}  // namespace
