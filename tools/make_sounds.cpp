@@ -29,7 +29,7 @@ constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // xorshift64*: small, fast and the same on every platform.
 class Noise {
-public:
+  public:
     explicit Noise(std::string_view seedText) {
         state = 0x9E3779B97F4A7C15ull;
         for (char c : seedText) state = (state ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
@@ -44,15 +44,19 @@ public:
         return static_cast<double>(bits >> 11) / static_cast<double>(1ull << 52) - 1.0;
     }
 
-private:
+  private:
     uint64_t state;
 };
 
 using Buffer = std::vector<double>;
 
-int Frames(double seconds) { return static_cast<int>(std::lround(seconds * SAMPLE_RATE)); }
+int Frames(double seconds) {
+    return static_cast<int>(std::lround(seconds * SAMPLE_RATE));
+}
 
-double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double NoteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // Attack-then-exponential-decay envelope; decay is the time to fall to 1/e.
 double Env(double t, double attack, double decay) {
@@ -109,7 +113,8 @@ void AddCoin(Buffer& b, double start, double base, double amp) {
 }
 
 // Notes played one after another, each ringing on: an arpeggio.
-void AddArpeggio(Buffer& b, double start, const std::vector<int>& notes, double step, double ring, double amp) {
+void AddArpeggio(Buffer& b, double start, const std::vector<int>& notes, double step, double ring,
+                 double amp) {
     for (size_t i = 0; i < notes.size(); ++i) {
         double f = NoteHz(notes[i]);
         AddTone(b, start + step * static_cast<double>(i), ring, f, f, amp, 0.004, ring / 3.0, 0.3, 0.1);
@@ -162,7 +167,9 @@ std::vector<Sound> EffectSounds() {
              AddTone(b, 0, 0.06, 900, 700, 0.6, 0.001, 0.012);
          }},
         {"SHOP_WIN", 0.9, 0.75,
-         [](Buffer& b, Noise&) { AddArpeggio(b, 0, {72, 76, 79, 84}, 0.09, 0.6, 1.0); }},
+         [](Buffer& b, Noise&) {
+             AddArpeggio(b, 0, {72, 76, 79, 84}, 0.09, 0.6, 1.0);
+         }},
         {"SKIN_UNLOCK_LEVELCOMPLETED", 1.2, 0.75,
          [](Buffer& b, Noise& n) {
              AddArpeggio(b, 0, {67, 72, 76, 79, 84, 88}, 0.08, 0.7, 1.0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class AudioClip {
-public:
+  public:
     /// samples are interleaved frames of `channels` samples. channels must be 1 or 2 and
     /// sampleRate positive (the WAV loader guarantees both); a trailing partial frame is dropped.
     AudioClip(std::string name, std::vector<float> samples, int sampleRate, int channels);
@@ -25,7 +25,7 @@ public:
     /// The sample of one channel of one frame; unchecked, the caller stays within Frames().
     float Sample(int64_t frame, int channel) const { return samples[frame * channels + channel]; }
 
-private:
+  private:
     std::string name;
     std::vector<float> samples;
     int sampleRate;

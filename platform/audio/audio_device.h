@@ -17,13 +17,14 @@ struct AudioStart {
     float pitch = 1;
     bool loop = false;
     bool oneShot = false;
-    std::string source;  // the source's object name, or what the caller named it
-    int64_t frame = 0;   // Time::FrameCount() when it started
-    double gameTime = 0; // Time::GameTimePrecise() when it started
+    bool mute = false;    // started on a muted source: running, but not heard
+    std::string source;   // the source's object name, or what the caller named it
+    int64_t frame = 0;    // Time::FrameCount() when it started
+    double gameTime = 0;  // Time::GameTimePrecise() when it started
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
 
     /// Starts output pulling from mixer, which must outlive Close(). On failure returns false
@@ -45,7 +46,7 @@ public:
 
 /// No sound at all; records every start for tests and headless runs to read.
 class SilentAudioDevice : public AudioDevice {
-public:
+  public:
     /// The oldest records are dropped beyond this many, so a long headless run stays small.
     static constexpr size_t MAX_RECORDS = 4096;
 
@@ -65,7 +66,7 @@ public:
     int CountStarts(const std::string& clip) const;
     void ClearStarts() { starts.clear(); }
 
-private:
+  private:
     int sampleRate;
     std::deque<AudioStart> starts;
     int64_t totalStarts = 0;

@@ -7,7 +7,9 @@
 namespace {
 std::atomic<VoiceId> nextVoiceId{1};
 
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 }  // namespace
 
 AudioMixer::AudioMixer(int outputRate) : outputRate(outputRate > 0 ? outputRate : 48000) {
@@ -19,7 +21,8 @@ void AudioMixer::SetOutputRate(int rate) {
     if (rate > 0) outputRate = rate;
 }
 
-VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, VoiceGroupId group, float volumeScale, bool loop) {
+VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, VoiceGroupId group, float volumeScale,
+                         bool loop) {
     if (clip == nullptr || clip->Frames() == 0) return 0;
     if (static_cast<int>(voices.size()) >= MAX_VOICES) {
         auto oldest = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.loop; });
@@ -36,7 +39,8 @@ void AudioMixer::Stop(VoiceId voice) {
 }
 
 bool AudioMixer::IsPlaying(VoiceId voice) const {
-    return voice != 0 && std::any_of(voices.begin(), voices.end(), [voice](const Voice& v) { return v.id == voice; });
+    return voice != 0 &&
+           std::any_of(voices.begin(), voices.end(), [voice](const Voice& v) { return v.id == voice; });
 }
 
 void AudioMixer::SetLoop(VoiceId voice, bool loop) {
@@ -54,7 +58,9 @@ void AudioMixer::SetGroup(VoiceGroupId group, VoiceGroupParams params) {
     groups[group] = params;
 }
 
-VoiceGroupParams AudioMixer::Group(VoiceGroupId group) const { return ParamsOf(group); }
+VoiceGroupParams AudioMixer::Group(VoiceGroupId group) const {
+    return ParamsOf(group);
+}
 
 void AudioMixer::StopGroup(VoiceGroupId group) {
     std::erase_if(voices, [group](const Voice& v) { return v.group == group; });
@@ -65,7 +71,9 @@ void AudioMixer::RemoveGroup(VoiceGroupId group) {
     if (group != 0) groups.erase(group);
 }
 
-void AudioMixer::StopAll() { voices.clear(); }
+void AudioMixer::StopAll() {
+    voices.clear();
+}
 
 const VoiceGroupParams& AudioMixer::ParamsOf(VoiceGroupId group) const {
     if (group == 0) return defaultParams;

@@ -30,7 +30,7 @@ struct VoiceGroupParams {
 };
 
 class AudioMixer {
-public:
+  public:
     /// Voices beyond this many take the place of the oldest one-shot (looping voices are kept).
     static constexpr int MAX_VOICES = 64;
     static constexpr float MAX_PITCH = 16.0f;
@@ -69,7 +69,7 @@ public:
     /// ending on time when no device pulls the mix.
     void Advance(int frames);
 
-private:
+  private:
     struct Voice {
         VoiceId id;
         VoiceGroupId group;

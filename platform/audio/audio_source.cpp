@@ -45,7 +45,9 @@ void AudioSource::SetMute(bool value) {
     PushParams();
 }
 
-void AudioSource::PushParams() { AudioSystem::Current().SetGroup(group, VoiceGroupParams{volume, pitch, mute}); }
+void AudioSource::PushParams() {
+    AudioSystem::Current().SetGroup(group, VoiceGroupParams{volume, pitch, mute});
+}
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) return;
@@ -66,7 +68,9 @@ void AudioSource::Stop() {
     mainVoice = 0;
 }
 
-bool AudioSource::IsPlaying() const { return mainVoice != 0 && AudioSystem::Current().IsPlaying(mainVoice); }
+bool AudioSource::IsPlaying() const {
+    return mainVoice != 0 && AudioSystem::Current().IsPlaying(mainVoice);
+}
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (oneShot == nullptr) {
@@ -83,4 +87,6 @@ void AudioSource::OnEnable() {
     if (playOnAwake) StartMain();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}

@@ -11,7 +11,7 @@
 #include "platform/scene/component.h"
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
@@ -50,7 +50,7 @@ public:
     /// A disabled source falls silent: the main clip and its one-shots stop.
     void OnDisable() override;
 
-private:
+  private:
     void PushParams();
     void StartMain();
 

@@ -13,13 +13,13 @@ AudioSystem* current = nullptr;
 }  // namespace
 
 class AudioSystem::Guard {
-public:
+  public:
     explicit Guard(AudioDevice& d) : device(d) { device.Lock(); }
     ~Guard() { device.Unlock(); }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-private:
+  private:
     AudioDevice& device;
 };
 
@@ -30,17 +30,23 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> dev) : device(std::move(de
         device = std::make_unique<SilentAudioDevice>(mixer.OutputRate());
         device->Open(mixer);
     }
+    // A pulling device may already be rendering: the rate changes under its lock.
+    Guard g(*device);
     mixer.SetOutputRate(device->SampleRate());
 }
 
-AudioSystem::~AudioSystem() { device->Close(); }
+AudioSystem::~AudioSystem() {
+    device->Close();
+}
 
 AudioSystem& AudioSystem::Current() {
     if (current == nullptr) current = new AudioSystem(nullptr);
     return *current;
 }
 
-AudioSystem* AudioSystem::CurrentOrNull() { return current; }
+AudioSystem* AudioSystem::CurrentOrNull() {
+    return current;
+}
 
 AudioSystem& AudioSystem::Install(std::unique_ptr<AudioDevice> dev) {
     // The old device closes before the new one opens: a sound card may allow one client only.
@@ -73,6 +79,7 @@ VoiceId AudioSystem::Play(const std::shared_ptr<const AudioClip>& clip, VoiceGro
     start.clip = clip->Name();
     start.volume = params.volume * (std::isfinite(volumeScale) && volumeScale > 0 ? volumeScale : 0.0f);
     start.pitch = params.pitch;
+    start.mute = params.mute;
     start.loop = loop;
     start.oneShot = oneShot;
     start.source = std::string(sourceName);

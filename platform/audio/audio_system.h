@@ -13,7 +13,7 @@
 #include "platform/audio/audio_mixer.h"
 
 class AudioSystem {
-public:
+  public:
     /// Opens device (null: a silent one). A device that fails to open is replaced by a silent
     /// one after one warning in the log.
     explicit AudioSystem(std::unique_ptr<AudioDevice> device);
@@ -41,8 +41,8 @@ public:
 
     /// Starts clip in group at volumeScale; notes the start on the device. sourceName is only
     /// recorded. Returns 0 when nothing started (no clip, empty clip, every voice busy looping).
-    VoiceId Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale, bool loop,
-                 bool oneShot, std::string_view sourceName);
+    VoiceId Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale,
+                 bool loop, bool oneShot, std::string_view sourceName);
     void Stop(VoiceId voice);
     bool IsPlaying(VoiceId voice);
     void SetLoop(VoiceId voice, bool loop);
@@ -60,7 +60,7 @@ public:
     /// The mixer itself, unlocked: for tests and benchmarks on a silent system.
     AudioMixer& Mixer() { return mixer; }
 
-private:
+  private:
     class Guard;
     AudioMixer mixer;
     std::unique_ptr<AudioDevice> device;

@@ -9,7 +9,9 @@
 SdlAudioDevice::SdlAudioDevice(int wantedRate, int bufferFrames)
     : wantedRate(wantedRate > 0 ? wantedRate : 48000), bufferFrames(bufferFrames > 0 ? bufferFrames : 1024) {}
 
-SdlAudioDevice::~SdlAudioDevice() { Close(); }
+SdlAudioDevice::~SdlAudioDevice() {
+    Close();
+}
 
 bool SdlAudioDevice::Open(AudioMixer& target) {
     Close();

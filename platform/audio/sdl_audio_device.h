@@ -9,7 +9,7 @@
 #include "platform/audio/audio_device.h"
 
 class SdlAudioDevice : public AudioDevice {
-public:
+  public:
     /// wantedRate is a wish; the device may grant another, which SampleRate() reports.
     explicit SdlAudioDevice(int wantedRate = 48000, int bufferFrames = 1024);
     ~SdlAudioDevice() override;
@@ -24,7 +24,7 @@ public:
     void Unlock() override;
     std::string Error() const override { return error; }
 
-private:
+  private:
     static void Callback(void* self, uint8_t* stream, int len);
 
     int wantedRate;

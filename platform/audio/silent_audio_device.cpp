@@ -9,5 +9,6 @@ void SilentAudioDevice::NoteStart(const AudioStart& start) {
 }
 
 int SilentAudioDevice::CountStarts(const std::string& clip) const {
-    return static_cast<int>(std::count_if(starts.begin(), starts.end(), [&](const AudioStart& s) { return s.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(starts.begin(), starts.end(), [&](const AudioStart& s) { return s.clip == clip; }));
 }

@@ -17,10 +17,12 @@ constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 constexpr std::array<uint8_t, 14> SUBFORMAT_TAIL = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Chunk ids come from the file: show them printable so a damaged one cannot garble the log.
@@ -53,9 +55,10 @@ float DecodeSample(const uint8_t* p, const Format& f) {
         case 16:
             return static_cast<int16_t>(U16(p)) / 32768.0f;
         case 24: {
-            int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                             static_cast<uint32_t>(p[2]) << 24) >>
-                        8;
+            int32_t v =
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                     static_cast<uint32_t>(p[2]) << 24) >>
+                8;
             return static_cast<float>(v / 8388608.0);
         }
         default: {
@@ -73,13 +76,15 @@ float DecodeSample(const uint8_t* p, const Format& f) {
 
 }  // namespace
 
-WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view label, std::string clipName) {
+WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view label,
+                                std::string clipName) {
     const size_t size = bytes.size();
     const uint8_t* b = bytes.data();
     if (size < 12) return Fail(label, "too short for a RIFF header (" + std::to_string(size) + " bytes)");
     if (std::memcmp(b, "RIFX", 4) == 0) return Fail(label, "big-endian RIFX files are not supported");
     if (std::memcmp(b, "RIFF", 4) != 0) return Fail(label, "not a RIFF file");
-    if (std::memcmp(b + 8, "WAVE", 4) != 0) return Fail(label, "RIFF file of type '" + ChunkName(b + 8) + "', not WAVE");
+    if (std::memcmp(b + 8, "WAVE", 4) != 0)
+        return Fail(label, "RIFF file of type '" + ChunkName(b + 8) + "', not WAVE");
     const uint64_t riffSize = U32(b + 4);
     if (riffSize < 4) return Fail(label, "RIFF size " + std::to_string(riffSize) + " is too small");
     if (riffSize + 8 > size)
@@ -103,7 +108,8 @@ WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view
         const uint8_t* p = b + body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (haveFmt) return Fail(label, "more than one fmt chunk");
-            if (chunkSize < 16) return Fail(label, "fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
+            if (chunkSize < 16)
+                return Fail(label, "fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
             fmt.tag = U16(p);
             fmt.channels = U16(p + 2);
             fmt.sampleRate = U32(p + 4);
@@ -111,7 +117,8 @@ WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view
             fmt.bits = U16(p + 14);
             if (fmt.tag == FORMAT_EXTENSIBLE) {
                 if (chunkSize < 40 || U16(p + 16) < 22)
-                    return Fail(label, "extensible fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
+                    return Fail(label,
+                                "extensible fmt chunk too short (" + std::to_string(chunkSize) + " bytes)");
                 if (std::memcmp(p + 26, SUBFORMAT_TAIL.data(), SUBFORMAT_TAIL.size()) != 0)
                     return Fail(label, "unsupported format: unknown extensible sub-format");
                 fmt.tag = U16(p + 24);
@@ -134,8 +141,10 @@ WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view
         return Fail(label, std::to_string(fmt.channels) + " channels (only mono and stereo are supported)");
     if (fmt.sampleRate < MIN_SAMPLE_RATE || fmt.sampleRate > MAX_SAMPLE_RATE)
         return Fail(label, "sample rate " + std::to_string(fmt.sampleRate) + " Hz is out of range (" +
-                               std::to_string(MIN_SAMPLE_RATE) + ".." + std::to_string(MAX_SAMPLE_RATE) + ")");
-    const bool pcmOk = fmt.tag == FORMAT_PCM && (fmt.bits == 8 || fmt.bits == 16 || fmt.bits == 24 || fmt.bits == 32);
+                               std::to_string(MIN_SAMPLE_RATE) + ".." + std::to_string(MAX_SAMPLE_RATE) +
+                               ")");
+    const bool pcmOk =
+        fmt.tag == FORMAT_PCM && (fmt.bits == 8 || fmt.bits == 16 || fmt.bits == 24 || fmt.bits == 32);
     const bool floatOk = fmt.tag == FORMAT_FLOAT && fmt.bits == 32;
     if (!pcmOk && !floatOk) {
         char tag[8];
@@ -146,7 +155,8 @@ WavLoadResult WavLoader::Decode(std::span<const uint8_t> bytes, std::string_view
     const unsigned bytesPerSample = fmt.bits / 8u;
     if (fmt.blockAlign != fmt.channels * bytesPerSample)
         return Fail(label, "block align " + std::to_string(fmt.blockAlign) + " does not match " +
-                               std::to_string(fmt.channels) + " channel(s) of " + std::to_string(fmt.bits) + " bits");
+                               std::to_string(fmt.channels) + " channel(s) of " + std::to_string(fmt.bits) +
+                               " bits");
     if (dataSize == 0) return Fail(label, "data chunk holds no samples");
     if (dataSize % fmt.blockAlign != 0)
         return Fail(label, "data size " + std::to_string(dataSize) + " is not a whole number of " +
@@ -171,7 +181,8 @@ WavLoadResult WavLoader::Load(const std::filesystem::path& file, std::string cli
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return Fail(label, "cannot read its size: " + ec.message());
     if (size > MAX_FILE_BYTES)
-        return Fail(label, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(MAX_FILE_BYTES) + ")");
+        return Fail(label, "too large (" + std::to_string(size) + " bytes, at most " +
+                               std::to_string(MAX_FILE_BYTES) + ")");
 
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::ifstream in(file, std::ios::binary);

@@ -20,7 +20,7 @@ struct WavLoadResult {
 };
 
 class WavLoader {
-public:
+  public:
     /// Files larger than this are refused before being read.
     static constexpr uintmax_t MAX_FILE_BYTES = 256u * 1024u * 1024u;
     /// Sample rates outside this range are treated as a damaged header.
@@ -30,5 +30,6 @@ public:
     /// Loads a file; the clip gets clipName. Never throws.
     static WavLoadResult Load(const std::filesystem::path& file, std::string clipName);
     /// Decodes WAV bytes; fileLabel is only used in error messages.
-    static WavLoadResult Decode(std::span<const uint8_t> bytes, std::string_view fileLabel, std::string clipName);
+    static WavLoadResult Decode(std::span<const uint8_t> bytes, std::string_view fileLabel,
+                                std::string clipName);
 };

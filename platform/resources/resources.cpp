@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "platform/audio/wav_loader.h"
@@ -46,7 +47,9 @@ Folder* FindFolder(std::string_view folder) {
 
 }  // namespace
 
-const std::filesystem::path& Resources::ContentRoot() { return S().root; }
+const std::filesystem::path& Resources::ContentRoot() {
+    return S().root;
+}
 
 void Resources::SetContentRoot(std::filesystem::path root) {
     State& s = S();
@@ -93,6 +96,14 @@ std::shared_ptr<const AudioClip> Resources::LoadClip(std::string_view path) {
     return loaded.clip;
 }
 
+bool Resources::HasClip(std::string_view path) {
+    State& s = S();
+    if (s.clips.find(path) != s.clips.end()) return true;
+    if (!IsSafePath(path)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(s.root / (std::string(path) + ".wav"), ec);
+}
+
 bool Resources::RegisterTemplate(std::string_view folder, std::unique_ptr<Template> tmpl) {
     folder = TrimFolder(folder);
     if (tmpl == nullptr) {
@@ -111,8 +122,8 @@ bool Resources::RegisterTemplate(std::string_view folder, std::unique_ptr<Templa
     }
     for (const auto& t : f->templates) {
         if (t->Name() == tmpl->Name()) {
-            DebugLog::Error("Resources: duplicate template '" + tmpl->Name() + "' in folder '" + std::string(folder) +
-                            "'; keeping the first one");
+            DebugLog::Error("Resources: duplicate template '" + tmpl->Name() + "' in folder '" +
+                            std::string(folder) + "'; keeping the first one");
             return false;
         }
     }
@@ -129,7 +140,8 @@ std::vector<const Template*> Resources::LoadAllTemplates(std::string_view folder
 
 const Template* Resources::LoadTemplate(std::string_view path) {
     const size_t slash = path.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (const Folder* f = FindFolder(folder))
         for (const auto& t : f->templates)

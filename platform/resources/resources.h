@@ -16,7 +16,7 @@
 #include "platform/scene/template.h"
 
 class Resources {
-public:
+  public:
     /// The folder clips are read from. Initially $UPFLOAT_CONTENT_DIR when set, else the
     /// build's content folder (UPFLOAT_DEFAULT_CONTENT_DIR).
     static const std::filesystem::path& ContentRoot();
@@ -27,6 +27,9 @@ public:
     /// refused, the file is missing or it is not a readable WAV: each such request writes one
     /// log line naming the file and the fault (failures are not cached, a fixed file loads).
     static std::shared_ptr<const AudioClip> LoadClip(std::string_view path);
+    /// Whether LoadClip(path) would find a file (or a cached clip), without loading or logging:
+    /// for callers to whom a missing clip is normal.
+    static bool HasClip(std::string_view path);
 
     /// Adds a template to folder, after those already there. A null template or a name already
     /// used in the folder is refused with a log line (the first one stays); returns whether it

@@ -11,8 +11,8 @@ namespace {
 constexpr int RATE = 48000;
 
 std::shared_ptr<const AudioClip> Constant(float value, int frames, int rate = RATE, int channels = 1) {
-    return std::make_shared<const AudioClip>("const", std::vector<float>(static_cast<size_t>(frames * channels), value),
-                                             rate, channels);
+    return std::make_shared<const AudioClip>(
+        "const", std::vector<float>(static_cast<size_t>(frames * channels), value), rate, channels);
 }
 
 // Sample i is i / frames: every position in the clip has its own value.
@@ -105,7 +105,8 @@ TEST(AudioMixer, ResamplesAClipAtAnotherRateWithInterpolation) {
     AudioMixer mixer(RATE);
     mixer.Play(Ramp(100, RATE / 2), 0, 1.0f, false);
     std::vector<float> out = Render(mixer, 400);
-    EXPECT_EQ(AudibleFrames(std::vector<float>(out.begin() + 2, out.end())) + 1, 200);  // frame 0 is the ramp's 0
+    EXPECT_EQ(AudibleFrames(std::vector<float>(out.begin() + 2, out.end())) + 1,
+              200);  // frame 0 is the ramp's 0
     for (int i = 0; i < 198; ++i) ASSERT_NEAR(out[2 * i], i / 200.0f, 1e-6) << i;
 }
 
@@ -150,8 +151,9 @@ TEST(AudioMixer, StoppedVoicesAreSilentAndOtherGroupsPlayOn) {
 
 TEST(AudioMixer, StereoChannelsStaySeparateAndMonoFeedsBoth) {
     AudioMixer mixer(RATE);
-    mixer.Play(std::make_shared<const AudioClip>("st", std::vector<float>{0.25f, -0.5f, 0.25f, -0.5f}, RATE, 2), 0, 1.0f,
-               false);
+    mixer.Play(
+        std::make_shared<const AudioClip>("st", std::vector<float>{0.25f, -0.5f, 0.25f, -0.5f}, RATE, 2), 0,
+        1.0f, false);
     mixer.Play(Constant(0.125f, 2), 0, 1.0f, false);
     std::vector<float> out = Render(mixer, 2);
     EXPECT_FLOAT_EQ(out[0], 0.375f);

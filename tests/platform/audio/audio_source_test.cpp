@@ -14,8 +14,8 @@
 namespace {
 
 std::shared_ptr<const AudioClip> Clip(const char* name, float seconds, float value = 0.5f) {
-    return std::make_shared<const AudioClip>(name, std::vector<float>(static_cast<size_t>(seconds * 48000), value),
-                                             48000, 1);
+    return std::make_shared<const AudioClip>(
+        name, std::vector<float>(static_cast<size_t>(seconds * 48000), value), 48000, 1);
 }
 
 struct AudioSourceTest : ::testing::Test {
@@ -31,7 +31,9 @@ struct AudioSourceTest : ::testing::Test {
         system().Mixer().Render(out.data(), 1);
         return out[0];
     }
-    AudioSource& MakeSource(const char* name) { return scene().CreateObject(name).AddComponent<AudioSource>(); }
+    AudioSource& MakeSource(const char* name) {
+        return scene().CreateObject(name).AddComponent<AudioSource>();
+    }
 };
 
 }  // namespace
@@ -78,6 +80,8 @@ TEST_F(AudioSourceTest, VolumeAndMuteApplyToWhatIsPlaying) {
     music.SetMute(true);
     EXPECT_FLOAT_EQ(Level(), 0.0f);
     EXPECT_TRUE(music.IsPlaying());
+    music.Play();
+    EXPECT_TRUE(starts().back().mute);
     music.SetMute(false);
     EXPECT_FLOAT_EQ(Level(), 0.25f);
     music.SetVolume(7.0f);

@@ -14,28 +14,31 @@
 namespace {
 
 std::shared_ptr<const AudioClip> Clip(const char* name, float seconds, int rate = 48000) {
-    return std::make_shared<const AudioClip>(name, std::vector<float>(static_cast<size_t>(seconds * rate), 0.5f), rate, 1);
+    return std::make_shared<const AudioClip>(
+        name, std::vector<float>(static_cast<size_t>(seconds * rate), 0.5f), rate, 1);
 }
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = getenv(name)) previous = old;
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (previous) setenv(name, previous->c_str(), 1);
-        else unsetenv(name);
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
     }
 
-private:
+  private:
     const char* name;
     std::optional<std::string> previous;
 };
 
 class AudioSystemTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { AudioSystem::Install(nullptr); }
     void TearDown() override { AudioSystem::Shutdown(); }
 };
@@ -96,7 +99,8 @@ TEST_F(AudioSystemTest, AdvanceLetsSilentSoundsEndOnTime) {
     int64_t before = system.Mixer().FramesRendered();
     for (int frame = 0; frame < 600; ++frame) system.Advance(1.0f / 60.0f);
     EXPECT_NEAR(static_cast<double>(system.Mixer().FramesRendered() - before), 480000.0, 1.0);
-    for (float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         before = system.Mixer().FramesRendered();
         system.Advance(bad);
         EXPECT_EQ(system.Mixer().FramesRendered(), before);

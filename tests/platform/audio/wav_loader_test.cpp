@@ -13,11 +13,14 @@
 
 namespace {
 
-WavLoadResult DecodeBytes(const std::vector<uint8_t>& bytes) { return WavLoader::Decode(bytes, "test.wav", "clip"); }
+WavLoadResult DecodeBytes(const std::vector<uint8_t>& bytes) {
+    return WavLoader::Decode(bytes, "test.wav", "clip");
+}
 
 void ExpectSamples(const AudioClip& clip, const std::vector<float>& expected) {
     ASSERT_EQ(clip.Samples().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(clip.Samples()[i], expected[i], 1e-6) << "sample " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(clip.Samples()[i], expected[i], 1e-6) << "sample " << i;
 }
 
 }  // namespace
@@ -35,10 +38,16 @@ TEST(WavLoader, DecodesEveryIntegerWidthAndFloat) {
     PutLe(pcm32, 0x40000000u, 4);
     const Case cases[] = {
         {"8-bit is unsigned", {1, 1, 8000, 8}, {0, 128, 255, 64}, {-1.0f, 0.0f, 127 / 128.0f, -0.5f}},
-        {"16-bit", {1, 1, 44100, 16}, Pcm16({-32768, 0, 32767, 16384}), {-1.0f, 0.0f, 32767 / 32768.0f, 0.5f}},
+        {"16-bit",
+         {1, 1, 44100, 16},
+         Pcm16({-32768, 0, 32767, 16384}),
+         {-1.0f, 0.0f, 32767 / 32768.0f, 0.5f}},
         {"24-bit stereo", {1, 2, 48000, 24}, pcm24, {-1.0f, 8388607 / 8388608.0f, 0.5f, 0.0f}},
         {"32-bit integer", {1, 1, 22050, 32}, pcm32, {-1.0f, 0.5f}},
-        {"32-bit float stereo", {3, 2, 48000, 32}, Float32({0.25f, -0.75f, 1.0f, -1.0f}), {0.25f, -0.75f, 1.0f, -1.0f}},
+        {"32-bit float stereo",
+         {3, 2, 48000, 32},
+         Float32({0.25f, -0.75f, 1.0f, -1.0f}),
+         {0.25f, -0.75f, 1.0f, -1.0f}},
         {"extensible 16-bit", {0xFFFE, 2, 48000, 16, -1, 1}, Pcm16({16384, -16384}), {0.5f, -0.5f}},
         {"extensible float", {0xFFFE, 1, 48000, 32, -1, 3}, Float32({0.125f}), {0.125f}},
     };
@@ -74,8 +83,8 @@ TEST(WavLoader, SkipsUnknownChunksIncludingOddSizedOnes) {
 
 TEST(WavLoader, NonFiniteFloatSamplesBecomeSilence) {
     const float inf = std::numeric_limits<float>::infinity();
-    WavLoadResult r =
-        DecodeBytes(MakeWav({3, 1, 48000, 32}, Float32({std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.5f})));
+    WavLoadResult r = DecodeBytes(
+        MakeWav({3, 1, 48000, 32}, Float32({std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.5f})));
     ASSERT_TRUE(r) << r.error;
     ExpectSamples(*r.clip, {0.0f, 0.0f, 0.0f, 0.5f});
 }
@@ -118,13 +127,15 @@ TEST(WavLoader, RejectsMalformedFilesWithTheFileAndTheFault) {
         {"big-endian RIFX", riffx, "RIFX"},
         {"not WAVE", patch32(good, 8, 0x49564141u), "not WAVE"},
         {"RIFF size too small", patch32(good, 4, 2), "too small"},
-        {"RIFF size past the end", patch32(good, 4, static_cast<uint32_t>(good.size())), "past the end of the file"},
+        {"RIFF size past the end", patch32(good, 4, static_cast<uint32_t>(good.size())),
+         "past the end of the file"},
         {"RIFF size at the maximum", patch32(good, 4, 0xFFFFFFFFu), "past the end of the file"},
         {"data size past the end", patch32(good, 40, 9), "runs past the end"},
         {"data size at the maximum", patch32(good, 40, 0xFFFFFFFFu), "runs past the end"},
         {"fmt size past the end", patch32(good, 16, 1000), "runs past the end"},
         {"fmt chunk too short", chunksOf({{"fmt ", shortFmt}, {"data", Pcm16({1})}}), "fmt chunk too short"},
-        {"extensible fmt too short", chunksOf({{"fmt ", extensibleShort}, {"data", Pcm16({1})}}), "too short"},
+        {"extensible fmt too short", chunksOf({{"fmt ", extensibleShort}, {"data", Pcm16({1})}}),
+         "too short"},
         {"unknown extensible GUID", chunksOf({{"fmt ", unknownGuid}, {"data", Pcm16({1})}}), "sub-format"},
         {"zero channels", MakeWav({1, 0, 48000, 16, 2}, Pcm16({1, 2})), "zero channels"},
         {"three channels", MakeWav({1, 3, 48000, 16}, Pcm16({1, 2, 3})), "3 channels"},
@@ -138,11 +149,14 @@ TEST(WavLoader, RejectsMalformedFilesWithTheFileAndTheFault) {
         {"partial frame", MakeWav({1, 2, 48000, 16}, Pcm16({1, 2, 3})), "whole number"},
         {"empty data", MakeWav({1, 1, 48000, 16}, {}), "no samples"},
         {"no fmt chunk", chunksOf({{"LIST", {1, 2}}}), "no fmt chunk"},
-        {"data before fmt", chunksOf({{"data", Pcm16({1})}, {"fmt ", FmtBody({1, 1, 48000, 16})}}), "before the fmt"},
+        {"data before fmt", chunksOf({{"data", Pcm16({1})}, {"fmt ", FmtBody({1, 1, 48000, 16})}}),
+         "before the fmt"},
         {"no chunks at all", chunksOf({}), "no fmt chunk"},
         {"no data chunk", chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})}}), "no data chunk"},
         {"two fmt chunks",
-         chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})}, {"fmt ", FmtBody({1, 1, 48000, 16})}, {"data", Pcm16({1})}}),
+         chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})},
+                   {"fmt ", FmtBody({1, 1, 48000, 16})},
+                   {"data", Pcm16({1})}}),
          "more than one fmt"},
         {"two data chunks",
          chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})}, {"data", Pcm16({1})}, {"data", Pcm16({1})}}),
@@ -174,13 +188,15 @@ TEST(WavLoader, EveryTruncationOfAGoodFileIsRejected) {
 }
 
 TEST(WavLoader, SurvivesRandomBitFlips) {
-    const std::vector<uint8_t> good = MakeWav({3, 2, 48000, 32}, Float32({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}));
+    const std::vector<uint8_t> good =
+        MakeWav({3, 2, 48000, 32}, Float32({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}));
     std::mt19937 rng(1234);
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> bytes = good;
         const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int f = 0; f < flips; ++f) bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        for (int f = 0; f < flips; ++f)
+            bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
         WavLoadResult r = DecodeBytes(bytes);
         if (!r) {
             EXPECT_FALSE(r.error.empty());

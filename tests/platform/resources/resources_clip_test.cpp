@@ -53,6 +53,16 @@ TEST_F(ResourcesClipTest, ClipIsReadOnceAndShared) {
     EXPECT_EQ(Resources::LoadClip("Sounds/FX/BEEP"), nullptr);
 }
 
+TEST_F(ResourcesClipTest, HasClipAsksQuietly) {
+    Put("beep.wav", root / "Sounds/FX/BEEP.wav");
+    Put("beep.wav", dir / "escape.wav");
+    ScopedLogCapture log;
+    EXPECT_TRUE(Resources::HasClip("Sounds/FX/BEEP"));
+    EXPECT_FALSE(Resources::HasClip("Sounds/FX/NONE"));
+    EXPECT_FALSE(Resources::HasClip("../escape"));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(ResourcesClipTest, MissingClipIsNullAndLoggedOnEveryRequest) {
     ScopedLogCapture log;
     EXPECT_EQ(Resources::LoadClip("Sounds/FX/NOPE"), nullptr);
@@ -80,8 +90,9 @@ TEST_F(ResourcesClipTest, PathsThatLeaveTheContentFolderAreRefused) {
     Put("beep.wav", dir / "escape.wav");
     Put("beep.wav", dir / "content" / "Sounds" / "escape.wav");
     const std::string absolute = (dir / "escape").string();
-    const char* refused[] = {absolute.c_str(), "../escape", "Sounds/../../escape", "Sounds/FX/../../../escape",
-                             "..", "Sounds/FX/..", "", "Sounds/FX/"};
+    const char* refused[] = {
+        absolute.c_str(), "../escape", "Sounds/../../escape", "Sounds/FX/../../../escape", "..",
+        "Sounds/FX/..",   "",          "Sounds/FX/"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         ScopedLogCapture log;

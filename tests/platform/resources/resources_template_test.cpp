@@ -11,7 +11,8 @@
 namespace {
 
 std::unique_ptr<Template> Named(const std::string& name, const std::string& marker = "") {
-    return std::make_unique<Template>(name, [marker](Scene& s) -> SceneObject& { return s.CreateObject(marker); });
+    return std::make_unique<Template>(name,
+                                      [marker](Scene& s) -> SceneObject& { return s.CreateObject(marker); });
 }
 
 std::vector<std::string> Names(const std::vector<const Template*>& list) {
