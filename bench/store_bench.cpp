@@ -18,7 +18,7 @@ namespace {
 
 // A store file in a fresh folder under the system temp folder, removed afterwards.
 class TempStoreFile {
-public:
+  public:
     TempStoreFile() {
         std::string pattern = (std::filesystem::temp_directory_path() / "upfloat-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
@@ -30,7 +30,7 @@ public:
     std::filesystem::path File() const { return folder / "player.db"; }
     bool Ok() const { return !folder.empty(); }
 
-private:
+  private:
     std::filesystem::path folder;
 };
 
@@ -53,7 +53,9 @@ void RunWrites(benchmark::State& state, KeyValueStore& store, Write write) {
     state.SetItemsProcessed(state.iterations());
 }
 
-bool WriteInt(KeyValueStore& s, const std::string& key, int32_t v) { return s.SetInt(key, v); }
+bool WriteInt(KeyValueStore& s, const std::string& key, int32_t v) {
+    return s.SetInt(key, v);
+}
 bool WriteString(KeyValueStore& s, const std::string& key, int32_t v) {
     return s.SetString(key, std::to_string(int64_t{v} * 1'000'003));
 }

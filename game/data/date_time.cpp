@@ -24,7 +24,9 @@ int64_t OffsetTicksAtLocal(int64_t localTicks) {
     return OffsetTicksAtUtc(localTicks - guess);
 }
 
-CalendarTime Calendar(int64_t ticks) { return Clock::ToCalendar(ticks); }
+CalendarTime Calendar(int64_t ticks) {
+    return Clock::ToCalendar(ticks);
+}
 
 }  // namespace
 
@@ -35,16 +37,32 @@ std::optional<DateTime> DateTime::FromCalendar(int year, int month, int day, int
     return DateTime(*ticks, kind);
 }
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
+DateTime DateTime::Now() {
+    return UtcNow().ToLocalTime();
+}
 
-DateTime DateTime::UtcNow() { return DateTime(Clock::UtcNowTicks(), DateTimeKind::Utc); }
+DateTime DateTime::UtcNow() {
+    return DateTime(Clock::UtcNowTicks(), DateTimeKind::Utc);
+}
 
-int DateTime::Year() const { return Calendar(ticks).year; }
-int DateTime::Month() const { return Calendar(ticks).month; }
-int DateTime::Day() const { return Calendar(ticks).day; }
-int DateTime::Hour() const { return Calendar(ticks).hour; }
-int DateTime::Minute() const { return Calendar(ticks).minute; }
-int DateTime::Second() const { return Calendar(ticks).second; }
+int DateTime::Year() const {
+    return Calendar(ticks).year;
+}
+int DateTime::Month() const {
+    return Calendar(ticks).month;
+}
+int DateTime::Day() const {
+    return Calendar(ticks).day;
+}
+int DateTime::Hour() const {
+    return Calendar(ticks).hour;
+}
+int DateTime::Minute() const {
+    return Calendar(ticks).minute;
+}
+int DateTime::Second() const {
+    return Calendar(ticks).second;
+}
 
 DateTime DateTime::ToUniversalTime() const {
     if (kind == DateTimeKind::Utc) return *this;
@@ -66,8 +84,8 @@ DateTime DateTime::AddSeconds(int64_t seconds) const {
 std::string DateTime::ToString() const {
     const CalendarTime c = Calendar(ticks);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
-                  c.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                  c.minute, c.second);
     return text;
 }
 

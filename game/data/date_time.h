@@ -11,7 +11,7 @@
 enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 
 class DateTime {
-public:
+  public:
     static constexpr int64_t TICKS_PER_SECOND = 10'000'000;
     static constexpr int64_t MAX_TICKS = 3'155'378'975'999'999'999;  ///< 9999-12-31 23:59:59.9999999
 
@@ -19,11 +19,15 @@ public:
     constexpr DateTime() = default;
     /// Ticks outside [0, MAX_TICKS] are clamped into it.
     constexpr DateTime(int64_t ticks, DateTimeKind kind)
-        : ticks(ticks < 0 ? 0 : ticks > MAX_TICKS ? MAX_TICKS : ticks), kind(kind) {}
+        : ticks(ticks < 0           ? 0
+                : ticks > MAX_TICKS ? MAX_TICKS
+                                    : ticks),
+          kind(kind) {}
 
     /// None when a field is out of range (month 13, 30 February, hour 24, year 0 or 10000...).
     static std::optional<DateTime> FromCalendar(int year, int month, int day, int hour = 0, int minute = 0,
-                                                int second = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+                                                int second = 0,
+                                                DateTimeKind kind = DateTimeKind::Unspecified);
     /// The device's local time now (local kind).
     static DateTime Now();
     /// The UTC time now (UTC kind).
@@ -58,7 +62,7 @@ public:
     /// Ordered by ticks, then kind.
     friend auto operator<=>(const DateTime&, const DateTime&) = default;
 
-private:
+  private:
     int64_t ticks = 0;
     DateTimeKind kind = DateTimeKind::Unspecified;
 };

@@ -11,17 +11,18 @@
 #include <type_traits>
 
 template <class T>
-    requires std::integral<T> && (!std::same_as<T, bool>)
-std::string ToKeyText(T value) {
+requires std::integral<T> &&(!std::same_as<T, bool>)std::string ToKeyText(T value) {
     return std::to_string(value);
 }
 
-inline std::string ToKeyText(std::string_view text) { return std::string(text); }
+inline std::string ToKeyText(std::string_view text) {
+    return std::string(text);
+}
 
 template <class E>
-    requires std::is_enum_v<E> && requires(E e) {
-        { ToString(e) } -> std::convertible_to<std::string_view>;
-    }
+requires std::is_enum_v<E> && requires(E e) {
+    { ToString(e) } -> std::convertible_to<std::string_view>;
+}
 std::string ToKeyText(E value) {
     return std::string(std::string_view(ToString(value)));
 }

@@ -26,17 +26,33 @@ void WarnOnce(bool& warned, const std::string& key, const std::string& text, con
 
 }  // namespace
 
-bool BoolProperty::Get() const { return PlayerStore::Get().GetInt(propertyName, defaultValue ? 1 : 0) == 1; }
-void BoolProperty::Set(bool val) { PlayerStore::Get().SetInt(propertyName, val ? 1 : 0); }
+bool BoolProperty::Get() const {
+    return PlayerStore::Get().GetInt(propertyName, defaultValue ? 1 : 0) == 1;
+}
+void BoolProperty::Set(bool val) {
+    PlayerStore::Get().SetInt(propertyName, val ? 1 : 0);
+}
 
-int IntProperty::Get() const { return PlayerStore::Get().GetInt(propertyName, defaultValue); }
-void IntProperty::Set(int val) { PlayerStore::Get().SetInt(propertyName, val); }
+int IntProperty::Get() const {
+    return PlayerStore::Get().GetInt(propertyName, defaultValue);
+}
+void IntProperty::Set(int val) {
+    PlayerStore::Get().SetInt(propertyName, val);
+}
 
-float FloatProperty::Get() const { return PlayerStore::Get().GetFloat(propertyName, defaultValue); }
-void FloatProperty::Set(float val) { PlayerStore::Get().SetFloat(propertyName, val); }
+float FloatProperty::Get() const {
+    return PlayerStore::Get().GetFloat(propertyName, defaultValue);
+}
+void FloatProperty::Set(float val) {
+    PlayerStore::Get().SetFloat(propertyName, val);
+}
 
-std::string StringProperty::Get() const { return PlayerStore::Get().GetString(propertyName, defaultValue); }
-void StringProperty::Set(std::string val) { PlayerStore::Get().SetString(propertyName, val); }
+std::string StringProperty::Get() const {
+    return PlayerStore::Get().GetString(propertyName, defaultValue);
+}
+void StringProperty::Set(std::string val) {
+    PlayerStore::Get().SetString(propertyName, val);
+}
 
 int64_t LongProperty::Get() const {
     // An absent key reads as empty text.
@@ -47,7 +63,9 @@ int64_t LongProperty::Get() const {
     return defaultValue;
 }
 
-void LongProperty::Set(int64_t val) { PlayerStore::Get().SetString(propertyName, std::to_string(val)); }
+void LongProperty::Set(int64_t val) {
+    PlayerStore::Get().SetString(propertyName, std::to_string(val));
+}
 
 DateTime DateTimeProperty::Get() const {
     const std::string text = PlayerStore::Get().GetString(propertyName);

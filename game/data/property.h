@@ -18,7 +18,7 @@
 /// A value of type T persisted under one key.
 template <class T>
 class Property {
-public:
+  public:
     Property(std::string propertyName, T defaultValue)
         : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
     virtual ~Property() = default;
@@ -28,7 +28,7 @@ public:
     /// Stores the value at once.
     void SetValue(T value) { Set(std::move(value)); }
 
-protected:
+  protected:
     virtual T Get() const = 0;
     virtual void Set(T val) = 0;
 
@@ -41,7 +41,7 @@ protected:
 /// "skin_unlocked_PLAYER_HELMET3".
 template <class K, class T>
 class DynamicProperty {
-public:
+  public:
     DynamicProperty(std::string propertyName, T defaultValue)
         : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
     virtual ~DynamicProperty() = default;
@@ -50,7 +50,7 @@ public:
     T Value(const K& key) const { return Get(key); }
     void SetValue(const K& key, T value) { Set(key, std::move(value)); }
 
-protected:
+  protected:
     virtual T Get(const K& variable) const = 0;
     virtual void Set(const K& variable, T val) = 0;
 
@@ -71,39 +71,39 @@ inline int64_t WrappingAdd(int64_t a, int64_t b) {
 
 /// Stored as the integer 1 or 0; true exactly when the stored integer is 1 (2 reads false).
 class BoolProperty : public Property<bool> {
-public:
+  public:
     using Property::Property;
 
-protected:
+  protected:
     bool Get() const override;
     void Set(bool val) override;
 };
 
 class IntProperty : public Property<int> {
-public:
+  public:
     using Property::Property;
     /// Stores Value() + val, wrapping at 32 bits.
     void Increase(int val) { Set(WrappingAdd(Get(), val)); }
 
-protected:
+  protected:
     int Get() const override;
     void Set(int val) override;
 };
 
 class FloatProperty : public Property<float> {
-public:
+  public:
     using Property::Property;
 
-protected:
+  protected:
     float Get() const override;
     void Set(float val) override;
 };
 
 class StringProperty : public Property<std::string> {
-public:
+  public:
     using Property::Property;
 
-protected:
+  protected:
     std::string Get() const override;
     void Set(std::string val) override;
 };
@@ -112,16 +112,16 @@ protected:
 /// a 64-bit decimal integer (the game never writes one) reads as the default, with one warning
 /// line per property and run.
 class LongProperty : public Property<int64_t> {
-public:
+  public:
     using Property::Property;
     /// Stores Value() + val, wrapping at 64 bits.
     void Increase(int64_t val) { Set(WrappingAdd(Get(), val)); }
 
-protected:
+  protected:
     int64_t Get() const override;
     void Set(int64_t val) override;
 
-private:
+  private:
     mutable bool warned = false;
 };
 
@@ -131,37 +131,39 @@ private:
 /// packed is stored as the default. A local time read back on the same device is the local time
 /// written.
 class DateTimeProperty : public Property<DateTime> {
-public:
+  public:
     using Property::Property;
 
-protected:
+  protected:
     DateTime Get() const override;
     void Set(DateTime val) override;
 
-private:
+  private:
     mutable bool warned = false;
 };
 
 template <class K>
 class DynamicBoolProperty : public DynamicProperty<K, bool> {
-public:
+  public:
     using DynamicProperty<K, bool>::DynamicProperty;
 
-protected:
+  protected:
     bool Get(const K& variable) const override {
         return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue ? 1 : 0) == 1;
     }
-    void Set(const K& variable, bool val) override { PlayerStore::Get().SetInt(this->KeyOf(variable), val ? 1 : 0); }
+    void Set(const K& variable, bool val) override {
+        PlayerStore::Get().SetInt(this->KeyOf(variable), val ? 1 : 0);
+    }
 };
 
 template <class K>
 class DynamicIntProperty : public DynamicProperty<K, int> {
-public:
+  public:
     using DynamicProperty<K, int>::DynamicProperty;
     /// Stores Value(variable) + val, wrapping at 32 bits.
     void Increase(const K& variable, int val) { Set(variable, WrappingAdd(Get(variable), val)); }
 
-protected:
+  protected:
     int Get(const K& variable) const override {
         return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue);
     }
@@ -170,10 +172,10 @@ protected:
 
 template <class K>
 class DynamicStringProperty : public DynamicProperty<K, std::string> {
-public:
+  public:
     using DynamicProperty<K, std::string>::DynamicProperty;
 
-protected:
+  protected:
     std::string Get(const K& variable) const override {
         return PlayerStore::Get().GetString(this->KeyOf(variable), this->defaultValue);
     }

@@ -14,7 +14,7 @@ enum class SkinType { PLAYER_HELMET = 0 };
 const char* ToString(SkinType type);
 
 class Skin {
-public:
+  public:
     /// An item of a category, as a roll gives it.
     struct SkinResult {
         int id = 0;
@@ -49,7 +49,7 @@ public:
     /// Changes nothing in the store.
     std::optional<SkinResult> GetRandomSkinToUnlock();
 
-private:
+  private:
     SkinResult RollSkin(const std::vector<int>& ids);
 
     SkinType type;

@@ -23,26 +23,34 @@ Event<> Storage::OnCurrencyMainChanged;
 Event<> Storage::OnCurrencySecondChanged;
 Event<> Storage::OnGemsChanged;
 
-int64_t Storage::CurrencyMain() { return currencyMain.Value(); }
+int64_t Storage::CurrencyMain() {
+    return currencyMain.Value();
+}
 void Storage::SetCurrencyMain(int64_t value) {
     currencyMain.SetValue(value);
     OnCurrencyMainChanged.Invoke();
 }
 
-int64_t Storage::CurrencySecond() { return currencySecond.Value(); }
+int64_t Storage::CurrencySecond() {
+    return currencySecond.Value();
+}
 void Storage::SetCurrencySecond(int64_t value) {
     currencySecond.SetValue(value);
     OnGemsChanged.Invoke();
 }
 
-int Storage::Keys() { return keys.Value(); }
+int Storage::Keys() {
+    return keys.Value();
+}
 void Storage::SetKeys(int value) {
     keys.SetValue(value);
     // The key panel listens to this event: the keys were once the second currency.
     OnCurrencySecondChanged.Invoke();
 }
 
-Skin& Storage::FindSkinByType(SkinType) { return SkinHelmet; }
+Skin& Storage::FindSkinByType(SkinType) {
+    return SkinHelmet;
+}
 
 std::optional<Skin::SkinResult> Storage::GetRandomSkinToUnlock() {
     std::vector<Skin::SkinResult> results;

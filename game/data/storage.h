@@ -15,7 +15,7 @@
 #include "platform/event/event.h"
 
 class Storage {
-public:
+  public:
     Storage() = delete;
 
     /// "first_app_open", default true. Nothing reads or writes it.
@@ -65,7 +65,7 @@ public:
     /// is picked uniformly (Random::Range). None when every item of every category is unlocked.
     static std::optional<Skin::SkinResult> GetRandomSkinToUnlock();
 
-private:
+  private:
     static LongProperty currencyMain;
     static LongProperty currencySecond;
     static IntProperty keys;

@@ -17,10 +17,9 @@ ClockState& State() {
 
 int64_t SystemUtcNowTicks() {
     using namespace std::chrono;
-    const int64_t sinceEpoch =
-        duration_cast<duration<int64_t, std::ratio<1, Clock::TICKS_PER_SECOND>>>(
-            system_clock::now().time_since_epoch())
-            .count();
+    const int64_t sinceEpoch = duration_cast<duration<int64_t, std::ratio<1, Clock::TICKS_PER_SECOND>>>(
+                                   system_clock::now().time_since_epoch())
+                                   .count();
     return Clock::UNIX_EPOCH_TICKS + sinceEpoch;
 }
 
@@ -55,7 +54,9 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -80,7 +81,9 @@ void Clock::SetForTest(NowSource utcNowTicks, OffsetSource utcOffsetSeconds) {
     State() = ClockState{std::move(utcNowTicks), std::move(utcOffsetSeconds)};
 }
 
-void Clock::ResetToSystem() { State() = ClockState{}; }
+void Clock::ResetToSystem() {
+    State() = ClockState{};
+}
 
 CalendarTime Clock::ToCalendar(int64_t ticks) {
     if (ticks < 0) ticks = 0;

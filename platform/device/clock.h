@@ -19,7 +19,7 @@ struct CalendarTime {
 };
 
 class Clock {
-public:
+  public:
     static constexpr int64_t TICKS_PER_SECOND = 10'000'000;
     static constexpr int64_t TICKS_PER_DAY = 86'400 * TICKS_PER_SECOND;
     /// Last tick of 9999-12-31.

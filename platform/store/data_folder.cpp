@@ -45,7 +45,8 @@ std::optional<fs::path> DataFolder::Locate(const std::optional<fs::path>& flag) 
 std::optional<fs::path> DataFolder::Resolve(const std::optional<fs::path>& flag) {
     auto folder = Locate(flag);
     if (!folder) {
-        DebugLog::Error("data folder: none known (no --data-dir, UPFLOAT_DATA_DIR, XDG_DATA_HOME or home folder)");
+        DebugLog::Error(
+            "data folder: none known (no --data-dir, UPFLOAT_DATA_DIR, XDG_DATA_HOME or home folder)");
         return std::nullopt;
     }
     std::error_code ec;

@@ -5,7 +5,7 @@
 #include <optional>
 
 class DataFolder {
-public:
+  public:
     /// The data folder, first of: the --data-dir flag, $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat,
     /// ~/.local/share/upfloat (empty values count as unset; a relative $XDG_DATA_HOME is ignored,
     /// as the XDG base directory rules say). Touches nothing on disk; none when no candidate is

@@ -15,7 +15,7 @@ enum class StoreKind { Int = 1, Float = 2, String = 3 };
 /// the game ignores the result, tests and tools need not. Keys are arbitrary text, the empty
 /// key included. Main thread only.
 class KeyValueStore {
-public:
+  public:
     KeyValueStore() = default;
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;

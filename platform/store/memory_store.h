@@ -9,7 +9,7 @@
 #include "platform/store/key_value_store.h"
 
 class MemoryStore final : public KeyValueStore {
-public:
+  public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
     bool SetInt(std::string_view key, int32_t value) override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
@@ -23,7 +23,7 @@ public:
     /// Number of keys held.
     size_t Size() const { return values.size(); }
 
-private:
+  private:
     using Value = std::variant<int32_t, float, std::string>;
     template <class T>
     const T* Find(std::string_view key) const;

@@ -17,7 +17,9 @@ std::unique_ptr<KeyValueStore> Fallback() {
 }
 }  // namespace
 
-KeyValueStore& PlayerStore::Get() { return *Current(); }
+KeyValueStore& PlayerStore::Get() {
+    return *Current();
+}
 
 std::unique_ptr<KeyValueStore> PlayerStore::Install(std::unique_ptr<KeyValueStore> store) {
     if (store == nullptr) store = std::make_unique<MemoryStore>();
@@ -37,4 +39,6 @@ std::unique_ptr<KeyValueStore> PlayerStore::Open(const std::optional<std::filesy
 ScopedPlayerStore::ScopedPlayerStore() : ScopedPlayerStore(std::make_unique<MemoryStore>()) {}
 ScopedPlayerStore::ScopedPlayerStore(std::unique_ptr<KeyValueStore> store)
     : previous(PlayerStore::Install(std::move(store))) {}
-ScopedPlayerStore::~ScopedPlayerStore() { PlayerStore::Install(std::move(previous)); }
+ScopedPlayerStore::~ScopedPlayerStore() {
+    PlayerStore::Install(std::move(previous));
+}

@@ -9,7 +9,7 @@
 #include "platform/store/key_value_store.h"
 
 class PlayerStore {
-public:
+  public:
     /// Name of the store file inside the data folder.
     static constexpr const char* FILE_NAME = "player.db";
 
@@ -29,7 +29,7 @@ public:
 /// Installs a store (a fresh MemoryStore by default) for its lifetime and puts the previous one
 /// back at its end. For tests.
 class ScopedPlayerStore {
-public:
+  public:
     ScopedPlayerStore();
     explicit ScopedPlayerStore(std::unique_ptr<KeyValueStore> store);
     ~ScopedPlayerStore();
@@ -38,6 +38,6 @@ public:
 
     KeyValueStore& Store() const { return PlayerStore::Get(); }
 
-private:
+  private:
     std::unique_ptr<KeyValueStore> previous;
 };

@@ -43,10 +43,18 @@ constexpr char SQLITE_MAGIC[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 constexpr std::array<const char*, 3> SIDECAR_SUFFIXES = {"-journal", "-wal", "-shm"};
 
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string Quoted(const fs::path& p) {
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "\"" + s + "\"".
+    std::string quoted = "\"";
+    quoted += p.native();
+    quoted += '"';
+    return quoted;
+}
 
 // sqlite3_bind_text reads a null pointer as SQL NULL; an empty view may carry one.
-const char* TextPointer(std::string_view s) { return s.data() != nullptr ? s.data() : ""; }
+const char* TextPointer(std::string_view s) {
+    return s.data() != nullptr ? s.data() : "";
+}
 
 // The integrity check's report spans lines; the log gets one short line.
 std::string OneLine(std::string text) {
@@ -136,6 +144,8 @@ Verdict Inspect(sqlite3* db) {
         const std::string t = type ? type : "", n = name ? name : "";
         if (t == "table" && n == "kv")
             hasTable = true;
+        else if (t == "index" && n.rfind("sqlite_autoindex_kv_", 0) == 0)
+            continue;  // the key index of a table without WITHOUT ROWID: judged by the shape below
         else if (stranger.empty())
             stranger = t + " \"" + n + "\"";
     }
@@ -208,7 +218,9 @@ MoveResult MoveNoReplace(const fs::path& from, const fs::path& to, std::string& 
     return MoveResult::Failed;
 }
 
-fs::path WithSuffix(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
+fs::path WithSuffix(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
 
 bool AnyExists(const fs::path& candidate) {
     std::error_code ec;
@@ -272,7 +284,7 @@ struct SqliteStore::Row {
 namespace {
 // Resets a reused statement when the call that used it ends, whatever path it takes.
 class StatementUse {
-public:
+  public:
     explicit StatementUse(sqlite3_stmt* s) : statement(s) {}
     ~StatementUse() {
         sqlite3_reset(statement);
@@ -282,11 +294,11 @@ public:
     StatementUse& operator=(const StatementUse&) = delete;
     /// Binds text that lives until this use ends; false when SQLite refuses it (too long).
     bool BindText(int index, std::string_view text) {
-        return sqlite3_bind_text64(statement, index, TextPointer(text), text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
-               SQLITE_OK;
+        return sqlite3_bind_text64(statement, index, TextPointer(text), text.size(), SQLITE_STATIC,
+                                   SQLITE_UTF8) == SQLITE_OK;
     }
 
-private:
+  private:
     sqlite3_stmt* statement;
 };
 }  // namespace
@@ -346,7 +358,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
 SqliteStore::SqliteStore(sqlite3* db, fs::path file) : db(db), file(std::move(file)) {}
 
 SqliteStore::~SqliteStore() {
-    for (sqlite3_stmt* s : {selectStatement, upsertStatement, hasStatement, deleteStatement, deleteAllStatement})
+    for (sqlite3_stmt* s :
+         {selectStatement, upsertStatement, hasStatement, deleteStatement, deleteAllStatement})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
@@ -366,7 +379,8 @@ bool SqliteStore::PrepareStatements() {
         {&deleteAllStatement, "DELETE FROM kv"},
     };
     for (const Item& item : items) {
-        const int rc = sqlite3_prepare_v3(db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.statement, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.statement, nullptr);
         if (rc != SQLITE_OK) {
             DebugLog::Error("store: " + Quoted(file) + " cannot be set up (" + sqlite3_errmsg(db) + ")");
             return false;
@@ -375,7 +389,9 @@ bool SqliteStore::PrepareStatements() {
     return true;
 }
 
-bool SqliteStore::IsReadOnly() const { return sqlite3_db_readonly(db, "main") == 1; }
+bool SqliteStore::IsReadOnly() const {
+    return sqlite3_db_readonly(db, "main") == 1;
+}
 
 bool SqliteStore::Read(std::string_view key, Row& row) {
     StatementUse use(selectStatement);
@@ -431,15 +447,15 @@ int32_t SqliteStore::GetInt(std::string_view key, int32_t defaultValue) {
     Row row;
     if (!Read(key, row) || row.kind != static_cast<int>(StoreKind::Int) || row.type != SQLITE_INTEGER)
         return defaultValue;
-    if (row.integer < std::numeric_limits<int32_t>::min() || row.integer > std::numeric_limits<int32_t>::max())
+    if (row.integer < std::numeric_limits<int32_t>::min() ||
+        row.integer > std::numeric_limits<int32_t>::max())
         return defaultValue;
     return static_cast<int32_t>(row.integer);
 }
 
 bool SqliteStore::SetInt(std::string_view key, int32_t value) {
-    return Write(key, StoreKind::Int, [&](StatementUse&) {
-        return sqlite3_bind_int(upsertStatement, 3, value) == SQLITE_OK;
-    });
+    return Write(key, StoreKind::Int,
+                 [&](StatementUse&) { return sqlite3_bind_int(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
 float SqliteStore::GetFloat(std::string_view key, float defaultValue) {
@@ -452,9 +468,8 @@ float SqliteStore::GetFloat(std::string_view key, float defaultValue) {
 }
 
 bool SqliteStore::SetFloat(std::string_view key, float value) {
-    return Write(key, StoreKind::Float, [&](StatementUse&) {
-        return sqlite3_bind_double(upsertStatement, 3, value) == SQLITE_OK;
-    });
+    return Write(key, StoreKind::Float,
+                 [&](StatementUse&) { return sqlite3_bind_double(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
 std::string SqliteStore::GetString(std::string_view key, std::string_view defaultValue) {

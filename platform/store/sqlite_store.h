@@ -12,7 +12,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteStore final : public KeyValueStore {
-public:
+  public:
     /// Opens the store file, creating it (not its folder) when absent. A file in its place that
     /// is not a sound store (damaged, truncated, zero-filled, not a database, or a database of
     /// another shape) is never written to: it is moved aside, with its journal files, to
@@ -39,7 +39,7 @@ public:
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
 
-private:
+  private:
     struct Row;
     SqliteStore(sqlite3* db, std::filesystem::path file);
     bool PrepareStatements();

@@ -16,9 +16,10 @@ constexpr int64_t HOUR = 3600;
 
 // A device whose clock and time zone the test sets.
 class FixedClock {
-public:
+  public:
     FixedClock(int64_t utcNowTicks, int64_t offsetSeconds) {
-        Clock::SetForTest([utcNowTicks] { return utcNowTicks; }, [offsetSeconds](int64_t) { return offsetSeconds; });
+        Clock::SetForTest([utcNowTicks] { return utcNowTicks; },
+                          [offsetSeconds](int64_t) { return offsetSeconds; });
     }
     explicit FixedClock(Clock::OffsetSource offset) { Clock::SetForTest(nullptr, std::move(offset)); }
     ~FixedClock() { Clock::ResetToSystem(); }
@@ -35,11 +36,11 @@ TEST(DateTime, CalendarFieldsAreValidated) {
         int y, mo, d, h, mi, s;
         bool valid;
     } cases[] = {
-        {1, 1, 1, 0, 0, 0, true},       {9999, 12, 31, 23, 59, 59, true}, {2024, 2, 29, 0, 0, 0, true},
-        {2000, 2, 29, 0, 0, 0, true},   {2023, 2, 29, 0, 0, 0, false},    {1900, 2, 29, 0, 0, 0, false},
-        {2026, 4, 31, 0, 0, 0, false},  {2026, 13, 1, 0, 0, 0, false},    {2026, 0, 1, 0, 0, 0, false},
-        {2026, 1, 0, 0, 0, 0, false},   {0, 1, 1, 0, 0, 0, false},        {10000, 1, 1, 0, 0, 0, false},
-        {2026, 1, 1, 24, 0, 0, false},  {2026, 1, 1, 0, 60, 0, false},    {2026, 1, 1, 0, 0, 60, false},
+        {1, 1, 1, 0, 0, 0, true},      {9999, 12, 31, 23, 59, 59, true}, {2024, 2, 29, 0, 0, 0, true},
+        {2000, 2, 29, 0, 0, 0, true},  {2023, 2, 29, 0, 0, 0, false},    {1900, 2, 29, 0, 0, 0, false},
+        {2026, 4, 31, 0, 0, 0, false}, {2026, 13, 1, 0, 0, 0, false},    {2026, 0, 1, 0, 0, 0, false},
+        {2026, 1, 0, 0, 0, 0, false},  {0, 1, 1, 0, 0, 0, false},        {10000, 1, 1, 0, 0, 0, false},
+        {2026, 1, 1, 24, 0, 0, false}, {2026, 1, 1, 0, 60, 0, false},    {2026, 1, 1, 0, 0, 60, false},
         {2026, 1, 1, -1, 0, 0, false},
     };
     for (const auto& c : cases)

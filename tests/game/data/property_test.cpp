@@ -18,7 +18,7 @@
 namespace {
 
 class PropertyTest : public testing::Test {
-protected:
+  protected:
     KeyValueStore& Store() { return scope.Store(); }
     ScopedPlayerStore scope;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 class SkinTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { Random::Seed(99); }
     MemoryStore& Store() { return static_cast<MemoryStore&>(scope.Store()); }
     ScopedPlayerStore scope;

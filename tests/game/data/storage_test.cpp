@@ -13,7 +13,7 @@
 namespace {
 
 class StorageTest : public testing::Test {
-protected:
+  protected:
     KeyValueStore& Store() { return scope.Store(); }
     ScopedPlayerStore scope;
 };

@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t FIXED_UTC_TICKS = 639'336'294'000'000'000;
 
 class BadStoreFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Clock::SetForTest([] { return FIXED_UTC_TICKS; }, [](int64_t) { return int64_t{3600}; });
     }
@@ -143,9 +143,10 @@ TEST_F(BadStoreFile, DatabasesOfAnotherShapeAreMovedAside) {
 }
 
 TEST_F(BadStoreFile, OurOwnShapeWrittenByAnotherToolIsAccepted) {
-    WriteBytes(File(), MakeDatabase(File(),
-                                    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-                                    "WITHOUT ROWID; INSERT INTO kv VALUES ('keys', 1, 3), ('gems', 3, '12');"));
+    WriteBytes(File(),
+               MakeDatabase(File(),
+                            "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                            "WITHOUT ROWID; INSERT INTO kv VALUES ('keys', 1, 3), ('gems', 3, '12');"));
     ScopedLogCapture log;
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
@@ -164,9 +165,10 @@ TEST_F(BadStoreFile, ASecondDamageNeverOverwritesTheFirstAsideCopy) {
     ASSERT_NE(SqliteStore::Open(File()), nullptr);
 
     // Same second on the clock: the counter tells them apart.
-    EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"),
-                testing::ElementsAre("player.db.corrupt-20261223-143000", "player.db.corrupt-20261223-143000-2",
-                                     "player.db.corrupt-20261223-143000-3"));
+    EXPECT_THAT(
+        FilesStartingWith(dir.Path(), "player.db.corrupt"),
+        testing::ElementsAre("player.db.corrupt-20261223-143000", "player.db.corrupt-20261223-143000-2",
+                             "player.db.corrupt-20261223-143000-3"));
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000"), "first damaged file");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-2"), "second damaged file");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-3"), "third damaged file");
@@ -231,7 +233,8 @@ TEST_F(BadStoreFileDeathTest, ADamagedFileThatCannotBeMovedIsLeftUntouched) {
             const bool opened = SqliteStore::Open(File()) != nullptr;
             _exit(!opened && ReadBytes(File()) == "damaged" ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "is not a database and could not be moved aside .*; it is left untouched");
+        testing::ExitedWithCode(0),
+        "is not a database and could not be moved aside .*; it is left untouched");
     fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(ReadBytes(File()), "damaged");
 }

@@ -23,7 +23,7 @@ namespace {
 
 // Sets (or, with nullptr, unsets) environment variables and puts the old values back.
 class ScopedEnvironment {
-public:
+  public:
     explicit ScopedEnvironment(const std::map<std::string, const char*>& values) {
         for (const auto& [name, value] : values) {
             const char* old = getenv(name.c_str());
@@ -43,7 +43,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved;
 };
 

@@ -16,8 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string NumberedKey(int i) {
+    return std::string("k").append(std::to_string(i));
+}
+
 class SqliteStoreTest : public testing::Test {
-protected:
+  protected:
     fs::path File() const { return dir / "player.db"; }
     TempDir dir;
 };
@@ -47,7 +51,7 @@ TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
     // user would: no -wal or -journal comes along, and nothing written may be missing.
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) store->SetInt(NumberedKey(i), i);
     store->SetString("currency_main", "1234");
     TempDir elsewhere;
     fs::copy_file(File(), elsewhere / "player.db");
@@ -55,7 +59,7 @@ TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
     auto copy = SqliteStore::Open(elsewhere / "player.db");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetString("currency_main"), "1234");
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->GetInt("k" + std::to_string(i), -1), i);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->GetInt(NumberedKey(i), -1), i);
 }
 
 TEST_F(SqliteStoreTest, AMissingFolderIsAnErrorNotACrash) {

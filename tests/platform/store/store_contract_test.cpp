@@ -25,7 +25,7 @@ struct SqliteBackend {
 
 template <class Backend>
 class StoreContract : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         store = backend.Make();
         ASSERT_NE(store, nullptr);
@@ -49,7 +49,8 @@ TYPED_TEST(StoreContract, AbsentKeysReadTheirDefaults) {
 
 TYPED_TEST(StoreContract, IntegersRoundTrip) {
     KeyValueStore& s = *this->store;
-    for (int32_t v : {0, 1, -1, 7, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+    for (int32_t v :
+         {0, 1, -1, 7, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
         ASSERT_TRUE(s.SetInt("n", v));
         EXPECT_EQ(s.GetInt("n", 99), v);
     }
@@ -98,7 +99,8 @@ TYPED_TEST(StoreContract, KeysAreArbitraryText) {
     KeyValueStore& s = *this->store;
     const std::string keys[] = {"", "a b", "'; DROP TABLE kv; --", std::string("k\0x", 3), "k"};
     for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.SetInt(keys[i], static_cast<int32_t>(i)));
-    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(s.GetInt(keys[i], -1), static_cast<int32_t>(i)) << i;
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_EQ(s.GetInt(keys[i], -1), static_cast<int32_t>(i)) << i;
 }
 
 TYPED_TEST(StoreContract, ReadingAnotherKindGivesTheDefaultOfTheReadingKind) {

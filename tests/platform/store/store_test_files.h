@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,7 +25,8 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
 }
 
 /// Files in a folder whose names start with prefix, sorted.
-inline std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+inline std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
+                                                  const std::string& prefix) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
