@@ -1,1 +1,100 @@
-int main() { return 0; }
+// upfloat: the game's one executable.
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "content/content.h"
+#include "game/services/analytics_mgr.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sdl_audio_device.h"
+#include "platform/device/debug_log.h"
+#include "platform/device/random.h"
+#include "platform/device/social_service.h"
+#include "platform/engine/engine.h"
+#include "platform/resources/resources.h"
+#include "platform/store/player_store.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+    long long frames = 0;
+    std::optional<uint64_t> seed;
+    bool quiet = false;
+};
+
+uint64_t ClockSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    CLI::App cli{"Upfloat: float a character on a cluster of balloons along a short course."};
+    cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
+    cli.add_option("--data-dir", opt.dataDir,
+                   "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
+                   "~/.local/share/upfloat)");
+    cli.add_option("--content-dir", opt.contentDir, "Folder of the game's content (default: the built content)");
+    cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly");
+    cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (opt.quiet) DebugLog::SetEnabled(false);
+    const uint64_t seed = opt.seed.value_or(ClockSeed());
+    Random::Seed(seed);
+
+    if (opt.contentDir) {
+        Resources::SetContentRoot(*opt.contentDir);
+    } else if (const char* env = std::getenv("UPFLOAT_CONTENT_DIR"); env && *env) {
+        Resources::SetContentRoot(env);
+    }
+
+    std::optional<std::filesystem::path> dataFlag;
+    if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
+    PlayerStore::Install(PlayerStore::Open(dataFlag));
+    AnalyticsMgr::DataDirFlag = dataFlag;
+
+    if (!opt.headless) {
+        // The window, its renderer and touch input arrive with the gameplay; until then the
+        // game runs its managers headless, with sound when a device is there.
+        DebugLog::Log("window mode is not available yet; running headless");
+        AudioSystem::Install(std::make_unique<SdlAudioDevice>());
+    }
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+
+    long long ran = 0;
+    {
+        Engine engine;
+        RegisterContent(engine);
+        engine.OnInput = [] { SocialService::Poll(); };
+        engine.OnRender = [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); };
+        if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        DebugLog::Log("running headless with seed " + std::to_string(seed));
+        while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+            engine.RunFrame(Engine::kHeadlessFrame);
+            ++ran;
+        }
+    }
+    AudioSystem::Shutdown();
+    // Closing the store last: everything written was committed as it was written.
+    PlayerStore::Install(nullptr);
+    std::printf("upfloat: ran %lld frames\n", ran);
+    return EXIT_SUCCESS;
+}

@@ -4,6 +4,9 @@
 
 class Engine;
 
+/// Name of the scene that holds every manager and the levels.
+inline constexpr const char* kMainSceneName = "Talvor_MainScene";
+
 /// Registers every scene and template with the engine and the resource registry. Call once
 /// per engine, before loading the first scene.
 void RegisterContent(Engine& engine);
