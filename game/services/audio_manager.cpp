@@ -1,8 +1,6 @@
 #include "game/services/audio_manager.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "game/services/game_settings.h"
 #include "platform/device/debug_log.h"
@@ -60,9 +58,7 @@ void AudioManager::LoadClips() {
         const std::string path = std::string(FX_CLIP_FOLDER) + FX_NAMES[static_cast<size_t>(value)];
         // A type without a file (NONE has none) maps to none quietly; it is reported only when
         // requested. A file that exists but cannot be read is still reported by the loader.
-        std::error_code ec;
-        const bool present = std::filesystem::is_regular_file(Resources::ContentRoot() / (path + ".wav"), ec);
-        fxAudioClips[value] = present ? Resources::LoadClip(path) : nullptr;
+        fxAudioClips[value] = Resources::HasClip(path) ? Resources::LoadClip(path) : nullptr;
     }
 }
 

@@ -73,8 +73,10 @@ public:
         float pitch;
     };
 
-    /// Authored: the music source (the scene builder gives it the looping music clip). Must be
-    /// assigned before this component's Awake runs, i.e. inside the scene's build scope.
+    /// Authored: the music source (the scene builder gives it the looping music clip at
+    /// MUSIC_CLIP_PATH). Both sources are assigned inside the scene's build scope, before this
+    /// component's Awake; add the manager before the sources' objects are built, so that its Awake
+    /// runs first and a sound switched off never starts the music.
     Ref<AudioSource> musicAudioSource;
     /// Authored: the source every effect plays on as a one-shot. Same timing as the music source.
     Ref<AudioSource> fxAudioSource;
