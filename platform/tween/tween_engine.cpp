@@ -476,9 +476,10 @@ void TweenEngine::CompleteTween(uint32_t index) {
         loop = static_cast<int>(std::min(std::floor(t / s.duration), static_cast<double>(std::numeric_limits<int>::max() - 1)));
     }
     s.elapsed = std::max(s.elapsed, static_cast<double>(s.delay));
+    s.completed = true;  // a Complete from the update callback below is a no-op
     Apply(s, loop, 1.0f);
     if (s.onUpdate) s.onUpdate();
-    if (Find(index, generation) && !s.completed) FinishTop(index);
+    if (Find(index, generation)) FinishTop(index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,7 +494,8 @@ void TweenEngine::AdvanceSequence(uint32_t index, double time) {
     const double t = time - s.delay;
     const double length = s.length;
     if (length <= 0) {
-        if (RunItems(index, 0)) FinishSequence(index);
+        // A callback may have lengthened it; then it plays on from the next update.
+        if (RunItems(index, 0) && s.length <= 0) FinishSequence(index);
         return;
     }
     double target = std::floor(t / length);
@@ -513,18 +515,38 @@ void TweenEngine::AdvanceSequence(uint32_t index, double time) {
     }
     const double local = finished ? length : t - s.loopIndex * length;
     if (!RunItems(index, local)) return;
-    if (finished) FinishSequence(index);
+    if (finished && s.length <= length) FinishSequence(index);
 }
 
 bool TweenEngine::RunItems(uint32_t index, double local) {
     Slot& s = At(index);
     const uint32_t generation = s.generation;
     const uint32_t epoch = s.epoch;
+    // Completion callbacks of the sequence's tweens belong at their end times, which can lie
+    // after later callbacks when one update covers a long stretch: they wait here, in end order.
+    struct Ended {
+        double end;
+        uint32_t slot, generation;
+    };
+    std::vector<Ended> ended;
+    auto fireEnded = [&](double upTo) {
+        while (!ended.empty() && ended.front().end <= upTo) {
+            Ended e = ended.front();
+            ended.erase(ended.begin());
+            Slot* child = Find(e.slot, e.generation);
+            if (child == nullptr || !child->onComplete) continue;
+            std::function<void()> fn = child->onComplete;
+            fn();
+            if (!Alive(index, generation, epoch)) return false;
+        }
+        return true;
+    };
     // By index: callbacks may add items (the vector may grow) or end this sequence.
     for (size_t i = 0; i < s.items.size(); ++i) {
         if (s.items[i].start > local) break;
         if (s.items[i].done) continue;
         if (s.items[i].isCallback) {
+            if (!fireEnded(s.items[i].start)) return false;
             s.items[i].done = true;
             if (s.items[i].callback) {
                 std::function<void()> fn = s.items[i].callback;
@@ -545,21 +567,22 @@ bool TweenEngine::RunItems(uint32_t index, double local) {
             s.items[i].done = true;
             continue;
         }
-        const bool finished = AdvanceTween(*child, local - s.items[i].start);
+        const double start = s.items[i].start;
+        const bool finished = AdvanceTween(*child, local - start);
         if (!Alive(index, generation, epoch)) return false;
         if (!finished) continue;
         s.items[i].done = true;
         child = Find(childIndex, childGeneration);
         if (child != nullptr && !child->completed) {
             child->completed = true;
-            if (child->onComplete) {
-                std::function<void()> fn = child->onComplete;
-                fn();
-                if (!Alive(index, generation, epoch)) return false;
-            }
+            const double end =
+                start + static_cast<double>(child->delay) + static_cast<double>(child->duration) * child->loops;
+            auto at = std::upper_bound(ended.begin(), ended.end(), end,
+                                       [](double t, const Ended& e) { return t < e.end; });
+            ended.insert(at, Ended{end, childIndex, childGeneration});
         }
     }
-    return true;
+    return fireEnded(std::numeric_limits<double>::infinity());
 }
 
 void TweenEngine::RewindSequence(Slot& s) {

@@ -1,0 +1,656 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/device/debug_log.h"
+#include "platform/device/random.h"
+#include "platform/tween/tween_engine.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+void Step(TweenEngine& engine, int frames, float dt) {
+    for (int i = 0; i < frames; ++i) engine.Update(dt, dt);
+}
+
+// Something a tween can be bound to.
+struct Owner : Lifetime {
+    float value = 0;
+    int writes = 0;
+    void Die() { EndLifetime(); }
+};
+
+// --- Single tweens --------------------------------------------------------------------------
+
+TEST(Tween, ReachesItsEndExactlyWithTheDefaultEase) {
+    TweenEngine engine;
+    float x = 0;
+    int completions = 0;
+    Tween t = engine.To(&x, 10, 1).OnComplete([&] { ++completions; });
+    engine.Update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(x, 7.5f);  // quadratic ease-out at half time
+    EXPECT_TRUE(t.IsPlaying());
+    engine.Update(0.75f, 0.75f);
+    EXPECT_FLOAT_EQ(x, 10);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Tween, StartValueIsReadWhenTheDelayIsOverAndLeftoverTimeCounts) {
+    TweenEngine engine;
+    float x = 4;
+    engine.To(&x, 10, 1).SetDelay(0.5f).SetEase(Ease::Linear);
+    x = 5;  // changes after creation are seen
+    engine.Update(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(x, 5);  // still waiting
+    x = 6;
+    engine.Update(0.5f, 0.5f);  // 0.25 s of the delay left, 0.25 s of tweening
+    EXPECT_FLOAT_EQ(x, 6 + 4 * 0.25f);
+    engine.Update(0.75f, 0.75f);
+    EXPECT_FLOAT_EQ(x, 10);
+}
+
+TEST(Tween, RelativeTweensAddUp) {
+    TweenEngine engine;
+    float x = 1;
+    engine.To(&x, 2, 1).SetRelative().SetEase(Ease::Linear);
+    engine.To(&x, 3, 0.5f).SetRelative().SetEase(Ease::Linear).SetDelay(0.25f);
+    engine.Update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(x, 1 + 1 + 1.5f);
+    // A plain write in between is kept: relative tweens add changes, not values.
+    x += 10;
+    Step(engine, 4, 0.25f);
+    EXPECT_FLOAT_EQ(x, 1 + 2 + 3 + 10);
+}
+
+TEST(Tween, RelativeVectorTweensOnOneValueAddUp) {
+    TweenEngine engine;
+    Vec3 p{1, 1, 1};
+    // The jump-pad launch: up and forward as two separate tweens of one position.
+    engine.To(&p, Vec3{0, 20, 0}, 1).SetRelative();
+    engine.To(&p, Vec3{0, 0, 7}, 1).SetRelative();
+    Step(engine, 3, 0.5f);
+    EXPECT_FLOAT_EQ(p.x, 1);
+    EXPECT_FLOAT_EQ(p.y, 21);
+    EXPECT_FLOAT_EQ(p.z, 8);
+}
+
+TEST(Tween, LoopTypes) {
+    struct Case {
+        LoopType type;
+        float at025, at125, at250, atEnd;
+    };
+    const Case cases[] = {
+        {LoopType::Restart, 0.25f, 0.25f, 0.5f, 1},
+        {LoopType::Yoyo, 0.25f, 0.75f, 0.5f, 1},
+        {LoopType::Incremental, 0.25f, 1.25f, 2.5f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        TweenEngine engine;
+        float x = 0;
+        int completions = 0;
+        engine.To(&x, 1, 1).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] { ++completions; });
+        Step(engine, 1, 0.25f);
+        EXPECT_NEAR(x, c.at025, 1e-5f);
+        Step(engine, 4, 0.25f);
+        EXPECT_NEAR(x, c.at125, 1e-5f);
+        Step(engine, 5, 0.25f);
+        EXPECT_NEAR(x, c.at250, 1e-5f);
+        Step(engine, 2, 0.25f);
+        EXPECT_FLOAT_EQ(x, c.atEnd);
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(engine.ActiveCount(), 0u);
+    }
+}
+
+TEST(Tween, LoopsCarryLeftoverTimeAndInfiniteLoopsKeepGoing) {
+    TweenEngine engine;
+    float restart = 0, yoyo = 0;
+    engine.To(&restart, 1, 1).SetEase(Ease::Linear).SetLoops(-1);
+    Tween y = engine.To(&yoyo, 1, 1).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    Step(engine, 4, 0.3f);  // 1.2 s: 0.2 s into the second loop
+    EXPECT_NEAR(restart, 0.2f, 1e-5f);
+    EXPECT_NEAR(yoyo, 0.8f, 1e-5f);
+    Step(engine, 100, 0.3f);  // 31.2 s
+    EXPECT_NEAR(restart, 0.2f, 1e-4f);
+    EXPECT_NEAR(yoyo, 0.8f, 1e-4f);  // loop 31 runs backwards
+    EXPECT_EQ(engine.ActiveCount(), 2u);
+    // Completing a forever-loop ends the current loop.
+    y.Complete();
+    EXPECT_FLOAT_EQ(yoyo, 0);
+    EXPECT_FALSE(y.IsActive());
+}
+
+TEST(Tween, YoyoWithAnEvenCountEndsAtTheStart) {
+    TweenEngine engine;
+    float x = 2;
+    engine.To(&x, 5, 0.5f).SetLoops(2, LoopType::Yoyo);
+    Step(engine, 10, 0.25f);
+    EXPECT_FLOAT_EQ(x, 2);
+}
+
+TEST(Tween, ZeroDurationCompletesInItsFirstUpdate) {
+    TweenEngine engine;
+    float x = 0, y = 0, z = 0;
+    int completions = 0;
+    engine.To(&x, 5, 0).OnComplete([&] { ++completions; });
+    engine.To(&y, 5, 0).SetDelay(0.5f);
+    engine.To(&z, 5, 0).SetLoops(-1);  // must neither hang nor run forever
+    EXPECT_FLOAT_EQ(x, 0);  // nothing happens at creation
+    engine.Update(0, 0);
+    EXPECT_FLOAT_EQ(x, 5);
+    EXPECT_FLOAT_EQ(z, 5);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FLOAT_EQ(y, 0);
+    engine.Update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(y, 5);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Tween, KillStopsSilentlyCompleteJumpsToTheEnd) {
+    TweenEngine engine;
+    float a = 0, b = 0;
+    std::vector<std::string> calls;
+    Tween killed = engine.To(&a, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("a"); });
+    Tween completed = engine.To(&b, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("b"); });
+    engine.Update(0.5f, 0.5f);
+    killed.Kill();
+    completed.Complete();
+    EXPECT_FLOAT_EQ(a, 5);
+    EXPECT_FLOAT_EQ(b, 10);
+    EXPECT_THAT(calls, ElementsAre("b"));
+    // Dead handles do nothing, twice or later.
+    killed.Kill();
+    completed.Complete();
+    killed.Complete();
+    Step(engine, 4, 0.5f);
+    EXPECT_FLOAT_EQ(a, 5);
+    EXPECT_THAT(calls, ElementsAre("b"));
+}
+
+TEST(Tween, CompleteBeforeTheStartReadsTheStartAndEndsAtTheRightLoop) {
+    TweenEngine engine;
+    float x = 3, y = 1;
+    engine.To(&x, 8, 1).SetDelay(5).Complete();
+    EXPECT_FLOAT_EQ(x, 8);
+    engine.To(&y, 2, 1).SetLoops(4, LoopType::Incremental).Complete();
+    EXPECT_FLOAT_EQ(y, 5);
+}
+
+TEST(Tween, AStaleHandleNeverReachesTheTweenThatReusedItsSlot) {
+    TweenEngine engine;
+    float x = 0, y = 0;
+    Tween old = engine.To(&x, 1, 1);
+    old.Kill();
+    Tween fresh = engine.To(&y, 1, 1).SetEase(Ease::Linear);
+    old.Kill();
+    old.Complete();
+    old.SetDelay(10);
+    engine.Update(0.5f, 0.5f);
+    EXPECT_TRUE(fresh.IsPlaying());
+    EXPECT_FLOAT_EQ(y, 0.5f);
+    EXPECT_FALSE(old.IsActive());
+}
+
+TEST(Tween, HandlesOutliveTheEngine) {
+    Tween t;
+    Sequence s;
+    {
+        TweenEngine engine;
+        float x = 0;
+        t = engine.To(&x, 1, 1);
+        s = engine.CreateSequence();
+    }
+    EXPECT_FALSE(t.IsActive());
+    t.Kill();
+    t.Complete();
+    s.AppendCallback([] {}).Restart();
+    EXPECT_FLOAT_EQ(s.Duration(), 0);
+}
+
+TEST(Tween, EndsSilentlyWhenItsTargetDies) {
+    TweenEngine engine;
+    Owner owner;
+    int completions = 0;
+    engine.To([&] { return owner.value; }, [&](float v) { owner.value = v, ++owner.writes; }, 1.0f, 1)
+        .SetLink(owner)
+        .OnComplete([&] { ++completions; });
+    Tween completedLater = engine.To(&owner.value, 1, 1).SetLink(owner).OnComplete([&] { ++completions; });
+    Sequence s = engine.CreateSequence();
+    s.AppendInterval(1).AppendCallback([&] { ++completions; }).SetLink(owner);
+    engine.Update(0.25f, 0.25f);
+    EXPECT_EQ(owner.writes, 1);
+    EXPECT_EQ(engine.ActiveCount(), 3u);
+    owner.Die();
+    engine.Update(0.25f, 0.25f);
+    completedLater.Complete();
+    s.Complete();
+    Step(engine, 4, 0.25f);
+    EXPECT_EQ(owner.writes, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Tween, KillTweensOfEndsOnlyThatTargetsTweens) {
+    TweenEngine engine;
+    int a = 0, b = 0;
+    float x = 0, y = 0, z = 0;
+    std::vector<std::string> calls;
+    engine.To(&x, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("x"); });
+    engine.To(&y, 1, 1).SetTarget(&b).OnComplete([&] { calls.push_back("y"); });
+    engine.To(&z, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("z"); });
+    engine.Update(0.5f, 0.5f);
+    EXPECT_TRUE(engine.IsTweening(&a));
+    EXPECT_EQ(engine.KillTweensOf(&a, true), 2);
+    EXPECT_THAT(calls, ElementsAre("x", "z"));  // in creation order
+    EXPECT_FLOAT_EQ(x, 1);
+    EXPECT_FALSE(engine.IsTweening(&a));
+    EXPECT_TRUE(engine.IsTweening(&b));
+    EXPECT_EQ(engine.KillTweensOf(&b), 1);
+    EXPECT_EQ(engine.KillTweensOf(&b), 0);
+    EXPECT_LT(y, 1);
+    EXPECT_THAT(calls, ElementsAre("x", "z"));
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Tween, RealTimeTweensAndDelayedCallsIgnoreTheTimeScale) {
+    TweenEngine engine;
+    float game = 0, real = 0;
+    std::vector<std::string> calls;
+    engine.To(&game, 1, 1).SetEase(Ease::Linear);
+    engine.To(&real, 1, 1).SetEase(Ease::Linear).SetRealTime();
+    engine.DelayedCall(1, [&] { calls.push_back("real"); });
+    engine.DelayedCall(1, [&] { calls.push_back("game"); }, false);
+    engine.Update(0, 0.5f);  // time scale 0
+    EXPECT_FLOAT_EQ(game, 0);
+    EXPECT_FLOAT_EQ(real, 0.5f);
+    engine.Update(1, 0.5f);
+    EXPECT_THAT(calls, ElementsAre("real", "game"));
+    EXPECT_FLOAT_EQ(game, 1);
+}
+
+TEST(Tween, OtherValueKinds) {
+    TweenEngine engine;
+    Quat q = Quat::Euler(0, 0, 350);
+    Rgba c{1, 0, 0, 1};
+    Vec2 p{0, 0};
+    float from = 0;
+    engine.To(&q, Quat::Euler(0, 0, 10), 1).SetEase(Ease::Linear);
+    engine.To(&c, Rgba{0, 0, 1, 0}, 1).SetEase(Ease::Linear);
+    engine.To(&p, Vec2{4, -2}, 1).SetEase(Ease::Linear);
+    engine.FromTo(-0.3f, 1.0f, 1.3f, [&](float v) { from = v; });
+    engine.Update(0, 0);
+    EXPECT_FLOAT_EQ(from, -0.3f);  // a given start, not the current value
+    engine.Update(0.5f, 0.5f);
+    EXPECT_LT(Quat::Angle(q, Quat::Identity()), 0.01f);  // the short way, through 0
+    EXPECT_FLOAT_EQ(c.r, 0.5f);
+    EXPECT_FLOAT_EQ(c.b, 0.5f);
+    EXPECT_FLOAT_EQ(c.a, 0.5f);
+    EXPECT_FLOAT_EQ(p.x, 2);
+    EXPECT_FLOAT_EQ(p.y, -1);
+}
+
+TEST(Tween, CurveEaseWithRelativeRestartLoopsWobblesAroundTheStart) {
+    TweenEngine engine;
+    AnimationCurve warp{{0, 0, 0, 0}, {0.25f, 0.06f, 0, 0}, {0.75f, -0.06f, 0, 0}, {1, 0, 0, 0}};
+    float scale = 2;
+    engine.To(&scale, 1, 1).SetRelative().SetEase(warp).SetLoops(-1);
+    Step(engine, 1, 0.25f);
+    EXPECT_NEAR(scale, 2.06f, 1e-5f);
+    Step(engine, 12, 0.25f);  // 3.25 loops
+    EXPECT_NEAR(scale, 2.06f, 1e-4f);
+    Step(engine, 2, 0.25f);
+    EXPECT_NEAR(scale, 1.94f, 1e-4f);
+}
+
+TEST(Tween, ShakeStaysWithinItsStrengthAndReturnsToTheStart) {
+    Random::Seed(7);
+    TweenEngine engine;
+    Vec3 p{5, 5, 5};
+    float most = 0, lateMost = 0;
+    engine.Shake([&] { return p; }, [&](Vec3 v) { p = v; }, 0.5f, Vec3{10, 10, 0}, 10, 90, true);
+    for (int i = 0; i < 30; ++i) {
+        engine.Update(1.0f / 60, 1.0f / 60);
+        Vec3 off = p - Vec3{5, 5, 5};
+        EXPECT_LE(std::abs(off.x), 10.0f + 1e-4f);
+        EXPECT_LE(std::abs(off.y), 10.0f + 1e-4f);
+        EXPECT_FLOAT_EQ(p.z, 5);
+        most = std::max(most, off.Length());
+        if (i >= 24) lateMost = std::max(lateMost, off.Length());
+    }
+    EXPECT_GT(most, 3);          // it does shake
+    EXPECT_LT(lateMost, 10 * 0.4f);  // and fades out
+    EXPECT_NEAR(p.x, 5, 1e-4f);
+    EXPECT_NEAR(p.y, 5, 1e-4f);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Tween, ShakeAddsToAMoveOfTheSameValue) {
+    Random::Seed(3);
+    TweenEngine engine;
+    Vec3 p{};
+    engine.To(&p, Vec3{0, 100, 0}, 1).SetRelative();
+    engine.Shake([&] { return p; }, [&](Vec3 v) { p = v; }, 0.5f, Vec3{10, 10, 10});
+    Step(engine, 70, 1.0f / 60);
+    EXPECT_NEAR(p.x, 0, 1e-3f);
+    EXPECT_NEAR(p.y, 100, 1e-3f);
+    EXPECT_NEAR(p.z, 0, 1e-3f);
+}
+
+TEST(Tween, PauseAndPlay) {
+    TweenEngine engine;
+    float x = 0;
+    Tween t = engine.To(&x, 1, 1).SetEase(Ease::Linear);
+    engine.Update(0.25f, 0.25f);
+    t.Pause();
+    EXPECT_FALSE(t.IsPlaying());
+    Step(engine, 10, 0.25f);
+    EXPECT_FLOAT_EQ(x, 0.25f);
+    t.Play();
+    engine.Update(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(x, 0.5f);
+}
+
+TEST(Tween, KeptTweenCanBeRestarted) {
+    TweenEngine engine;
+    float x = 0;
+    int completions = 0;
+    Tween t = engine.To(&x, 1, 0.5f).SetAutoKill(false).OnComplete([&] { ++completions; });
+    Step(engine, 3, 0.25f);
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_FALSE(t.IsPlaying());
+    t.Restart();
+    EXPECT_FLOAT_EQ(x, 0);
+    Step(engine, 3, 0.25f);
+    EXPECT_FLOAT_EQ(x, 1);
+    EXPECT_EQ(completions, 2);
+    t.Kill();
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+// --- Sequences ------------------------------------------------------------------------------
+
+TEST(Sequence, StepsFollowEachOtherAndReadTheirStartOnArrival) {
+    TweenEngine engine;
+    float x = 0, y = 0, z = 0;
+    Sequence s = engine.CreateSequence();
+    s.Append(engine.To(&x, 1, 1).SetEase(Ease::Linear))
+        .Append(engine.To(&x, 3, 1).SetEase(Ease::Linear))
+        .Join(engine.To(&y, 1, 1).SetEase(Ease::Linear))
+        .Insert(0.5f, engine.To(&z, 1, 0.25f).SetEase(Ease::Linear))
+        .AppendInterval(0.5f);
+    EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
+    EXPECT_EQ(engine.ActiveCount(), 1u);  // the tweens belong to the sequence
+    engine.Update(0.3f, 0.3f);
+    EXPECT_FLOAT_EQ(x, 0.3f);
+    engine.Update(0.95f, 0.95f);  // 1.25: the first step ended, the second took over
+    EXPECT_FLOAT_EQ(x, 1 + 2 * 0.25f);
+    EXPECT_FLOAT_EQ(y, 0.25f);
+    EXPECT_FLOAT_EQ(z, 1);
+    Step(engine, 4, 0.25f);  // 2.25: in the closing interval
+    EXPECT_FLOAT_EQ(x, 3);
+    EXPECT_TRUE(s.IsPlaying());
+    engine.Update(0.25f, 0.25f);
+    EXPECT_FALSE(s.IsActive());
+}
+
+TEST(Sequence, CallbacksAtFrameEdgesDoNotDrift) {
+    // Frames of 0.3 s never meet the 1 s loop end: a loop that restarted from zero at the
+    // frame would lose up to 0.3 s per loop.
+    TweenEngine engine;
+    std::vector<double> times;
+    double now = 0;
+    Sequence s = engine.CreateSequence();
+    for (int i = 0; i < 10; ++i) s.InsertCallback(0.1f * i, [&times, &now] { times.push_back(now); });
+    s.AppendInterval(0.1f);  // length 1.0
+    s.SetLoops(-1);
+    for (int f = 0; f < 29; ++f) {  // 8.7 s
+        now += 0.3;
+        engine.Update(0.3f, 0.3f);
+    }
+    ASSERT_EQ(times.size(), 88u);  // 8 whole loops and 0.0..0.7 of the ninth
+    // Each callback runs in the first frame that reaches its time.
+    for (size_t i = 0; i < times.size(); ++i) {
+        double due = static_cast<double>(i / 10) + 0.1 * static_cast<double>(i % 10);
+        EXPECT_GE(times[i] + 1e-4, due) << i;
+        EXPECT_LT(times[i], due + 0.3 + 1e-4) << i;
+    }
+}
+
+TEST(Sequence, AStepHandsItsLeftoverTimeToTheNext) {
+    TweenEngine engine;
+    float x = 0;
+    Sequence s = engine.CreateSequence();
+    for (int i = 1; i <= 4; ++i) s.Append(engine.To(&x, static_cast<float>(i), 0.25f).SetEase(Ease::Linear));
+    s.SetLoops(3);
+    engine.Update(0.3f, 0.3f);
+    EXPECT_NEAR(x, 1 + 0.2f, 1e-5f);
+    engine.Update(0.8f, 0.8f);  // 1.1: the second loop rewound to 0 and ran 0.1 s
+    EXPECT_NEAR(x, 0.4f, 1e-5f);
+    engine.Update(1.9f, 1.9f);  // 3.0: done
+    EXPECT_FLOAT_EQ(x, 4);
+    EXPECT_FALSE(s.IsActive());
+}
+
+TEST(Sequence, CompleteRunsTheRemainingCallbacksInTimeOrder) {
+    TweenEngine engine;
+    std::vector<std::string> calls;
+    float x = 0;
+    Sequence s = engine.CreateSequence();
+    s.InsertCallback(0.8f, [&] { calls.push_back("c"); })
+        .InsertCallback(0.2f, [&] { calls.push_back("a"); })
+        .InsertCallback(0.5f, [&] { calls.push_back("b1"); })
+        .InsertCallback(0.5f, [&] { calls.push_back("b2"); })
+        .Insert(0.4f, engine.To(&x, 9, 1).OnComplete([&] { calls.push_back("tween"); }))
+        .SetLoops(2)
+        .OnComplete([&] { calls.push_back("done"); });
+    engine.Update(0.3f, 0.3f);
+    EXPECT_THAT(calls, ElementsAre("a"));
+    s.Complete();
+    EXPECT_THAT(calls, ElementsAre("a", "b1", "b2", "c", "tween", "a", "b1", "b2", "c", "tween", "done"));
+    EXPECT_FLOAT_EQ(x, 9);
+    EXPECT_FALSE(s.IsActive());
+    s.Complete();
+    EXPECT_EQ(calls.size(), 11u);
+}
+
+TEST(Sequence, KillDropsRemainingCallbacksButNotTweensTheyStarted) {
+    TweenEngine engine;
+    float fromCallback = 0, inside = 0;
+    bool late = false;
+    Sequence s = engine.CreateSequence();
+    s.InsertCallback(0, [&] { engine.To(&fromCallback, 1, 1).SetEase(Ease::Linear); })
+        .Insert(0, engine.To(&inside, 1, 1).SetEase(Ease::Linear))
+        .InsertCallback(1, [&] { late = true; });
+    engine.Update(0.25f, 0.25f);
+    s.Kill();
+    Step(engine, 4, 0.25f);
+    EXPECT_FALSE(late);
+    EXPECT_FLOAT_EQ(inside, 0.25f);
+    EXPECT_FLOAT_EQ(fromCallback, 1);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(Sequence, PausedRestartAndZeroLength) {
+    TweenEngine engine;
+    std::vector<std::string> calls;
+    float x = 0;
+    Sequence s = engine.CreateSequence();
+    s.Pause();
+    s.InsertCallback(0, [&] { calls.push_back("start"); })
+        .Append(engine.To(&x, 1, 1).SetEase(Ease::Linear))
+        .AppendCallback([&] { calls.push_back("end"); });
+    Step(engine, 3, 0.25f);
+    EXPECT_TRUE(calls.empty());  // built while paused: nothing ran
+    s.Restart();
+    Step(engine, 2, 0.25f);
+    EXPECT_THAT(calls, ElementsAre("start"));
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    s.Restart();  // rewinds the tween it drives
+    EXPECT_FLOAT_EQ(x, 0);
+    Step(engine, 5, 0.25f);
+    EXPECT_THAT(calls, ElementsAre("start", "start", "end"));
+    EXPECT_FLOAT_EQ(x, 1);
+
+    // Only callbacks at 0: the whole sequence runs in its first update, in insertion order.
+    calls.clear();
+    Sequence now = engine.CreateSequence();
+    now.AppendCallback([&] { calls.push_back("1"); }).AppendCallback([&] { calls.push_back("2"); });
+    engine.Update(0, 0);
+    EXPECT_THAT(calls, ElementsAre("1", "2"));
+    EXPECT_FALSE(now.IsActive());
+}
+
+TEST(Sequence, DelayAndLoopingTweensRewindEachLoop) {
+    TweenEngine engine;
+    float angle = 0;
+    int repeats = 0;
+    Sequence s = engine.CreateSequence();
+    s.AppendCallback([&] { ++repeats; })
+        .Append(engine.To(&angle, -4, 0.2f).SetEase(Ease::Linear))
+        .Append(engine.To(&angle, 4, 0.3f).SetEase(Ease::Linear))
+        .Append(engine.To(&angle, 0, 0.1f).SetEase(Ease::Linear))
+        .SetLoops(-1)
+        .SetDelay(1);
+    engine.Update(0.9f, 0.9f);
+    EXPECT_EQ(repeats, 0);
+    engine.Update(0.2f, 0.2f);  // 0.1 into the first loop
+    EXPECT_EQ(repeats, 1);
+    EXPECT_NEAR(angle, -2, 1e-5f);
+    Step(engine, 6, 0.1f);  // 0.7: 0.1 into the second loop
+    EXPECT_EQ(repeats, 2);
+    EXPECT_NEAR(angle, -2, 1e-4f);
+}
+
+TEST(Sequence, RefusesTweensThatAlreadyRan) {
+    ScopedLogCapture log;
+    TweenEngine engine;
+    float x = 0;
+    Tween used = engine.To(&x, 1, 1);
+    engine.Update(0.1f, 0.1f);
+    Sequence s = engine.CreateSequence();
+    s.Append(used);
+    EXPECT_TRUE(log.Contains("fresh tween"));
+    EXPECT_FLOAT_EQ(s.Duration(), 0);
+    EXPECT_TRUE(used.IsPlaying());  // left alone
+    Tween inner = engine.To(&x, 1, 1);
+    s.Append(inner);
+    inner.Kill();  // controlled by the sequence
+    EXPECT_TRUE(inner.IsActive());
+    EXPECT_TRUE(log.Contains("controlled by its sequence"));
+}
+
+TEST(Sequence, KillTweensOfSilencesTweensInsideSequences) {
+    TweenEngine engine;
+    int target = 0;
+    float x = 0;
+    bool ended = false;
+    Sequence s = engine.CreateSequence();
+    s.Append(engine.To(&x, 1, 1).SetTarget(&target)).AppendCallback([&] { ended = true; });
+    engine.Update(0.5f, 0.5f);
+    float reached = x;
+    EXPECT_EQ(engine.KillTweensOf(&target, true), 1);
+    Step(engine, 3, 0.5f);
+    EXPECT_FLOAT_EQ(x, reached);
+    EXPECT_TRUE(ended);  // the sequence itself ran on
+}
+
+// --- Changes during an update -----------------------------------------------------------------
+
+TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnUpdate) {
+    TweenEngine engine;
+    float a = 0, b = 0, c = 0, d = 0;
+    Tween created;
+    Tween later;
+    engine.To(&a, 1, 0.1f).OnComplete([&] {
+        later.Kill();  // not reached yet in this update
+        created = engine.To(&c, 1, 1).SetEase(Ease::Linear);
+        // Enough new tweens to need fresh storage while this callback runs.
+        for (int i = 0; i < 1000; ++i) engine.To(&d, 1, 1);
+    });
+    later = engine.To(&b, 1, 1);
+    engine.Update(0.2f, 0.2f);
+    EXPECT_FLOAT_EQ(b, 0);
+    EXPECT_FLOAT_EQ(c, 0);  // created during the update: first advanced by the next
+    engine.Update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(c, 0.5f);
+    EXPECT_EQ(engine.ActiveCount(), 1001u);
+}
+
+TEST(TweenSafety, TweensEndThemselvesFromTheirOwnCallbacks) {
+    TweenEngine engine;
+    float x = 0, y = 0, z = 0;
+    int updates = 0, completions = 0;
+    Tween self;
+    self = engine.To(&x, 1, 1).OnUpdate([&] {
+        ++updates;
+        self.Kill();
+    });
+    Tween selfComplete;
+    selfComplete = engine.To(&y, 1, 1).OnUpdate([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
+    engine.To(&z, 1, 1).OnUpdate([&] { engine.KillAll(); });
+    Step(engine, 3, 0.25f);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FLOAT_EQ(y, 1);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
+    TweenEngine engine;
+    std::vector<std::string> calls;
+    Sequence killer = engine.CreateSequence();
+    killer.InsertCallback(0.1f, [&] {
+              calls.push_back("kill");
+              killer.Kill();
+          })
+        .InsertCallback(0.1f, [&] { calls.push_back("never"); })
+        .InsertCallback(0.2f, [&] { calls.push_back("never"); });
+    Sequence grower = engine.CreateSequence();
+    grower.InsertCallback(0, [&] {
+        calls.push_back("grow");
+        for (int i = 0; i < 50; ++i) grower.InsertCallback(0.5f, [&] { calls.push_back("added"); });
+    });
+    Sequence completer = engine.CreateSequence();
+    completer.InsertCallback(0.1f, [&] {
+                 calls.push_back("complete");
+                 completer.Complete();
+             })
+        .InsertCallback(0.9f, [&] { calls.push_back("rest"); })
+        .OnComplete([&] { calls.push_back("completed"); });
+    engine.Update(0.3f, 0.3f);
+    EXPECT_THAT(calls, ElementsAre("kill", "grow", "complete", "rest", "completed"));
+    engine.Update(0.3f, 0.3f);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "added"), 50);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "never"), 0);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+}
+
+TEST(TweenSafety, UpdateFromInsideAnUpdateIsRefused) {
+    ScopedLogCapture log;
+    TweenEngine engine;
+    float x = 0;
+    engine.To(&x, 1, 1).SetEase(Ease::Linear).OnUpdate([&] { engine.Update(1, 1); });
+    engine.Update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_TRUE(log.Contains("inside an update"));
+}
+
+TEST(TweenEngineCapacity, ReservedRoomHoldsManyTweens) {
+    TweenEngine engine;
+    engine.Reserve(500, 300);
+    std::vector<float> values(800);
+    for (float& v : values) engine.To(&v, 1, 1);
+    EXPECT_EQ(engine.ActiveCount(), 800u);
+    engine.Update(1, 1);
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+    for (float v : values) EXPECT_FLOAT_EQ(v, 1);
+}
+
+}  // namespace
