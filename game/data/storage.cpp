@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/core/const.h"
 #include "platform/device/random.h"
 
 // Definitions in catalogue order: one file, so they are built in this order.
@@ -44,12 +45,16 @@ int Storage::Keys() {
 }
 void Storage::SetKeys(int value) {
     keys.SetValue(value);
-    // The key panel listens to this event: the keys were once the second currency.
+    // Not a slip: the keys raise the second currency's event, and the key panel listens to it.
     OnCurrencySecondChanged.Invoke();
 }
 
 Skin& Storage::FindSkinByType(SkinType) {
     return SkinHelmet;
+}
+
+const std::vector<std::shared_ptr<const Sprite>>& Storage::FindSkinSpritesByType(SkinType) {
+    return Const::Sprites().skinsHelmet;
 }
 
 std::optional<Skin::SkinResult> Storage::GetRandomSkinToUnlock() {

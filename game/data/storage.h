@@ -6,13 +6,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/data/date_time.h"
 #include "game/data/property.h"
 #include "game/data/skin.h"
 #include "game/util/aspect_ratio.h"
 #include "platform/event/event.h"
+
+struct Sprite;
 
 class Storage {
   public:
@@ -61,6 +65,9 @@ class Storage {
 
     /// The helmet category, whatever the type (it is the only one).
     static Skin& FindSkinByType(SkinType type);
+    /// The images of the helmet items, whatever the type: entry i shows item i. They belong to
+    /// the configuration asset (Const); empty while it is not loaded.
+    static const std::vector<std::shared_ptr<const Sprite>>& FindSkinSpritesByType(SkinType type);
     /// A random locked item over every category: each category rolls, then one of the results
     /// is picked uniformly (Random::Range). None when every item of every category is unlocked.
     static std::optional<Skin::SkinResult> GetRandomSkinToUnlock();

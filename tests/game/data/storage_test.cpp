@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "game/core/const.h"
 #include "game/data/storage.h"
+#include "platform/core/asset.h"
 #include "platform/device/random.h"
 #include "platform/store/player_store.h"
 #include "platform/store/sqlite_store.h"
@@ -134,6 +136,24 @@ TEST_F(StorageTest, FindSkinByTypeAndAllSkins) {
     ASSERT_EQ(Storage::AllSkins.size(), 1u);
     EXPECT_EQ(Storage::AllSkins[0], &Storage::SkinHelmet);
     EXPECT_EQ(Storage::SkinHelmet.Type(), SkinType::PLAYER_HELMET);
+}
+
+TEST_F(StorageTest, SkinImagesComeFromTheConfigurationAsset) {
+    Const::Groups groups;
+    auto sprites = std::make_shared<Const::SpritesGroup>();
+    for (int id = 0; id < Skin::ITEM_COUNT; ++id) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = std::string("helmet").append(std::to_string(id));
+        sprites->skinsHelmet.push_back(sprite);
+    }
+    groups.sprites = sprites;
+    auto asset = std::make_shared<Const>(groups);
+    LoadedAssets::Add(asset);
+
+    const auto& images = Storage::FindSkinSpritesByType(SkinType::PLAYER_HELMET);
+    ASSERT_EQ(images.size(), 15u);
+    EXPECT_EQ(images[7]->name, "helmet7");
+    asset.reset();
 }
 
 TEST_F(StorageTest, RandomSkinToUnlockComesFromTheLockedOnes) {
