@@ -83,9 +83,8 @@ Verdict FromSqliteError(sqlite3* db, int rc, const char* doing) {
     return {Health::Unusable, std::string("cannot be ") + doing + " (" + message + ")"};
 }
 
-// Looks at the first bytes before SQLite does: SQLite opens a file shorter than its header, or
-// one that starts with zeros, as a fresh empty database and would overwrite it on the first
-// write.
+// Looks at the file before SQLite does: for a plainer reason in the log, and for the one damage
+// SQLite itself lets through, a file cut inside a page.
 Verdict CheckHeader(const fs::path& file) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
@@ -230,15 +229,24 @@ bool AnyExists(const fs::path& candidate) {
     return false;
 }
 
-// Moves the file and its journal files to a fresh aside name; returns that name.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+struct AsideResult {
+    std::optional<fs::path> aside;  ///< set when the file and all its journal files moved
+    bool fileMoved = false;
+    std::string error;
+};
+
+// Moves the file and its journal files to a fresh aside name.
+AsideResult MoveAside(const fs::path& file) {
+    AsideResult result;
+    std::string& error = result.error;
     const std::string base = file.string() + ".corrupt-" + LocalStamp();
     for (int n = 1; n < 10000; ++n) {
         fs::path candidate = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
         if (AnyExists(candidate)) continue;
         const MoveResult r = MoveNoReplace(file, candidate, error);
         if (r == MoveResult::TargetExists) continue;
-        if (r == MoveResult::Failed) return std::nullopt;
+        if (r == MoveResult::Failed) return result;
+        result.fileMoved = true;
         // A journal left behind would be replayed into the new, empty database.
         for (const char* s : SIDECAR_SUFFIXES) {
             std::error_code ec;
@@ -246,15 +254,16 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
             if (!fs::exists(fs::symlink_status(sidecar, ec))) continue;
             std::string sidecarError;
             if (MoveNoReplace(sidecar, WithSuffix(candidate, s), sidecarError) != MoveResult::Moved) {
-                error = "moved the file to " + Quoted(candidate) + " but not " + Quoted(sidecar) + " (" +
-                        (sidecarError.empty() ? "name taken" : sidecarError) + ")";
-                return std::nullopt;
+                error = "moved it to " + Quoted(candidate) + " but not " + Quoted(sidecar) + ": " +
+                        (sidecarError.empty() ? "name taken" : sidecarError);
+                return result;
             }
         }
-        return candidate;
+        result.aside = candidate;
+        return result;
     }
     error = "no free name";
-    return std::nullopt;
+    return result;
 }
 
 // Opens a connection; the file is created if absent. Returns null with the reason on failure.
@@ -323,15 +332,15 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     if (verdict.health == Health::Damaged) {
         sqlite3_close(db);
         db = nullptr;
-        std::string error;
-        const auto aside = MoveAside(file, error);
-        if (!aside) {
+        const AsideResult moved = MoveAside(file);
+        if (!moved.aside) {
             DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason +
-                            " and could not be moved aside (" + error + "); it is left untouched");
+                            " and could not be moved aside (" + moved.error + ")" +
+                            (moved.fileMoved ? "" : "; it is left untouched"));
             return nullptr;
         }
-        DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason + "; moved it to " + Quoted(*aside) +
-                        " and started with an empty store");
+        DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason + "; moved it to " +
+                        Quoted(*moved.aside) + " and started with an empty store");
         db = Connect(file, reason);
         if (db == nullptr) {
             DebugLog::Error("store: " + Quoted(file) + " cannot be created (" + reason + ")");
