@@ -448,16 +448,19 @@ TEST(Sequence, CompleteRunsTheRemainingCallbacksInTimeOrder) {
         .InsertCallback(0.5f, [&] { calls.push_back("b1"); })
         .InsertCallback(0.5f, [&] { calls.push_back("b2"); })
         .Insert(0.4f, engine.To(&x, 9, 1).OnComplete([&] { calls.push_back("tween"); }))
+        .Insert(0.25f, engine.To(&x, 1, 0.1f).OnComplete([&] { calls.push_back("short"); }))
         .SetLoops(2)
         .OnComplete([&] { calls.push_back("done"); });
     engine.Update(0.3f, 0.3f);
     EXPECT_THAT(calls, ElementsAre("a"));
     s.Complete();
-    EXPECT_THAT(calls, ElementsAre("a", "b1", "b2", "c", "tween", "a", "b1", "b2", "c", "tween", "done"));
+    // A tween's completion counts at its end time, among the callbacks.
+    EXPECT_THAT(calls, ElementsAre("a", "short", "b1", "b2", "c", "tween", "a", "short", "b1", "b2", "c", "tween",
+                                   "done"));
     EXPECT_FLOAT_EQ(x, 9);
     EXPECT_FALSE(s.IsActive());
     s.Complete();
-    EXPECT_EQ(calls.size(), 11u);
+    EXPECT_EQ(calls.size(), 13u);
 }
 
 TEST(Sequence, KillDropsRemainingCallbacksButNotTweensTheyStarted) {
@@ -588,15 +591,20 @@ TEST(TweenSafety, TweensEndThemselvesFromTheirOwnCallbacks) {
     float x = 0, y = 0, z = 0;
     int updates = 0, completions = 0;
     Tween self;
-    self = engine.To(&x, 1, 1).OnUpdate([&] {
+    std::string seen;
+    // The capture is too big to sit inside the callback object, so freeing the callback while
+    // it runs would show up as a use after free.
+    self = engine.To(&x, 1, 1).OnUpdate([&, tag = std::string(64, 'k')] {
         ++updates;
         self.Kill();
+        seen = tag;
     });
     Tween selfComplete;
     selfComplete = engine.To(&y, 1, 1).OnUpdate([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
     engine.To(&z, 1, 1).OnUpdate([&] { engine.KillAll(); });
     Step(engine, 3, 0.25f);
     EXPECT_EQ(updates, 1);
+    EXPECT_EQ(seen.size(), 64u);
     EXPECT_EQ(completions, 1);
     EXPECT_FLOAT_EQ(y, 1);
     EXPECT_EQ(engine.ActiveCount(), 0u);
