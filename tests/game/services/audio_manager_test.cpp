@@ -4,14 +4,13 @@
 
 #include <optional>
 
+#include "content/audio_objects.h"
 #include "game/data/storage.h"
 #include "game/services/game_settings.h"
 #include "game/services/services_fixture.h"
 
 namespace {
 
-// The manager as the main scene holds it: a music child and an effects child, both authored
-// before the manager's Awake runs.
 struct AudioRig {
     AudioManager* manager = nullptr;
     AudioSource* music = nullptr;
@@ -31,16 +30,10 @@ protected:
         Scene& scene = ActiveScene();
         Scene::BuildScope scope(scene);
         if (withSettings) scene.CreateObject("GameSettings").AddComponent<GameSettings>();
-        SceneObject& root = scene.CreateObject("AudioManager");
         AudioRig rig;
-        rig.manager = &root.AddComponent<AudioManager>();
-        rig.music = &scene.CreateObject("Music", &root.GetTransform()).AddComponent<AudioSource>();
-        rig.music->SetClip(Resources::LoadClip(AudioManager::MUSIC_CLIP_PATH));
-        rig.music->SetLoop(true);
-        rig.music->SetPlayOnAwake(true);
-        rig.fx = &scene.CreateObject("FX", &root.GetTransform()).AddComponent<AudioSource>();
-        rig.manager->musicAudioSource = rig.music;
-        rig.manager->fxAudioSource = rig.fx;
+        rig.manager = &BuildAudioManagerObject(scene);
+        rig.music = rig.manager->musicAudioSource.Get();
+        rig.fx = rig.manager->fxAudioSource.Get();
         return rig;
     }
 
@@ -58,11 +51,13 @@ TEST_F(AudioManagerTest, LoadsEveryClipThatExistsQuietlyAndNoneForNone) {
     EXPECT_EQ(AudioManager::Instance.Get(), rig.manager);
 }
 
-TEST_F(AudioManagerTest, EveryTypeButNoneHasAGeneratedClip) {
+TEST_F(AudioManagerTest, EveryTypeButNoneAndTheMusicHaveGeneratedClips) {
     Resources::SetContentRoot(previousRoot);
     ScopedLogCapture log;
     AudioRig rig = Build();
     EXPECT_TRUE(log.Lines().empty());
+    ASSERT_NE(rig.music->Clip(), nullptr);
+    EXPECT_TRUE(rig.music->Loop());
     for (int value = 1; value < FX_TYPE_COUNT; ++value)
         EXPECT_NE(rig.manager->ClipOf(static_cast<FxType>(value)), nullptr) << ToString(static_cast<FxType>(value));
 }

@@ -1,0 +1,25 @@
+#include "content/audio_objects.h"
+
+#include "game/services/audio_manager.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+
+AudioManager& BuildAudioManagerObject(Scene& scene, Transform* parent) {
+    Scene::BuildScope scope(scene);
+    SceneObject& root = scene.CreateObject("AudioManager", parent);
+    // Added before the sources, so that its Awake runs first and can switch them off before
+    // the music would start.
+    AudioManager& manager = root.AddComponent<AudioManager>();
+
+    AudioSource& music = scene.CreateObject("Music", &root.GetTransform()).AddComponent<AudioSource>();
+    music.SetClip(Resources::LoadClip(AudioManager::MUSIC_CLIP_PATH));
+    music.SetLoop(true);
+    music.SetVolume(MUSIC_VOLUME);
+    music.SetPlayOnAwake(true);
+
+    AudioSource& fx = scene.CreateObject("FX", &root.GetTransform()).AddComponent<AudioSource>();
+
+    manager.musicAudioSource = &music;
+    manager.fxAudioSource = &fx;
+    return manager;
+}
