@@ -51,14 +51,16 @@ struct TweenEngine::Slot {
     uint32_t epoch = 0;  // bumped by restart and complete, so a running pass notices
     float delay = 0;
     float duration = 0;
+    double perSecond = 0;  // 1 / duration: updates multiply instead of dividing
     double elapsed = 0;  // since creation (sequence-local inside a sequence), delay included
+    // What every update touches comes first, so that a plain tween costs few cache lines.
     Value start, end, applied;
-    Getter getter;
     Setter setter;
-    std::function<void()> onComplete;
     std::function<void()> onUpdate;
-    const void* target = nullptr;
     std::shared_ptr<const LifeState> link;
+    Getter getter;
+    std::function<void()> onComplete;
+    const void* target = nullptr;
     AnimationCurve curve;
 
     // Shake: the path runs through waypoints 0..segments; 0 and the last are the start.
@@ -214,6 +216,7 @@ Tween TweenEngine::CreateTween(Kind kind, Getter getter, Setter setter, Value en
     s.setter = std::move(setter);
     s.end = end;
     s.duration = Sanitize(duration);
+    s.perSecond = s.duration > 0 ? 1.0 / s.duration : 0;
     running.push_back({index, s.generation});
     return Tween(this, index, s.generation);
 }
@@ -324,13 +327,14 @@ bool TweenEngine::AdvanceTween(Slot& s, double time) {
         finished = true;
         loop = s.loops > 0 ? s.loops - 1 : 0;
     } else {
-        double done = std::floor(t / s.duration);
+        const double loops = t * s.perSecond;
+        const double done = std::floor(loops);
         if (s.loops > 0 && done >= s.loops) {
             finished = true;
             loop = s.loops - 1;
         } else {
             loop = static_cast<int>(std::min(done, static_cast<double>(std::numeric_limits<int>::max() - 1)));
-            u = static_cast<float>(std::clamp((t - done * s.duration) / s.duration, 0.0, 1.0));
+            u = static_cast<float>(std::clamp(loops - done, 0.0, 1.0));
         }
     }
     Apply(s, loop, u);
