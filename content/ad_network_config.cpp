@@ -4,4 +4,6 @@
 
 #include "game/services/ad_manager.h"
 
-void ConfigureAdManager(AdManager& manager) { manager.configuredAppKey = std::string(AD_NETWORK_APP_KEY); }
+void ConfigureAdManager(AdManager& manager) {
+    manager.configuredAppKey = std::string(AD_NETWORK_APP_KEY);
+}

@@ -21,7 +21,7 @@ enum class RewardedAdState { LOADED = 0, NOT_LOADED = 1 };
 enum class AdType { REWARDED_VIDEO = 0, INTERSTITIAL = 1, BANNER = 2 };
 
 class AdManager : public SceneSingleton<AdManager> {
-public:
+  public:
     /// Subscribed by the reward screens; the facade never raises it.
     static inline Event<> OnVideoReward;
     /// No subscriber; never raised.
@@ -72,7 +72,7 @@ public:
     /// Logs the attempt; on this platform the setter only warns.
     static void SetAdvertiserTrackingEnabled(bool value);
 
-private:
+  private:
     void RequestBanner() {}
     void RequestInterstitial() {}
     static void SetAdvertiserTrackingEnabledOnPlatform(bool value);

@@ -8,7 +8,7 @@
 #include "platform/scene/component.h"
 
 class AnalyticsMgr : public Component {
-public:
+  public:
     /// The --data-dir flag of the run, set by the app before the first scene loads; the
     /// service writes to the data folder that DataFolder::Resolve finds from it.
     static inline std::optional<std::filesystem::path> DataDirFlag;

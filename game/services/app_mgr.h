@@ -4,7 +4,7 @@
 #include "game/core/scene_singleton.h"
 
 class AppMgr : public SceneSingleton<AppMgr> {
-public:
+  public:
     /// True when the platform reports the internet reachable by carrier data or local network.
     bool HasInternetConnection() const;
     /// Does nothing: no interstitial advertisement is ever shown.

@@ -11,13 +11,27 @@
 namespace {
 
 constexpr std::array<const char*, FX_TYPE_COUNT> FX_NAMES = {
-    "NONE",          "SAMPLE_1",         "DOUBLE_COINS",
-    "FAIL",          "MONEY_COUNTER",    "PROGRESS_TICK",
-    "SHOP_TICK",     "SHOP_WIN",         "SKIN_UNLOCK_LEVELCOMPLETED",
-    "WHOOSH",        "WIN",              "GIFT_PROGRESS_COMPLETE",
-    "CHEST_OPEN",    "CHEST_OPEN_BIGPRIZE", "OPEN_CHEST_DIALOG",
-    "COLLECT_COIN",  "BALLOONPOP",       "COLLECT",
-    "POP2",          "COINPICKUP",       "GROUNDTOUCHSOUND",
+    "NONE",
+    "SAMPLE_1",
+    "DOUBLE_COINS",
+    "FAIL",
+    "MONEY_COUNTER",
+    "PROGRESS_TICK",
+    "SHOP_TICK",
+    "SHOP_WIN",
+    "SKIN_UNLOCK_LEVELCOMPLETED",
+    "WHOOSH",
+    "WIN",
+    "GIFT_PROGRESS_COMPLETE",
+    "CHEST_OPEN",
+    "CHEST_OPEN_BIGPRIZE",
+    "OPEN_CHEST_DIALOG",
+    "COLLECT_COIN",
+    "BALLOONPOP",
+    "COLLECT",
+    "POP2",
+    "COINPICKUP",
+    "GROUNDTOUCHSOUND",
     "GLASS_BREAK",
 };
 
@@ -97,7 +111,9 @@ void AudioManager::LateUpdate() {
     fxQueue.clear();
 }
 
-bool AudioManager::MusicEnabled() const { return PlayerStore::Get().GetInt(MUSIC_ENABLED_KEY, 1) == 1; }
+bool AudioManager::MusicEnabled() const {
+    return PlayerStore::Get().GetInt(MUSIC_ENABLED_KEY, 1) == 1;
+}
 
 void AudioManager::SetMusicEnabled(bool value) {
     _musicEnabled = value;
@@ -110,7 +126,9 @@ void AudioManager::SetMusicEnabled(bool value) {
     }
 }
 
-bool AudioManager::SoundEnabled() const { return PlayerStore::Get().GetInt(SOUND_ENABLED_KEY, 1) == 1; }
+bool AudioManager::SoundEnabled() const {
+    return PlayerStore::Get().GetInt(SOUND_ENABLED_KEY, 1) == 1;
+}
 
 void AudioManager::SetSoundEnabled(bool value) {
     _soundEnabled = value;

@@ -55,10 +55,10 @@ enum class FxPlayMode {
 };
 
 class AudioManager : public SceneSingleton<AudioManager> {
-public:
+  public:
     /// One accepted effect waiting for the late-frame start.
     class FxRequest {
-    public:
+      public:
         FxRequest(std::shared_ptr<const AudioClip> clip, FxType type, float volume, float pitch)
             : clip(std::move(clip)), type(type), volume(volume), pitch(pitch) {}
         const std::shared_ptr<const AudioClip>& Clip() const { return clip; }
@@ -66,7 +66,7 @@ public:
         float Volume() const { return volume; }
         float Pitch() const { return pitch; }
 
-    private:
+      private:
         std::shared_ptr<const AudioClip> clip;
         FxType type;
         float volume;
@@ -117,7 +117,7 @@ public:
     /// The clip loaded for a type, or null.
     std::shared_ptr<const AudioClip> ClipOf(FxType fxType) const;
 
-private:
+  private:
     void LoadClips();
 
     std::map<int, std::shared_ptr<const AudioClip>> fxAudioClips;

@@ -6,7 +6,7 @@
 #include "game/services/object_pool.h"
 
 class GamePool : public PoolSingleton<GamePool> {
-public:
+  public:
     static constexpr std::string_view TARGET_DIR = "GamePoolPrefabs";
     static constexpr PoolPolicy POLICY{
         .targetDir = TARGET_DIR,

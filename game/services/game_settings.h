@@ -6,7 +6,7 @@
 #include "game/core/scene_singleton.h"
 
 class GameSettings : public SceneSingleton<GameSettings> {
-public:
+  public:
     /// Registers, then copies Storage.SoundEnabled and Storage.VibrationEnabled.
     void Awake() override;
 
@@ -22,7 +22,7 @@ public:
     static bool SoundOn();
     static bool VibrationOn();
 
-private:
+  private:
     bool soundEnabled = true;
     bool vibrationEnabled = true;
 };

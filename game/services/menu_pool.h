@@ -6,7 +6,7 @@
 #include "game/services/object_pool.h"
 
 class MenuPool : public PoolSingleton<MenuPool> {
-public:
+  public:
     static constexpr std::string_view TARGET_DIR = "MenuPoolPrefabs";
     static constexpr PoolPolicy POLICY{
         .targetDir = TARGET_DIR,

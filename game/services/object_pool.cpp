@@ -99,9 +99,13 @@ SceneObject* ObjectPool::Spawn(std::string_view name) {
     return gob;
 }
 
-SceneObject* ObjectPool::Spawn(const Template& tmpl) { return Spawn(tmpl.Name()); }
+SceneObject* ObjectPool::Spawn(const Template& tmpl) {
+    return Spawn(tmpl.Name());
+}
 
-SceneObject* ObjectPool::SpawnEnemy(std::string_view name) { return Spawn(name); }
+SceneObject* ObjectPool::SpawnEnemy(std::string_view name) {
+    return Spawn(name);
+}
 
 SceneObject* ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation) {
     SceneObject* gob = Spawn(name);
@@ -135,7 +139,9 @@ void ObjectPool::Despawn(SceneObject& obj) {
     }
 }
 
-void ObjectPool::Despawn(Transform& transform) { Despawn(transform.Object()); }
+void ObjectPool::Despawn(Transform& transform) {
+    Despawn(transform.Object());
+}
 
 const PoolEntry* ObjectPool::Entry(std::string_view name) const {
     auto it = ENTRIES.find(name);

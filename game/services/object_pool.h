@@ -60,7 +60,7 @@ struct PoolPolicy {
 };
 
 class ObjectPool {
-public:
+  public:
     /// Where a game-pool copy that is not deactivated waits.
     static constexpr Vec3 PARKING_POSITION{10000, 10000, 0};
 
@@ -92,7 +92,7 @@ public:
     /// destroyed from outside stays listed with a dead gob and is never handed out again.
     const std::deque<PoolObject>& Copies(std::string_view name) const;
 
-protected:
+  protected:
     explicit ObjectPool(const PoolPolicy& policy) : policy(policy) {}
     ~ObjectPool() = default;
 
@@ -108,7 +108,7 @@ protected:
     /// The registered templates by name.
     std::map<std::string, PoolEntry, std::less<>> ENTRIES;
 
-private:
+  private:
     PoolObject& MakeCopy(const PoolEntry& entry);
     void Park(PoolObject& copy);
     void Activate(PoolObject& copy);
@@ -121,7 +121,7 @@ private:
 /// `static constexpr PoolPolicy POLICY`.
 template <class T>
 class PoolSingleton : public SceneSingleton<T>, public ObjectPool {
-public:
+  public:
     PoolSingleton() : ObjectPool(T::POLICY) {}
 
     void Awake() override {

@@ -5,7 +5,7 @@
 #include "platform/scene/component.h"
 
 class PoolableObject : public Component {
-public:
+  public:
     /// Authored: copies made when the pool starts.
     int poolCount = 5;
     /// Authored: whether a waiting copy is deactivated in the game pool (otherwise it stays

@@ -5,14 +5,14 @@
 
 /// A game-pool item that returns itself to GamePool once it has been out longer than LifeTime.
 class TimedGamePoolItem : public PoolableObject {
-public:
+  public:
     /// Authored: seconds of game time the item stays out; 0 returns it on its first frame.
     float LifeTime = 0;
 
     void OnSpawned() override;
     void Update() override;
 
-protected:
+  protected:
     /// Game seconds since the item was handed out.
     float timer = 0;
 };

@@ -4,7 +4,7 @@
 #include "game/core/scene_singleton.h"
 
 class SocialMgr : public SceneSingleton<SocialMgr> {
-public:
+  public:
     /// Registers, survives scene loads, and reports an activation when the SDK is already
     /// initialised; otherwise starts its initialisation.
     void Awake() override;

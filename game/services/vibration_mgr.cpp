@@ -6,8 +6,8 @@
 
 HapticPreset VibrationMgr::ToType(VibrationType type) {
     static constexpr std::array<HapticPreset, 8> TABLE = {
-        HapticPreset::Selection,   HapticPreset::Success,      HapticPreset::Warning,
-        HapticPreset::Failure,     HapticPreset::LightImpact,  HapticPreset::MediumImpact,
+        HapticPreset::Selection,   HapticPreset::Success,     HapticPreset::Warning,
+        HapticPreset::Failure,     HapticPreset::LightImpact, HapticPreset::MediumImpact,
         HapticPreset::HeavyImpact, HapticPreset::None,
     };
     const int value = static_cast<int>(type);
@@ -33,7 +33,9 @@ void VibrationMgr::ContinousHaptic(float intensity, float sharpness, float durat
         Haptics::Play(HapticPreset::Selection);
 }
 
-void VibrationMgr::StopContinousHaptic() { Haptics::StopContinuous(); }
+void VibrationMgr::StopContinousHaptic() {
+    Haptics::StopContinuous();
+}
 
 Routine VibrationMgr::VibrateContinously(VibrationType type, int count, float delay, float initialDelay) {
     if (!GameSettings::VibrationOn()) co_return;

@@ -18,7 +18,7 @@ enum class VibrationType {
 };
 
 class VibrationMgr : public Component {
-public:
+  public:
     /// The mapped preset once. A value outside 0..7 plays the failure preset.
     static void Vibrate(VibrationType type);
     /// One transient haptic; intensity and sharpness 0..1.
@@ -34,6 +34,6 @@ public:
     /// off meanwhile does not stop it; destroying the caller's object does.
     static Routine VibrateContinously(VibrationType type, int count, float delay, float initialDelay);
 
-private:
+  private:
     static HapticPreset ToType(VibrationType type);
 };

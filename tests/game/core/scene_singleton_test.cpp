@@ -8,7 +8,7 @@ namespace {
 
 // Stands in for a manager such as the game manager: counts how far its creation step got.
 class DummyMgr : public SceneSingleton<DummyMgr> {
-public:
+  public:
     void Awake() override {
         SceneSingleton<DummyMgr>::Awake();
         if (!IsRegisteredInstance()) return;
@@ -20,7 +20,7 @@ public:
 };
 
 class SceneSingletonTest : public ::testing::Test {
-protected:
+  protected:
     SceneSingletonTest() { DummyMgr::initialised = DummyMgr::destroyed = 0; }
     Scene& Active() { return engine.Scenes().Active(); }
     Engine engine;

@@ -8,8 +8,8 @@
 #include "game/services/ad_manager.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/app_mgr.h"
-#include "game/services/social_mgr.h"
 #include "game/services/services_fixture.h"
+#include "game/services/social_mgr.h"
 #include "platform/device/analytics.h"
 #include "platform/device/network.h"
 #include "platform/device/social_service.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class FacadeTest : public ServicesTest {
-protected:
+  protected:
     FacadeTest() {
         SocialService::ResetForTest();
         Analytics::ResetForTest();
@@ -87,7 +87,7 @@ TEST_F(FacadeTest, TheAppKeyComesFromConfigurationUnlessTheEnvironmentSetsOne) {
 
 // Two reward screens open at once: each handler acts only on its own kinds.
 class RewardScreen : public Component {
-public:
+  public:
     explicit RewardScreen(std::vector<RewardedAdType> kinds) : kinds(std::move(kinds)) {}
     void Awake() override {
         AdManager::OnVideoReward.Remove(this, &RewardScreen::OnReward);
@@ -108,8 +108,11 @@ public:
 
 TEST_F(FacadeTest, ARewardIsGrantedOnlyByTheScreenOfItsKind) {
     MakeAdManager();
-    auto& levelCompleted = ActiveScene().CreateObject("LevelCompleted").AddComponent<RewardScreen>(
-        std::vector{RewardedAdType::LVL_FINISHED_X_MONEY, RewardedAdType::LVL_FINISHED_CLAIM_GIFT});
+    auto& levelCompleted =
+        ActiveScene()
+            .CreateObject("LevelCompleted")
+            .AddComponent<RewardScreen>(
+                std::vector{RewardedAdType::LVL_FINISHED_X_MONEY, RewardedAdType::LVL_FINISHED_CLAIM_GIFT});
     auto& shop = ActiveScene().CreateObject("Shop").AddComponent<RewardScreen>(
         std::vector{RewardedAdType::SHOP_EXTRA_GEMS});
     EXPECT_EQ(AdManager::OnVideoReward.Count(), 2u);
@@ -155,8 +158,10 @@ TEST_F(FacadeTest, InternetConnectionFollowsReachability) {
 }
 
 class SceneLoadTest : public FacadeTest {
-protected:
-    SceneLoadTest() { engine->Scenes().Register("Next", [](Scene&) {}); }
+  protected:
+    SceneLoadTest() {
+        engine->Scenes().Register("Next", [](Scene&) {});
+    }
     void LoadNext() {
         engine->Scenes().LoadScene("Next");
         engine->RunFrames(1);

@@ -18,7 +18,7 @@ struct AudioRig {
 };
 
 class AudioManagerTest : public ServicesTest {
-protected:
+  protected:
     AudioManagerTest() {
         WriteClip("Sounds/FX/COINPICKUP", 0.3f);
         WriteClip("Sounds/FX/BALLOONPOP", 0.15f);
@@ -59,7 +59,8 @@ TEST_F(AudioManagerTest, EveryTypeButNoneAndTheMusicHaveGeneratedClips) {
     ASSERT_NE(rig.music->Clip(), nullptr);
     EXPECT_TRUE(rig.music->Loop());
     for (int value = 1; value < FX_TYPE_COUNT; ++value)
-        EXPECT_NE(rig.manager->ClipOf(static_cast<FxType>(value)), nullptr) << ToString(static_cast<FxType>(value));
+        EXPECT_NE(rig.manager->ClipOf(static_cast<FxType>(value)), nullptr)
+            << ToString(static_cast<FxType>(value));
 }
 
 TEST_F(AudioManagerTest, FrameModeKeepsOneRequestPerTypeAndFrame) {

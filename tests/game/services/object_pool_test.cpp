@@ -19,7 +19,7 @@ struct Tally {
 };
 
 class CountingItem : public PoolableObject {
-public:
+  public:
     void OnSpawned() override {
         PoolableObject::OnSpawned();
         ++tally->spawned;
@@ -34,10 +34,11 @@ public:
 };
 
 class PoolTest : public ServicesTest {
-protected:
+  protected:
     void Register(std::string_view folder, const std::string& name, int poolCount, bool deactivation = true) {
         Resources::RegisterTemplate(
-            folder, std::make_unique<Template>(name, [this, name, poolCount, deactivation](Scene& s) -> SceneObject& {
+            folder,
+            std::make_unique<Template>(name, [this, name, poolCount, deactivation](Scene& s) -> SceneObject& {
                 SceneObject& o = s.CreateObject(name);
                 auto& item = o.AddComponent<CountingItem>();
                 item.poolCount = poolCount;
@@ -271,9 +272,9 @@ TEST_F(PoolTest, UnknownNamesAndForeignObjectsAreIgnored) {
 }
 
 TEST_F(PoolTest, TemplatesWithoutAPooledComponentAreNotLoaded) {
-    Resources::RegisterTemplate(GamePool::TARGET_DIR, std::make_unique<Template>("Plain", [](Scene& s) -> SceneObject& {
-                                    return s.CreateObject("Plain");
-                                }));
+    Resources::RegisterTemplate(
+        GamePool::TARGET_DIR, std::make_unique<Template>(
+                                  "Plain", [](Scene& s) -> SceneObject& { return s.CreateObject("Plain"); }));
     Register(GamePool::TARGET_DIR, "Pop", 1);
     ScopedLogCapture log;
     GamePool& pool = MakeGamePool();
@@ -284,7 +285,8 @@ TEST_F(PoolTest, TemplatesWithoutAPooledComponentAreNotLoaded) {
 
 TEST_F(PoolTest, ACopyThatLacksThePooledComponentIsLoggedAndPooledWithoutHooks) {
     // Only the prototype carries the component: the copies come out without it.
-    Resources::RegisterTemplate(GamePool::TARGET_DIR, std::make_unique<Template>("Odd", [](Scene& s) -> SceneObject& {
+    Resources::RegisterTemplate(GamePool::TARGET_DIR,
+                                std::make_unique<Template>("Odd", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Odd");
                                     if (s.IsInert()) o.AddComponent<PoolableObject>().poolCount = 2;
                                     return o;
@@ -349,12 +351,14 @@ TEST_F(PoolTest, ShippedEffectsReturnThemselvesAfterTheirLifeTime) {
 }
 
 TEST_F(PoolTest, ALifeTimeOfZeroReturnsOnTheFirstFrameAndTheTimerRestartsPerSpawn) {
-    Resources::RegisterTemplate(GamePool::TARGET_DIR, std::make_unique<Template>("Quick", [](Scene& s) -> SceneObject& {
+    Resources::RegisterTemplate(GamePool::TARGET_DIR,
+                                std::make_unique<Template>("Quick", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Quick");
                                     o.AddComponent<PopParticlePool>().LifeTime = 0;
                                     return o;
                                 }));
-    Resources::RegisterTemplate(GamePool::TARGET_DIR, std::make_unique<Template>("Slow", [](Scene& s) -> SceneObject& {
+    Resources::RegisterTemplate(GamePool::TARGET_DIR,
+                                std::make_unique<Template>("Slow", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Slow");
                                     o.AddComponent<SmokeExplosionPool>().LifeTime = 0.5f;
                                     return o;

@@ -22,7 +22,7 @@
 #include "support/temp_dir.h"
 
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     ServicesTest() : previousRoot(Resources::ContentRoot()) {
         Resources::Clear();
         Resources::SetContentRoot(content.Path());
@@ -67,8 +67,8 @@ protected:
         bytes.resize(bytes.size() + frames * 2, 0);
         const std::filesystem::path file = content / (path + ".wav");
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     /// Runs headless frames until the game time reached `seconds`.

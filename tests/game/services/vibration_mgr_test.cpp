@@ -11,7 +11,7 @@
 namespace {
 
 class VibrationTest : public ServicesTest {
-protected:
+  protected:
     // GameSettings and a host object for routines, as the main scene has them.
     VibrationTest() {
         Scene& scene = ActiveScene();
@@ -34,10 +34,10 @@ TEST_F(VibrationTest, EachTypeTriggersItsPresetAndOtherValuesFailure) {
         int value;
         HapticPreset preset;
     } cases[] = {
-        {0, HapticPreset::Selection},    {1, HapticPreset::Success},     {2, HapticPreset::Warning},
-        {3, HapticPreset::Failure},      {4, HapticPreset::LightImpact}, {5, HapticPreset::MediumImpact},
-        {6, HapticPreset::HeavyImpact},  {7, HapticPreset::None},        {8, HapticPreset::Failure},
-        {-1, HapticPreset::Failure},     {1000, HapticPreset::Failure},
+        {0, HapticPreset::Selection},   {1, HapticPreset::Success},     {2, HapticPreset::Warning},
+        {3, HapticPreset::Failure},     {4, HapticPreset::LightImpact}, {5, HapticPreset::MediumImpact},
+        {6, HapticPreset::HeavyImpact}, {7, HapticPreset::None},        {8, HapticPreset::Failure},
+        {-1, HapticPreset::Failure},    {1000, HapticPreset::Failure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -69,7 +69,8 @@ TEST_F(VibrationTest, WithVibrationOffOnlyStoppingDoesAnything) {
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     VibrationMgr::VibrateTransient(0.5f, 0.5f);
     VibrationMgr::ContinousHaptic(1, 1, 1);
-    RoutineHandle h = host->StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 3, 0.2f, 0));
+    RoutineHandle h =
+        host->StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 3, 0.2f, 0));
     EXPECT_FALSE(engine->Scenes().Routines().IsRunning(h));  // ended at once
     engine->RunFrames(30);
     EXPECT_TRUE(Haptics::Record().empty());
@@ -100,7 +101,8 @@ TEST_F(VibrationTest, RepeatsThePresetCountTimesStartingOneFrameLater) {
     }
     ASSERT_EQ(times.size(), 6u);
     EXPECT_NEAR(times[0], Engine::kHeadlessFrame, 1e-6);
-    for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.2, Engine::kHeadlessFrame);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 0.2, Engine::kHeadlessFrame);
     EXPECT_EQ(Presets(), std::vector<HapticPreset>(6, HapticPreset::MediumImpact));
 }
 
@@ -114,7 +116,8 @@ TEST_F(VibrationTest, SwitchingOffMidwayDoesNotStopTheRepeats) {
 }
 
 TEST_F(VibrationTest, CountZeroWaitsTheInitialDelayAndEndsWithoutAHaptic) {
-    RoutineHandle h = host->StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 0, 0.2f, 0.5f));
+    RoutineHandle h =
+        host->StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 0, 0.2f, 0.5f));
     RoutineScheduler& routines = engine->Scenes().Routines();
     RunUntilGameTime(0.45);
     EXPECT_TRUE(routines.IsRunning(h));
