@@ -100,15 +100,19 @@ void Scene::Deactivated(SceneObject& obj) {
     }
 }
 
-void Scene::Destroy(SceneObject& obj) {
-    if (obj.destroyPending) return;
-    std::vector<Transform*> stack{&obj.GetTransform()};
+void Scene::MarkSubtreePending(SceneObject& root) {
+    std::vector<Transform*> stack{&root.GetTransform()};
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         t->Object().destroyPending = true;
         for (Transform* child : t->Children()) stack.push_back(child);
     }
+}
+
+void Scene::Destroy(SceneObject& obj) {
+    if (obj.destroyPending) return;
+    MarkSubtreePending(obj);
     destroyQueue.emplace_back(&obj);
 }
 
@@ -119,13 +123,7 @@ void Scene::Destroy(Component& c) {
 }
 
 void Scene::DestroyImmediate(SceneObject& obj) {
-    std::vector<Transform*> stack{&obj.GetTransform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->Object().destroyPending = true;
-        for (Transform* child : t->Children()) stack.push_back(child);
-    }
+    MarkSubtreePending(obj);
     FreeObjects({&obj});
 }
 

@@ -100,6 +100,7 @@ private:
     void AwakenComponent(Component& c);
     void DisableComponent(Component& c);
     void Deactivated(SceneObject& obj);
+    static void MarkSubtreePending(SceneObject& obj);
     void FreeObjects(const std::vector<SceneObject*>& roots);
     void FreeComponent(Component& c);
     void FlushPendingAwakes();
