@@ -10,7 +10,8 @@
 namespace {
 
 // Takes everything by value: the routine outlives the caller's arguments.
-Routine Arc(Ref<SceneObject> owner, Transform* t, Vec3 control, Vec3 target, float duration, AnimationCurve curve) {
+Routine Arc(Ref<SceneObject> owner, Transform* t, Vec3 control, Vec3 target, float duration,
+            AnimationCurve curve) {
     float elapsed = 0;
     const Vec3 start = t->Position();
     for (;;) {

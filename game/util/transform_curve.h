@@ -9,12 +9,13 @@
 class Transform;
 
 class TransformCurve {
-public:
+  public:
     /// Moves t's world position from where it is when the routine starts, past the control
     /// point cPoint, to targetPos (world coordinates) over duration seconds of game time.
     /// progress = curve(elapsed / duration) is not clamped, so a curve that leaves 0..1
     /// overshoots along the extended path. The frame after elapsed reaches duration snaps to
     /// targetPos exactly and ends the routine; a duration of 0 (or NaN) snaps at once. The curve is
     /// copied. If t's object is destroyed first, the routine ends without touching it.
-    static Routine Curve(Transform& t, Vec3 cPoint, Vec3 targetPos, float duration, const AnimationCurve& curve);
+    static Routine Curve(Transform& t, Vec3 cPoint, Vec3 targetPos, float duration,
+                         const AnimationCurve& curve);
 };

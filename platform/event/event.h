@@ -52,24 +52,28 @@ public:
         for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
             if (it->alive && it->owner == owner && it->method == key) {
                 Kill(*it);
-                return;
+                break;
             }
         }
+        CompactIfIdle();
     }
 
     void Remove(EventConnection c) {
         for (auto& s : slots)
             if (s.alive && s.id == c.id) Kill(s);
+        CompactIfIdle();
     }
 
     /// Removes every subscription of an owner (used when the owner dies).
     void RemoveOwner(const void* owner) {
         for (auto& s : slots)
             if (s.alive && s.owner == owner) Kill(s);
+        CompactIfIdle();
     }
 
     void Clear() {
         for (auto& s : slots) Kill(s);
+        CompactIfIdle();
     }
 
     /// Calls every live slot that existed when the raise began.
@@ -114,13 +118,14 @@ private:
         Callback fn;
         bool alive = true;
     };
+    // Only marks: compacting here would shift the vector under the loops that call Kill.
     void Kill(Slot& s) {
         if (!s.alive) return;
         s.alive = false;
-        if (depth == 0)
-            Compact();
-        else
-            dirty = true;
+        dirty = true;
+    }
+    void CompactIfIdle() {
+        if (depth == 0 && dirty) Compact();
     }
     void Compact() {
         std::erase_if(slots, [](const Slot& s) { return !s.alive; });

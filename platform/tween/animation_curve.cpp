@@ -4,7 +4,8 @@
 #include <cmath>
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) {
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -33,7 +34,8 @@ float AnimationCurve::Evaluate(float t) const {
     if (t >= keys.back().time) return keys.back().value;
     // First key strictly after t; the segment [a, b] has a.time <= t < b.time, so its length is
     // positive even when keys share a time.
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
     if (std::isinf(a.outTangent) || std::isinf(b.inTangent)) return a.value;

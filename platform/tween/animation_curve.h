@@ -16,7 +16,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     /// Keys in any order; they are sorted by time (keys with equal times keep their order).
     explicit AnimationCurve(std::vector<Keyframe> keys);
@@ -42,6 +42,6 @@ public:
     void Assign(const AnimationCurve& other) { keys.assign(other.keys.begin(), other.keys.end()); }
     void Clear() { keys.clear(); }
 
-private:
+  private:
     std::vector<Keyframe> keys;
 };

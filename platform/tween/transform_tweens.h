@@ -4,7 +4,8 @@
 // so TweenEngine::KillTweensOf(&transform) stops them. Without an engine argument they run on
 // the running engine's tweens.
 //
-//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1,
+//   LoopType::Yoyo);
 
 #include <cstdint>
 
@@ -20,10 +21,11 @@ enum class Axis : uint8_t { X, Y, Z };
 enum class RotateMode : uint8_t { Shortest, Beyond360 };
 
 class TransformTweens {
-public:
+  public:
     /// World position.
     static Tween MoveTo(Transform& t, Vec3 position, float duration, TweenEngine& engine = CurrentTweens());
-    static Tween LocalMoveTo(Transform& t, Vec3 position, float duration, TweenEngine& engine = CurrentTweens());
+    static Tween LocalMoveTo(Transform& t, Vec3 position, float duration,
+                             TweenEngine& engine = CurrentTweens());
     /// One axis of the world position; the other two are left to whatever else moves them.
     static Tween MoveAxisTo(Transform& t, Axis axis, float value, float duration,
                             TweenEngine& engine = CurrentTweens());
@@ -32,11 +34,12 @@ public:
 
     /// World rotation.
     static Tween RotateTo(Transform& t, Quat rotation, float duration, TweenEngine& engine = CurrentTweens());
-    static Tween LocalRotateTo(Transform& t, Quat rotation, float duration, TweenEngine& engine = CurrentTweens());
+    static Tween LocalRotateTo(Transform& t, Quat rotation, float duration,
+                               TweenEngine& engine = CurrentTweens());
     /// World rotation given as Euler angles in degrees. Beyond360 reads the start angles back
     /// from the rotation (each in 0..360), which is exact for turns about one axis.
-    static Tween RotateTo(Transform& t, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Shortest,
-                          TweenEngine& engine = CurrentTweens());
+    static Tween RotateTo(Transform& t, Vec3 eulerDegrees, float duration,
+                          RotateMode mode = RotateMode::Shortest, TweenEngine& engine = CurrentTweens());
     static Tween LocalRotateTo(Transform& t, Vec3 eulerDegrees, float duration,
                                RotateMode mode = RotateMode::Shortest, TweenEngine& engine = CurrentTweens());
 
@@ -48,7 +51,8 @@ public:
 
     /// Shakes the local position (so it follows a moving parent); see TweenEngine::Shake.
     static Tween ShakeLocalPosition(Transform& t, float duration, Vec3 strength, int vibrato = 10,
-                                    float randomness = 90, bool fadeOut = true, TweenEngine& engine = CurrentTweens());
+                                    float randomness = 90, bool fadeOut = true,
+                                    TweenEngine& engine = CurrentTweens());
 
     /// Ends the transform's tweens (killed, or completed with their callbacks); returns how many.
     static int Kill(Transform& t, bool complete = false, TweenEngine& engine = CurrentTweens());

@@ -28,7 +28,7 @@ enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 /// once it is added and are not changed any more).
 template <class Self>
 class TweenHandle {
-public:
+  public:
     /// Exists: not killed and not ended (a tween kept with SetAutoKill(false) stays after its end).
     bool IsActive() const;
     /// Exists, is not paused and has not reached its end.
@@ -64,7 +64,7 @@ public:
     /// Runs after every update that changed its value. Do not replace a callback from inside itself.
     Self& OnUpdate(std::function<void()> fn);
 
-protected:
+  protected:
     TweenHandle() = default;
     TweenHandle(TweenEngine* engine, uint32_t slot, uint32_t generation);
     Self& Me() { return static_cast<Self&>(*this); }
@@ -79,7 +79,7 @@ protected:
 
 /// A tween of one value (or a delayed call, which has no value).
 class Tween : public TweenHandle<Tween> {
-public:
+  public:
     Tween() = default;
 
     Tween& SetEase(Ease ease);
@@ -91,7 +91,7 @@ public:
     /// Seconds of one loop; 0 for a dead handle.
     float Duration() const;
 
-private:
+  private:
     friend class TweenEngine;
     friend class Sequence;
     Tween(TweenEngine* e, uint32_t s, uint32_t g) : TweenHandle(e, s, g) {}
@@ -102,7 +102,7 @@ private:
 /// Callbacks at the same time run in the order they were added. A sequence's loops restart
 /// (Yoyo and Incremental are treated as Restart); each loop first rewinds its tweens.
 class Sequence : public TweenHandle<Sequence> {
-public:
+  public:
     Sequence() = default;
 
     /// Adds the tween after everything added so far. The tween must be fresh (never updated,
@@ -117,7 +117,7 @@ public:
     /// Seconds of one loop: the end of its last item; 0 for a dead handle.
     float Duration() const;
 
-private:
+  private:
     friend class TweenEngine;
     Sequence(TweenEngine* e, uint32_t s, uint32_t g) : TweenHandle(e, s, g) {}
 };

@@ -19,7 +19,9 @@ int Components(uint8_t kind) {
     return counts[kind];
 }
 
-float Sanitize(float seconds) { return seconds > 0 && std::isfinite(seconds) ? seconds : 0; }
+float Sanitize(float seconds) {
+    return seconds > 0 && std::isfinite(seconds) ? seconds : 0;
+}
 }  // namespace
 
 struct TweenEngine::SequenceItem {
@@ -47,12 +49,12 @@ struct TweenEngine::Slot {
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     int loops = 1;
-    int loopIndex = 0;  // sequences: the loop being played
+    int loopIndex = 0;   // sequences: the loop being played
     uint32_t epoch = 0;  // bumped by restart and complete, so a running pass notices
     float delay = 0;
     float duration = 0;
     double perSecond = 0;  // 1 / duration: updates multiply instead of dividing
-    double elapsed = 0;  // since creation (sequence-local inside a sequence), delay included
+    double elapsed = 0;    // since creation (sequence-local inside a sequence), delay included
     // What every update touches comes first, so that a plain tween costs few cache lines.
     Value start, end, applied;
     Setter setter;
@@ -99,7 +101,9 @@ TweenEngine::~TweenEngine() {
 // ---------------------------------------------------------------------------------------------
 // Slots
 
-TweenEngine::Slot& TweenEngine::At(uint32_t index) const { return chunks[index >> CHUNK_BITS][index & (CHUNK_SIZE - 1)]; }
+TweenEngine::Slot& TweenEngine::At(uint32_t index) const {
+    return chunks[index >> CHUNK_BITS][index & (CHUNK_SIZE - 1)];
+}
 
 TweenEngine::Slot* TweenEngine::Find(uint32_t index, uint32_t generation) const {
     if (index >= slotCount) return nullptr;
@@ -477,7 +481,8 @@ void TweenEngine::CompleteTween(uint32_t index) {
         loop = s.loops - 1;
     } else if (s.duration > 0) {
         const double t = std::max(0.0, s.elapsed - s.delay);
-        loop = static_cast<int>(std::min(std::floor(t / s.duration), static_cast<double>(std::numeric_limits<int>::max() - 1)));
+        loop = static_cast<int>(
+            std::min(std::floor(t / s.duration), static_cast<double>(std::numeric_limits<int>::max() - 1)));
     }
     s.elapsed = std::max(s.elapsed, static_cast<double>(s.delay));
     s.completed = true;  // a Complete from the update callback below is a no-op
@@ -508,7 +513,8 @@ void TweenEngine::AdvanceSequence(uint32_t index, double time) {
     int passes = 0;
     while (s.loopIndex < target) {
         if (++passes > MAX_LOOP_PASSES) {
-            s.loopIndex = static_cast<int>(std::min(target, static_cast<double>(std::numeric_limits<int>::max() - 1)));
+            s.loopIndex =
+                static_cast<int>(std::min(target, static_cast<double>(std::numeric_limits<int>::max() - 1)));
             break;
         }
         if (!RunItems(index, length)) return;
@@ -579,8 +585,8 @@ bool TweenEngine::RunItems(uint32_t index, double local) {
         child = Find(childIndex, childGeneration);
         if (child != nullptr && !child->completed) {
             child->completed = true;
-            const double end =
-                start + static_cast<double>(child->delay) + static_cast<double>(child->duration) * child->loops;
+            const double end = start + static_cast<double>(child->delay) +
+                               static_cast<double>(child->duration) * child->loops;
             auto at = std::upper_bound(ended.begin(), ended.end(), end,
                                        [](double t, const Ended& e) { return t < e.end; });
             ended.insert(at, Ended{end, childIndex, childGeneration});
@@ -669,7 +675,8 @@ void TweenEngine::AddToSequence(uint32_t seq, uint32_t seqGeneration, double tim
     auto at = std::upper_bound(s->items.begin(), s->items.end(), time,
                                [](double t, const SequenceItem& it) { return t < it.start; });
     s->items.insert(at, std::move(item));
-    const double length = static_cast<double>(child->delay) + static_cast<double>(child->duration) * child->loops;
+    const double length =
+        static_cast<double>(child->delay) + static_cast<double>(child->duration) * child->loops;
     s->length = std::max(s->length, time + length);
     s->lastStart = time;
 }

@@ -27,10 +27,10 @@
 /// The kinds of value a tween can animate.
 template <class T>
 concept TweenValueType = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> ||
-                         std::same_as<T, Rgba> || std::same_as<T, Quat>;
+    std::same_as<T, Rgba> || std::same_as<T, Quat>;
 
 class TweenEngine : public Lifetime {
-public:
+  public:
     TweenEngine();
     ~TweenEngine() override;
 
@@ -41,10 +41,12 @@ public:
     /// Tweens the value that getter reads and setter writes to end over duration seconds, with
     /// the default ease. Quaternions take the shortest path.
     template <class G, class S, class T = std::decay_t<std::invoke_result_t<G&>>>
-        requires TweenValueType<T> && std::invocable<S&, T>
-    Tween To(G getter, S setter, std::type_identity_t<T> end, float duration) {
-        return CreateTween(KindOf<T>(), [g = std::move(getter)](Value& out) { out = Pack(static_cast<T>(g())); },
-                           [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }, Pack(end), duration);
+    requires TweenValueType<T> && std::invocable<S&, T> Tween To(G getter, S setter,
+                                                                 std::type_identity_t<T> end,
+                                                                 float duration) {
+        return CreateTween(
+            KindOf<T>(), [g = std::move(getter)](Value& out) { out = Pack(static_cast<T>(g())); },
+            [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }, Pack(end), duration);
     }
     /// Tweens *value; the pointee must outlive the tween (link the tween to its owner).
     template <TweenValueType T>
@@ -53,10 +55,11 @@ public:
     }
     /// Tweens from a given start rather than the current value; relative mode does not apply.
     template <TweenValueType T, class S>
-        requires std::invocable<S&, T>
-    Tween FromTo(T from, std::type_identity_t<T> to, float duration, S setter) {
-        return CreateFromTo(KindOf<T>(), Pack(from), [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); },
-                            Pack(to), duration);
+    requires std::invocable<S&, T> Tween FromTo(T from, std::type_identity_t<T> to, float duration,
+                                                S setter) {
+        return CreateFromTo(
+            KindOf<T>(), Pack(from), [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }, Pack(to),
+            duration);
     }
     /// Shakes a position around where it is when the shake starts, and returns it there at the
     /// end. strength: largest offset per axis (an axis of 0 stays still); vibrato: direction
@@ -64,12 +67,12 @@ public:
     /// the opposite of the last; fadeOut: offsets shrink towards the end. Draws from Random.
     /// The shake writes changes, so it adds to other tweens of the same value. Linear ease.
     template <class G, class S>
-        requires std::same_as<std::decay_t<std::invoke_result_t<G&>>, Vec3> && std::invocable<S&, Vec3>
-    Tween Shake(G getter, S setter, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
-                bool fadeOut = true) {
+    requires std::same_as<std::decay_t<std::invoke_result_t<G&>>, Vec3> && std::invocable<S&, Vec3> Tween
+    Shake(G getter, S setter, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
+          bool fadeOut = true) {
         return CreateShake([g = std::move(getter)](Value& out) { out = Pack(static_cast<Vec3>(g())); },
-                           [s = std::move(setter)](const Value& v) { s(Unpack<Vec3>(v)); }, duration, strength,
-                           vibrato, randomness, fadeOut);
+                           [s = std::move(setter)](const Value& v) { s(Unpack<Vec3>(v)); }, duration,
+                           strength, vibrato, randomness, fadeOut);
     }
     /// Calls fn once after seconds (of real time unless realTime is false).
     Tween DelayedCall(float seconds, std::function<void()> fn, bool realTime = true);
@@ -90,7 +93,7 @@ public:
     /// Makes room for this many simultaneous tweens and sequences without allocating later.
     void Reserve(size_t tweens, size_t sequences);
 
-private:
+  private:
     template <class>
     friend class TweenHandle;
     friend class Tween;
@@ -112,11 +115,16 @@ private:
 
     template <class T>
     static constexpr Kind KindOf() {
-        if constexpr (std::is_same_v<T, float>) return Kind::Float;
-        else if constexpr (std::is_same_v<T, Vec2>) return Kind::Vec2;
-        else if constexpr (std::is_same_v<T, Vec3>) return Kind::Vec3;
-        else if constexpr (std::is_same_v<T, Rgba>) return Kind::Rgba;
-        else return Kind::Quat;
+        if constexpr (std::is_same_v<T, float>)
+            return Kind::Float;
+        else if constexpr (std::is_same_v<T, Vec2>)
+            return Kind::Vec2;
+        else if constexpr (std::is_same_v<T, Vec3>)
+            return Kind::Vec3;
+        else if constexpr (std::is_same_v<T, Rgba>)
+            return Kind::Rgba;
+        else
+            return Kind::Quat;
     }
     static Value Pack(float f) { return {{f, 0, 0, 0}}; }
     static Value Pack(Vec2 p) { return {{p.x, p.y, 0, 0}}; }
@@ -125,17 +133,22 @@ private:
     static Value Pack(Quat q) { return {{q.x, q.y, q.z, q.w}}; }
     template <class T>
     static T Unpack(const Value& v) {
-        if constexpr (std::is_same_v<T, float>) return v.v[0];
-        else if constexpr (std::is_same_v<T, Vec2>) return {v.v[0], v.v[1]};
-        else if constexpr (std::is_same_v<T, Vec3>) return {v.v[0], v.v[1], v.v[2]};
-        else if constexpr (std::is_same_v<T, Rgba>) return {v.v[0], v.v[1], v.v[2], v.v[3]};
-        else return {v.v[0], v.v[1], v.v[2], v.v[3]};
+        if constexpr (std::is_same_v<T, float>)
+            return v.v[0];
+        else if constexpr (std::is_same_v<T, Vec2>)
+            return {v.v[0], v.v[1]};
+        else if constexpr (std::is_same_v<T, Vec3>)
+            return {v.v[0], v.v[1], v.v[2]};
+        else if constexpr (std::is_same_v<T, Rgba>)
+            return {v.v[0], v.v[1], v.v[2], v.v[3]};
+        else
+            return {v.v[0], v.v[1], v.v[2], v.v[3]};
     }
 
     Tween CreateTween(Kind kind, Getter getter, Setter setter, Value end, float duration);
     Tween CreateFromTo(Kind kind, Value from, Setter setter, Value to, float duration);
-    Tween CreateShake(Getter getter, Setter setter, float duration, Vec3 strength, int vibrato, float randomness,
-                      bool fadeOut);
+    Tween CreateShake(Getter getter, Setter setter, float duration, Vec3 strength, int vibrato,
+                      float randomness, bool fadeOut);
 
     // Slots: stable storage (chunks never move), reused only when no engine call is running.
     Slot& At(uint32_t index) const;

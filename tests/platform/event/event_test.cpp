@@ -161,3 +161,25 @@ TEST(Event, ClearAndNestedRaisesDuringARaise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Event, ClearAndRemoveOwnerOutsideARaiseRemoveEverySlot) {
+    Log log;
+    Event<> e;
+    Listener a{&log, "a"}, b{&log, "b"};
+    for (int i = 0; i < 3; ++i) e.Add(&a, &Listener::OnRaised);
+    e.Add(&b, &Listener::OnRaised);
+    for (int i = 0; i < 2; ++i) e.Add(&a, &Listener::OnOther);
+    e.RemoveOwner(&a);
+    e.Invoke();
+    EXPECT_THAT(log, ElementsAre("b"));
+    for (int i = 0; i < 4; ++i) e.Add([&] { log.push_back("fn"); });
+    e.Clear();
+    EXPECT_TRUE(e.Empty());
+    log.clear();
+    e.Invoke();
+    EXPECT_THAT(log, IsEmpty());
+}
+
+}  // namespace

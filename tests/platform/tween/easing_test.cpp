@@ -6,7 +6,9 @@
 
 namespace {
 
-Ease At(int i) { return static_cast<Ease>(i); }
+Ease At(int i) {
+    return static_cast<Ease>(i);
+}
 
 TEST(Easing, EveryEaseStartsAtZeroAndEndsAtOne) {
     for (int i = 0; i < EASE_COUNT; ++i) {
@@ -76,7 +78,8 @@ TEST(Easing, BackAndElasticLeaveTheRangeOthersDoNot) {
         lowestBack = std::min(lowestBack, Evaluate(Ease::InBack, t));
         highestOutBack = std::max(highestOutBack, Evaluate(Ease::OutBack, t));
         highestOutElastic = std::max(highestOutElastic, Evaluate(Ease::OutElastic, t));
-        for (Ease e : {Ease::Linear, Ease::OutQuad, Ease::InOutCubic, Ease::OutExpo, Ease::OutBounce, Ease::InOutSine}) {
+        for (Ease e : {Ease::Linear, Ease::OutQuad, Ease::InOutCubic, Ease::OutExpo, Ease::OutBounce,
+                       Ease::InOutSine}) {
             EXPECT_GE(Evaluate(e, t), -1e-6f);
             EXPECT_LE(Evaluate(e, t), 1.0f + 1e-6f);
         }

@@ -54,7 +54,8 @@ TEST_F(TransformTweensTest, RotationModes) {
     Transform& shortWay = scene.CreateObject("short").GetTransform();
     Transform& fullTurn = scene.CreateObject("turn").GetTransform();
     shortWay.SetLocalEulerAngles({0, 0, 356});
-    TransformTweens::LocalRotateTo(shortWay, Vec3{0, 0, 4}, 1, RotateMode::Shortest, tweens).SetEase(Ease::Linear);
+    TransformTweens::LocalRotateTo(shortWay, Vec3{0, 0, 4}, 1, RotateMode::Shortest, tweens)
+        .SetEase(Ease::Linear);
     TransformTweens::LocalRotateTo(fullTurn, Vec3{0, 0, -360}, 1, RotateMode::Beyond360, tweens)
         .SetEase(Ease::Linear);
     Step(1, 0.5f);

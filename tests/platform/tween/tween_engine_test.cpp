@@ -142,7 +142,7 @@ TEST(Tween, ZeroDurationCompletesInItsFirstUpdate) {
     engine.To(&x, 5, 0).OnComplete([&] { ++completions; });
     engine.To(&y, 5, 0).SetDelay(0.5f);
     engine.To(&z, 5, 0).SetLoops(-1);  // must neither hang nor run forever
-    EXPECT_FLOAT_EQ(x, 0);  // nothing happens at creation
+    EXPECT_FLOAT_EQ(x, 0);             // nothing happens at creation
     engine.Update(0, 0);
     EXPECT_FLOAT_EQ(x, 5);
     EXPECT_FLOAT_EQ(z, 5);
@@ -266,7 +266,8 @@ TEST(Tween, RealTimeTweensAndDelayedCallsIgnoreTheTimeScale) {
     engine.To(&game, 1, 1).SetEase(Ease::Linear);
     engine.To(&real, 1, 1).SetEase(Ease::Linear).SetRealTime();
     engine.DelayedCall(1, [&] { calls.push_back("real"); });
-    engine.DelayedCall(1, [&] { calls.push_back("game"); }, false);
+    engine.DelayedCall(
+        1, [&] { calls.push_back("game"); }, false);
     engine.Update(0, 0.5f);  // time scale 0
     EXPECT_FLOAT_EQ(game, 0);
     EXPECT_FLOAT_EQ(real, 0.5f);
@@ -324,7 +325,7 @@ TEST(Tween, ShakeStaysWithinItsStrengthAndReturnsToTheStart) {
         most = std::max(most, off.Length());
         if (i >= 24) lateMost = std::max(lateMost, off.Length());
     }
-    EXPECT_GT(most, 3);          // it does shake
+    EXPECT_GT(most, 3);              // it does shake
     EXPECT_LT(lateMost, 10 * 0.4f);  // and fades out
     EXPECT_NEAR(p.x, 5, 1e-4f);
     EXPECT_NEAR(p.y, 5, 1e-4f);
@@ -455,8 +456,8 @@ TEST(Sequence, CompleteRunsTheRemainingCallbacksInTimeOrder) {
     EXPECT_THAT(calls, ElementsAre("a"));
     s.Complete();
     // A tween's completion counts at its end time, among the callbacks.
-    EXPECT_THAT(calls, ElementsAre("a", "short", "b1", "b2", "c", "tween", "a", "short", "b1", "b2", "c", "tween",
-                                   "done"));
+    EXPECT_THAT(calls, ElementsAre("a", "short", "b1", "b2", "c", "tween", "a", "short", "b1", "b2", "c",
+                                   "tween", "done"));
     EXPECT_FLOAT_EQ(x, 9);
     EXPECT_FALSE(s.IsActive());
     s.Complete();
@@ -600,7 +601,8 @@ TEST(TweenSafety, TweensEndThemselvesFromTheirOwnCallbacks) {
         seen = tag;
     });
     Tween selfComplete;
-    selfComplete = engine.To(&y, 1, 1).OnUpdate([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
+    selfComplete =
+        engine.To(&y, 1, 1).OnUpdate([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
     engine.To(&z, 1, 1).OnUpdate([&] { engine.KillAll(); });
     Step(engine, 3, 0.25f);
     EXPECT_EQ(updates, 1);
@@ -614,10 +616,12 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     TweenEngine engine;
     std::vector<std::string> calls;
     Sequence killer = engine.CreateSequence();
-    killer.InsertCallback(0.1f, [&] {
-              calls.push_back("kill");
-              killer.Kill();
-          })
+    killer
+        .InsertCallback(0.1f,
+                        [&] {
+                            calls.push_back("kill");
+                            killer.Kill();
+                        })
         .InsertCallback(0.1f, [&] { calls.push_back("never"); })
         .InsertCallback(0.2f, [&] { calls.push_back("never"); });
     Sequence grower = engine.CreateSequence();
@@ -626,10 +630,12 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
         for (int i = 0; i < 50; ++i) grower.InsertCallback(0.5f, [&] { calls.push_back("added"); });
     });
     Sequence completer = engine.CreateSequence();
-    completer.InsertCallback(0.1f, [&] {
-                 calls.push_back("complete");
-                 completer.Complete();
-             })
+    completer
+        .InsertCallback(0.1f,
+                        [&] {
+                            calls.push_back("complete");
+                            completer.Complete();
+                        })
         .InsertCallback(0.9f, [&] { calls.push_back("rest"); })
         .OnComplete([&] { calls.push_back("completed"); });
     engine.Update(0.3f, 0.3f);
