@@ -20,7 +20,7 @@ class Tween;
 class Sequence;
 
 /// How a loop follows the previous one: from the start again, backwards, or continuing from
-/// where the previous ended (each loop adds the change once more).
+/// where the previous ended (each loop adds the change once more; rotations restart instead).
 enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 
 /// What tweens and sequences have in common. Options take effect on the next update; set them
