@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <vector>
+#include <deque>
 
 /// Identifies a subscription made with a plain callable; pass it to Event::Remove.
 struct EventConnection {
@@ -83,9 +83,9 @@ public:
         const size_t count = slots.size();  // slots added during this raise wait for the next
         for (size_t i = 0; i < count; ++i) {
             if (!slots[i].alive) continue;
-            // Copy: the slot vector may grow (and move) while the callback runs.
-            Callback fn = slots[i].fn;
-            fn(args...);
+            // Called in place: a deque keeps its elements where they are while slots are
+            // added, and dead slots are only erased once no raise is running.
+            slots[i].fn(args...);
         }
         --depth;
         if (depth == 0 && dirty) Compact();
@@ -132,7 +132,7 @@ private:
         dirty = false;
     }
 
-    std::vector<Slot> slots;
+    std::deque<Slot> slots;
     uint64_t lastId = 0;
     int depth = 0;
     bool dirty = false;
