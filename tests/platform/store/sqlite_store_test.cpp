@@ -62,6 +62,26 @@ TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->GetInt(NumberedKey(i), -1), i);
 }
 
+TEST_F(SqliteStoreTest, ASecondCopyOfTheGameCannotTakeTheOpenFile) {
+    // The running game holds its file for itself; a second copy must neither interleave its
+    // writes with it nor treat the locked file as damaged.
+    auto first = SqliteStore::Open(File());
+    ASSERT_NE(first, nullptr);
+    first->SetInt("level_total", 3);
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(SqliteStore::Open(File()), nullptr);
+        EXPECT_TRUE(log.Contains(File().string()));
+    }
+    EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
+    first->SetInt("level_total", 4);
+    EXPECT_EQ(first->GetInt("level_total"), 4);
+    first.reset();
+    auto again = SqliteStore::Open(File());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInt("level_total"), 4);
+}
+
 TEST_F(SqliteStoreTest, AMissingFolderIsAnErrorNotACrash) {
     ScopedLogCapture log;
     EXPECT_EQ(SqliteStore::Open(dir / "no" / "such" / "player.db"), nullptr);
