@@ -361,6 +361,16 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         sqlite3_close(db);
         return nullptr;
     }
+    // Take the write lock now and keep it (exclusive locking mode): otherwise a second copy of
+    // the game could hold a read lock that makes this one's later writes fail.
+    if (sqlite3_db_readonly(db, "main") != 1 &&
+        sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, &message) != SQLITE_OK) {
+        DebugLog::Error("store: " + Quoted(file) + " is in use by another program (" +
+                        (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return nullptr;
+    }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, file));
     if (!store->PrepareStatements()) return nullptr;
     if (store->IsReadOnly())

@@ -65,8 +65,14 @@ TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
 TEST_F(SqliteStoreTest, ASecondCopyOfTheGameCannotTakeTheOpenFile) {
     // The running game holds its file for itself; a second copy must neither interleave its
     // writes with it nor treat the locked file as damaged.
+    SqliteStore::Open(File())->SetInt("level_total", 2);  // a save from an earlier run
     auto first = SqliteStore::Open(File());
     ASSERT_NE(first, nullptr);
+    {
+        // Even before the first copy wrote anything.
+        ScopedLogCapture log;
+        EXPECT_EQ(SqliteStore::Open(File()), nullptr);
+    }
     first->SetInt("level_total", 3);
     {
         ScopedLogCapture log;
