@@ -23,7 +23,9 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) {
+    stopRequested = 1;
+}
 
 struct Options {
     bool headless = false;
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", opt.dataDir,
                    "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
                    "~/.local/share/upfloat)");
-    cli.add_option("--content-dir", opt.contentDir, "Folder of the game's content (default: the built content)");
+    cli.add_option("--content-dir", opt.contentDir,
+                   "Folder of the game's content (default: the built content)");
     cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly");

@@ -21,11 +21,27 @@ const G& GroupOf(std::shared_ptr<const G> Const::Groups::*member) {
 
 Const::Const(Groups g) : groups(std::move(g)) {}
 
-const Const::MaterialsGroup& Const::Materials() { return GroupOf(&Groups::materials); }
-const Const::FixedValuesGroup& Const::FixedValues() { return GroupOf(&Groups::fixedValues); }
-const Const::ColorsGroup& Const::Colors() { return GroupOf(&Groups::colors); }
-const Const::MeshesGroup& Const::Meshes() { return GroupOf(&Groups::meshes); }
-const Const::FontsGroup& Const::Fonts() { return GroupOf(&Groups::fonts); }
-const Const::SpritesGroup& Const::Sprites() { return GroupOf(&Groups::sprites); }
-const Const::CurvesGroup& Const::Curves() { return GroupOf(&Groups::curves); }
-const Const::DialogsGroup& Const::Dialogs() { return GroupOf(&Groups::dialogs); }
+const Const::MaterialsGroup& Const::Materials() {
+    return GroupOf(&Groups::materials);
+}
+const Const::FixedValuesGroup& Const::FixedValues() {
+    return GroupOf(&Groups::fixedValues);
+}
+const Const::ColorsGroup& Const::Colors() {
+    return GroupOf(&Groups::colors);
+}
+const Const::MeshesGroup& Const::Meshes() {
+    return GroupOf(&Groups::meshes);
+}
+const Const::FontsGroup& Const::Fonts() {
+    return GroupOf(&Groups::fonts);
+}
+const Const::SpritesGroup& Const::Sprites() {
+    return GroupOf(&Groups::sprites);
+}
+const Const::CurvesGroup& Const::Curves() {
+    return GroupOf(&Groups::curves);
+}
+const Const::DialogsGroup& Const::Dialogs() {
+    return GroupOf(&Groups::dialogs);
+}

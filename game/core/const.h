@@ -13,7 +13,7 @@
 #include "platform/tween/animation_curve.h"
 
 class Const : public SingletonAsset<Const> {
-public:
+  public:
     struct MaterialsGroup {
         /// Materials of the physics test cube; one is picked at random.
         std::vector<std::shared_ptr<const Material>> cube;
@@ -82,12 +82,12 @@ public:
 
     const Groups& AllGroups() const { return groups; }
 
-private:
+  private:
     Groups groups;
 };
 
 /// Keeps the configuration asset loaded while the main scene lives.
 class ScriptableReferences : public Component {
-public:
+  public:
     std::shared_ptr<Const> _const;
 };

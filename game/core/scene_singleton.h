@@ -15,7 +15,7 @@ template <class T>
 class SceneSingleton : public Component {
     static inline Ref<T> instance;
 
-public:
+  public:
     /// The registered instance, or none.
     static inline const Ref<T>& Instance = instance;
 
@@ -27,7 +27,7 @@ public:
         instance = static_cast<T*>(this);
     }
 
-protected:
+  protected:
     bool IsRegisteredInstance() const { return instance.Get() == this; }
 };
 
@@ -37,7 +37,7 @@ template <class T>
 class SingletonAsset : public Asset {
     static inline std::weak_ptr<T> cached;
 
-public:
+  public:
     static T* Instance() {
         if (auto strong = cached.lock()) return strong.get();
         auto found = LoadedAssets::FindFirst<T>();

@@ -4,7 +4,7 @@
 #include <string_view>
 
 class Logs {
-public:
+  public:
     Logs() = delete;
 
     /// Set by the game manager when the game runs inside the authoring tool.

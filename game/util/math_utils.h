@@ -13,7 +13,7 @@
 class Text;
 
 class MathUtils {
-public:
+  public:
     MathUtils() = delete;
 
     /// Abbreviated amount: below 10,000 the whole number grouped with "," ("9,999",

@@ -5,7 +5,7 @@
 #include "game/util/aspect_ratio.h"
 
 class PlatformUtils {
-public:
+  public:
     PlatformUtils() = delete;
 
     static bool isAndroid();

@@ -9,7 +9,7 @@
 #include "platform/scene/component.h"
 
 class ScreenUtils : public Component {
-public:
+  public:
     /// Captured when a ScreenUtils is created and never refreshed; zero (none) until then.
     static inline Ref<Camera> MainCamera;
     /// The main camera's orthographic half-height, in world units.

@@ -15,7 +15,7 @@ class SpriteRenderer;
 class RectTransform;
 
 class TransformUtils {
-public:
+  public:
     TransformUtils() = delete;
 
     /// W / H.

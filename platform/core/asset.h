@@ -8,12 +8,12 @@
 #include "platform/core/lifetime.h"
 
 class Asset : public Lifetime {
-public:
+  public:
     ~Asset() override = default;
 };
 
 class LoadedAssets {
-public:
+  public:
     /// Marks an asset as loaded; it stays loaded while any shared_ptr to it lives.
     static void Add(const std::shared_ptr<Asset>& asset);
     /// The first loaded asset of class T, in the order they were added, or nullptr.
@@ -25,6 +25,6 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     static std::vector<std::weak_ptr<Asset>>& List();
 };

@@ -11,7 +11,7 @@ struct LifeState {
 
 /// Base of everything a Ref can point at. The flag is cleared by the destructor at the latest.
 class Lifetime {
-public:
+  public:
     Lifetime() : life(std::make_shared<LifeState>()) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -21,11 +21,11 @@ public:
     /// A token that tweens and routines keep to notice that their target died.
     std::shared_ptr<const LifeState> LifeToken() const { return life; }
 
-protected:
+  protected:
     /// Ends the lifetime early (the owner is being torn down but not freed yet).
     void EndLifetime() { life->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeState> life;
 };
 
@@ -33,14 +33,13 @@ private:
 /// Raw pointers taken from it are valid for the current call only.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* obj) : ptr(obj), life(obj ? obj->LifeToken() : nullptr) {}
     Ref(T& obj) : Ref(&obj) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     /// The target, or nullptr once it is destroyed.
     T* Get() const { return life && life->alive ? ptr : nullptr; }
@@ -49,11 +48,16 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     template <class U>
-    bool operator==(const Ref<U>& o) const { return Get() == o.Get(); }
+    bool operator==(const Ref<U>& o) const {
+        return Get() == o.Get();
+    }
     bool operator==(const T* o) const { return Get() == o; }
-    void Reset() { ptr = nullptr; life.reset(); }
+    void Reset() {
+        ptr = nullptr;
+        life.reset();
+    }
 
-private:
+  private:
     T* ptr = nullptr;
     std::shared_ptr<const LifeState> life;
 };

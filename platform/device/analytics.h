@@ -22,7 +22,7 @@ using AnalyticsValue = std::variant<std::string, int64_t, double, bool>;
 using AnalyticsFields = std::vector<std::pair<std::string, AnalyticsValue>>;
 
 class Analytics {
-public:
+  public:
     /// Starts writing to `dataFolder`/analytics.jsonl, creating the folder when missing.
     /// Returns false (with one log line) when the folder cannot be created; later writes are
     /// still tried, each failure logged. An empty path is refused and leaves the service

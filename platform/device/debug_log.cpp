@@ -20,7 +20,9 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (!s.enabled) return;
     if (s.echo) {
-        const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        const char* prefix = level == LogLevel::Error     ? "error: "
+                             : level == LogLevel::Warning ? "warning: "
+                                                          : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
     }
     // Copy so a sink may remove itself while being called.
@@ -28,9 +30,15 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     for (auto& [id, sink] : sinks) sink(level, message);
 }
 
-bool DebugLog::Enabled() { return State().enabled; }
-void DebugLog::SetEnabled(bool enabled) { State().enabled = enabled; }
-void DebugLog::SetEchoToStderr(bool echo) { State().echo = echo; }
+bool DebugLog::Enabled() {
+    return State().enabled;
+}
+void DebugLog::SetEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+void DebugLog::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
 
 int DebugLog::AddSink(Sink sink) {
     LogState& s = State();
@@ -38,11 +46,15 @@ int DebugLog::AddSink(Sink sink) {
     s.sinks[id] = std::move(sink);
     return id;
 }
-void DebugLog::RemoveSink(int id) { State().sinks.erase(id); }
+void DebugLog::RemoveSink(int id) {
+    State().sinks.erase(id);
+}
 
 ScopedLogCapture::ScopedLogCapture()
     : id(DebugLog::AddSink([this](LogLevel, std::string_view m) { lines.emplace_back(m); })) {}
-ScopedLogCapture::~ScopedLogCapture() { DebugLog::RemoveSink(id); }
+ScopedLogCapture::~ScopedLogCapture() {
+    DebugLog::RemoveSink(id);
+}
 
 int ScopedLogCapture::Count(std::string_view text) const {
     int n = 0;

@@ -10,7 +10,7 @@
 enum class LogLevel { Info, Warning, Error };
 
 class DebugLog {
-public:
+  public:
     static void Log(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -30,7 +30,7 @@ public:
 
 /// Collects the lines written while it lives.
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -42,7 +42,7 @@ public:
     bool Contains(std::string_view text) const { return Count(text) > 0; }
     void Clear() { lines.clear(); }
 
-private:
+  private:
     int id;
     std::vector<std::string> lines;
 };

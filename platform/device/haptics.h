@@ -30,7 +30,7 @@ struct HapticRequest {
 };
 
 class Haptics {
-public:
+  public:
     static void Play(HapticPreset preset);
     /// One short pulse; intensity and sharpness are clamped to 0..1 (not-a-number reads as 0).
     static void Transient(float intensity, float sharpness);

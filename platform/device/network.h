@@ -6,7 +6,7 @@
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class Network {
-public:
+  public:
     /// On a desktop: reachable by local network when some interface other than loopback is
     /// up and has an address; carrier data never applies. Asked at each call.
     static NetworkReachability Reachability();

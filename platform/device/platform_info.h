@@ -5,7 +5,7 @@
 enum class PlatformKind { Android, Ios, Windows, MacOs, Linux };
 
 class PlatformInfo {
-public:
+  public:
     /// The running platform (or the test override).
     static PlatformKind Kind();
     /// Whether the game runs inside the authoring tool. This build has none, so only a test

@@ -39,9 +39,15 @@ Generator& Gen() {
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Gen().Seed(seed); }
-uint64_t Random::CurrentSeed() { return Gen().seed; }
-uint64_t Random::NextBits() { return Gen().Next(); }
+void Random::Seed(uint64_t seed) {
+    Gen().Seed(seed);
+}
+uint64_t Random::CurrentSeed() {
+    return Gen().seed;
+}
+uint64_t Random::NextBits() {
+    return Gen().Next();
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;

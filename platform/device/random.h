@@ -8,7 +8,7 @@
 #include "platform/core/vec.h"
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     static uint64_t CurrentSeed();
     /// Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.

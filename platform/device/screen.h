@@ -5,7 +5,7 @@
 // them.
 
 class Screen {
-public:
+  public:
     /// Pixels; portrait 1080 x 1920 until a driver reports otherwise.
     static int Width();
     static int Height();

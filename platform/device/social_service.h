@@ -7,7 +7,7 @@
 #include <functional>
 
 class SocialService {
-public:
+  public:
     /// Starts initialisation. `onInitComplete` runs on the next Poll whether or not it
     /// succeeded (ask IsInitialized inside it). `onHideGame(isGameShown)` is called when the
     /// SDK covers or uncovers the game with its own interface; the stand-in never does that

@@ -7,7 +7,7 @@
 #include <string_view>
 
 class Url {
-public:
+  public:
     /// Asks the system to open `url`. Returns true when the request was handed over. Refused,
     /// with one warning: anything but http:// or https:// with a host, characters outside
     /// printable ASCII (control characters, spaces, raw non-ASCII bytes: percent-encode

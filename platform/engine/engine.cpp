@@ -29,7 +29,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-Engine* Engine::CurrentOrNull() { return current; }
+Engine* Engine::CurrentOrNull() {
+    return current;
+}
 
 // One frame, in the order every system relies on.
 void Engine::RunFrame(float realDelta) {

@@ -13,7 +13,7 @@
 class TweenEngine;
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -41,7 +41,7 @@ public:
 
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
-private:
+  private:
     void Tick(float realDelta);
     void RunFixedSteps();
 

@@ -11,9 +11,13 @@ SceneManager::~SceneManager() {
     persistent.reset();
 }
 
-void SceneManager::Register(const std::string& name, SceneBuilder builder) { builders[name] = std::move(builder); }
+void SceneManager::Register(const std::string& name, SceneBuilder builder) {
+    builders[name] = std::move(builder);
+}
 
-bool SceneManager::IsRegistered(const std::string& name) const { return builders.count(name) != 0; }
+bool SceneManager::IsRegistered(const std::string& name) const {
+    return builders.count(name) != 0;
+}
 
 bool SceneManager::LoadScene(const std::string& name) {
     if (!IsRegistered(name)) {

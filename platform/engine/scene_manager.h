@@ -10,7 +10,7 @@
 #include "platform/scene/scene.h"
 
 class SceneManager {
-public:
+  public:
     using SceneBuilder = std::function<void(Scene&)>;
 
     SceneManager();
@@ -54,7 +54,7 @@ public:
     /// The routines of every scene's components.
     RoutineScheduler& Routines() { return routines; }
 
-private:
+  private:
     RoutineScheduler routines;  // declared first: scenes stop their routines as they go
     std::map<std::string, SceneBuilder> builders;
     std::unique_ptr<Scene> active;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <deque>
+#include <functional>
 
 /// Identifies a subscription made with a plain callable; pass it to Event::Remove.
 struct EventConnection {
@@ -17,7 +17,7 @@ struct EventConnection {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Callback = std::function<void(Args...)>;
 
     Event() = default;
@@ -99,9 +99,9 @@ public:
     }
     bool Empty() const { return Count() == 0; }
 
-private:
+  private:
     struct Key {
-        unsigned char bytes[sizeof(void (Event::*)())] = {};
+        unsigned char bytes[sizeof(void(Event::*)())] = {};
         bool operator==(const Key& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
     };
     template <class M>

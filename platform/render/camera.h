@@ -17,7 +17,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     /// The first enabled camera, on an active object tagged "MainCamera", in the current
     /// engine's active scene (then its persistent scene); nullptr when there is none.
     static Camera* Main();
@@ -48,7 +48,7 @@ public:
     /// The ray from the near plane through a screen point (x, y pixels; z is ignored).
     Ray ScreenPointToRay(Vec3 screen) const;
 
-private:
+  private:
     // Camera space: x right, y up, z forward from the camera's position.
     Vec3 ToCameraSpace(Vec3 world) const;
     Vec3 FromCameraSpace(Vec3 local) const;

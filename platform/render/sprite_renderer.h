@@ -6,13 +6,13 @@
 #include "platform/scene/component.h"
 
 class SpriteRenderer : public Component {
-public:
+  public:
     /// The sprite's own bounds size in world units at scale 1.
     Vec2 SpriteSize() const { return spriteSize; }
     void SetSpriteSize(Vec2 size) { spriteSize = size; }
     /// Bounds size in the world: own size times the lossy scale (absolute values).
     Vec2 WorldBoundsSize() const;
 
-private:
+  private:
     Vec2 spriteSize{1, 1};
 };

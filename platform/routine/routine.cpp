@@ -10,7 +10,9 @@ namespace {
 // there means the end of the next frame.
 bool inEndOfFramePass = false;
 
-RoutineEntry& EntryOf(Routine::Handle h) { return *h.promise().entry; }
+RoutineEntry& EntryOf(Routine::Handle h) {
+    return *h.promise().entry;
+}
 
 void BeginWait(Routine::Handle h, WaitKind kind) {
     RoutineEntry& e = EntryOf(h);
@@ -76,8 +78,12 @@ void WaitRealSeconds::await_suspend(Routine::Handle h) const {
     EntryOf(h).wakeAt = Time::RealTimePrecise() + seconds;
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::NextFrame); }
-void WaitEndOfFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::EndOfFrame); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    BeginWait(h, WaitKind::NextFrame);
+}
+void WaitEndOfFrame::await_suspend(Routine::Handle h) const {
+    BeginWait(h, WaitKind::EndOfFrame);
+}
 
 void WaitUntil::await_suspend(Routine::Handle h) const {
     BeginWait(h, WaitKind::Until);
@@ -89,7 +95,9 @@ void WaitWhile::await_suspend(Routine::Handle h) const {
     EntryOf(h).pred = pred;
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(const void* owner, Routine routine) {
     if (!routine.Valid()) return {};
@@ -163,13 +171,24 @@ void RoutineScheduler::ResumeWaiting() {
         if (e.finished || e.running || e.waitFrame >= frame) continue;
         bool ready = false;
         switch (e.wait) {
-            case WaitKind::GameSeconds: ready = game >= e.wakeAt; break;
-            case WaitKind::RealSeconds: ready = real >= e.wakeAt; break;
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Until: ready = e.pred && e.pred(); break;
-            case WaitKind::While: ready = !e.pred || !e.pred(); break;
+            case WaitKind::GameSeconds:
+                ready = game >= e.wakeAt;
+                break;
+            case WaitKind::RealSeconds:
+                ready = real >= e.wakeAt;
+                break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Until:
+                ready = e.pred && e.pred();
+                break;
+            case WaitKind::While:
+                ready = !e.pred || !e.pred();
+                break;
             case WaitKind::EndOfFrame:
-            case WaitKind::None: break;
+            case WaitKind::None:
+                break;
         }
         // The predicate may have stopped this very routine.
         if (ready && !e.finished) Resume(e);

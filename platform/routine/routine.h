@@ -26,7 +26,7 @@ struct RoutineEntry;
 enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame, Until, While };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
@@ -41,7 +41,7 @@ public:
         void return_void() {}
         void unhandled_exception();
 
-        RoutineEntry* entry = nullptr;           // the scheduled routine this frame belongs to
+        RoutineEntry* entry = nullptr;               // the scheduled routine this frame belongs to
         std::coroutine_handle<promise_type> parent;  // set while nested in another routine
         bool done = false;
     };
@@ -68,7 +68,7 @@ public:
     std::coroutine_handle<> await_suspend(Handle awaiting) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle handle;
 };
 
@@ -129,7 +129,7 @@ struct RoutineEntry {
 };
 
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -149,7 +149,7 @@ public:
     size_t Count() const;
     bool IsRunning(RoutineHandle h) const;
 
-private:
+  private:
     void Resume(RoutineEntry& e);
     void Compact();
     void Kill(RoutineEntry& e);

@@ -4,10 +4,16 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
-Transform& Component::GetTransform() const { return owner->GetTransform(); }
-Scene& Component::GetScene() const { return owner->GetScene(); }
+Transform& Component::GetTransform() const {
+    return owner->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return owner->GetScene();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled && owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
@@ -32,6 +38,10 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetScene().Routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetScene().Routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    GetScene().Routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetScene().Routines().StopOwner(this); }
+void Component::StopAllRoutines() {
+    GetScene().Routines().StopOwner(this);
+}

@@ -14,7 +14,7 @@ class Collider;
 struct Collision;
 
 class Component : public Lifetime {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -51,7 +51,7 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner = nullptr;

@@ -4,7 +4,8 @@
 
 #include "platform/device/debug_log.h"
 
-Scene::Scene(std::string n, bool inertScene, RoutineScheduler* scheduler) : name(std::move(n)), inert(inertScene) {
+Scene::Scene(std::string n, bool inertScene, RoutineScheduler* scheduler)
+    : name(std::move(n)), inert(inertScene) {
     if (scheduler) {
         routines = scheduler;
     } else {
@@ -13,7 +14,9 @@ Scene::Scene(std::string n, bool inertScene, RoutineScheduler* scheduler) : name
     }
 }
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
     objects.push_back(std::make_unique<SceneObject>(*this, std::move(objName)));
@@ -22,7 +25,9 @@ SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
     return obj;
 }
 
-Scene::BuildScope::BuildScope(Scene& s) : scene(s) { ++scene.buildDepth; }
+Scene::BuildScope::BuildScope(Scene& s) : scene(s) {
+    ++scene.buildDepth;
+}
 
 Scene::BuildScope::~BuildScope() {
     if (--scene.buildDepth == 0) scene.FlushPendingAwakes();
@@ -56,7 +61,9 @@ void Scene::FlushPendingAwakes() {
     }
 }
 
-void Scene::Register(Component& c) { registry.push_back(&c); }
+void Scene::Register(Component& c) {
+    registry.push_back(&c);
+}
 
 void Scene::Awaken(SceneObject& obj) {
     if (inert) return;
@@ -163,7 +170,8 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
                 continue;
             }
             stack.push_back({t, true});
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back({*it, false});
+            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it)
+                stack.push_back({*it, false});
         }
     }
     if (!inert) {

@@ -13,7 +13,7 @@
 #include "platform/scene/template.h"
 
 class Scene {
-public:
+  public:
     /// An inert scene never runs hooks (templates' prototypes live in one).
     /// Routines of this scene's components run on the given scheduler (the engine's), or on
     /// one of the scene's own when none is given.
@@ -39,13 +39,13 @@ public:
 
     /// Holds hooks back until the outermost scope closes; templates build inside one.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Scene& s);
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Scene& scene;
     };
 
@@ -91,7 +91,7 @@ public:
     /// Destroys every object now, running destroy hooks (scene unload).
     void DestroyAll();
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     void Register(Component& c);

@@ -9,7 +9,10 @@ int nextInstanceId = 1;
 }
 
 SceneObject::SceneObject(Scene& s, std::string n)
-    : scene(&s), name(std::move(n)), instanceId(nextInstanceId++), transform(std::make_unique<Transform>(*this)) {}
+    : scene(&s),
+      name(std::move(n)),
+      instanceId(nextInstanceId++),
+      transform(std::make_unique<Transform>(*this)) {}
 
 SceneObject::~SceneObject() {
     // Components first: their destructors may still look at the transform.
@@ -60,8 +63,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localRotation = old.localRotation;
     t->localScale = old.localScale;
     t->parent = old.parent;
-    if (old.parent)
-        std::replace(old.parent->children.begin(), old.parent->children.end(), &old, t.get());
+    if (old.parent) std::replace(old.parent->children.begin(), old.parent->children.end(), &old, t.get());
     t->children = std::move(old.children);
     for (Transform* child : t->children) child->parent = t.get();
     transform = std::move(t);

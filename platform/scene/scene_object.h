@@ -12,7 +12,7 @@
 class Scene;
 
 class SceneObject : public Lifetime {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;
 
@@ -79,7 +79,7 @@ public:
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;

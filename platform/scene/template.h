@@ -11,7 +11,7 @@ class Scene;
 class SceneObject;
 
 class Template {
-public:
+  public:
     using Builder = std::function<SceneObject&(Scene&)>;
     Template(std::string name, Builder build);
     ~Template();
@@ -24,7 +24,7 @@ public:
     /// A copy built once in an inert scene: read its components, never change them.
     const SceneObject& Prototype() const;
 
-private:
+  private:
     std::string name;
     Builder build;
     mutable std::unique_ptr<Scene> inert;

@@ -91,4 +91,6 @@ void Transform::SetSiblingIndex(int index) {
     s.insert(s.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(parent ? parent->ChildCount() : 0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(parent ? parent->ChildCount() : 0);
+}

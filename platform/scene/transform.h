@@ -8,7 +8,7 @@
 class SceneObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner(&owner) {}
     virtual ~Transform() = default;
     Transform(const Transform&) = delete;
@@ -55,7 +55,7 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 
-private:
+  private:
     friend class Scene;
     friend class SceneObject;
     void DetachFromParent();

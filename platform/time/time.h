@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class Time {
-public:
+  public:
     /// Seconds of game time since the engine started (time scale applied).
     static float GameTime() { return static_cast<float>(gameTime); }
     static double GameTimePrecise() { return gameTime; }
@@ -26,7 +26,7 @@ public:
     static constexpr float MaxDeltaTime() { return 1.0f / 3.0f; }
     static bool InFixedStep() { return inFixedStep; }
 
-private:
+  private:
     friend class Engine;
     static void Reset() {
         gameTime = realTime = 0;

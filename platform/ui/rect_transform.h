@@ -7,7 +7,7 @@
 #include "platform/scene/transform.h"
 
 class RectTransform : public Transform {
-public:
+  public:
     explicit RectTransform(SceneObject& owner) : Transform(owner) {}
 
     /// Anchor corners as fractions of the parent rectangle (0,0 bottom-left, 1,1 top-right).
@@ -25,7 +25,7 @@ public:
     Vec2 AnchoredPosition() const { return anchoredPosition; }
     void SetAnchoredPosition(Vec2 v) { anchoredPosition = v; }
 
-private:
+  private:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -7,7 +7,7 @@
 #include "platform/scene/component.h"
 
 class Text : public Component {
-public:
+  public:
     const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }
     Rgba Color() const { return color; }
@@ -16,7 +16,7 @@ public:
     float FontSize() const { return fontSize; }
     void SetFontSize(float pixels);
 
-private:
+  private:
     std::string text;
     Rgba color{0, 0, 0, 1};
     float fontSize = 36;

@@ -9,7 +9,7 @@
 using Journal = std::vector<std::string>;
 
 class Recorder : public Component {
-public:
+  public:
     Recorder(Journal& j, std::string n) : journal(&j), name(std::move(n)) {}
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -23,6 +23,6 @@ public:
     Journal* journal;
     std::string name;
 
-private:
+  private:
     void Note(const char* hook) { journal->push_back(name + "." + hook); }
 };

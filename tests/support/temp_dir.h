@@ -4,7 +4,7 @@
 #include <filesystem>
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -12,6 +12,6 @@ public:
     const std::filesystem::path& Path() const { return path; }
     std::filesystem::path operator/(const std::filesystem::path& p) const { return path / p; }
 
-private:
+  private:
     std::filesystem::path path;
 };

@@ -185,7 +185,8 @@ TEST_F(SceneTest, DestroyingAComponentAloneKeepsItsObject) {
 }
 
 TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
-    engine.Scenes().Register("One", [this](Scene& s) { s.CreateObject("one").AddComponent<Recorder>(journal, "one"); });
+    engine.Scenes().Register(
+        "One", [this](Scene& s) { s.CreateObject("one").AddComponent<Recorder>(journal, "one"); });
     engine.Scenes().Register("Two", [](Scene& s) { s.CreateObject("two"); });
     std::vector<std::string> loaded;
     engine.Scenes().SceneLoaded.Add([&](const std::string& n) { loaded.push_back(n); });
