@@ -504,7 +504,7 @@ void TweenEngine::AdvanceSequence(uint32_t index, double time) {
     const double length = s.length;
     if (length <= 0) {
         // A callback may have lengthened it; then it plays on from the next update.
-        if (RunItems(index, 0) && s.length <= 0) FinishSequence(index);
+        if (RunItems(index, 0) && s.length <= 0) FinishTop(index);
         return;
     }
     double target = std::floor(t / length);
@@ -525,7 +525,7 @@ void TweenEngine::AdvanceSequence(uint32_t index, double time) {
     }
     const double local = finished ? length : t - s.loopIndex * length;
     if (!RunItems(index, local)) return;
-    if (finished && s.length <= length) FinishSequence(index);
+    if (finished && s.length <= length) FinishTop(index);
 }
 
 bool TweenEngine::RunItems(uint32_t index, double local) {
@@ -606,20 +606,6 @@ void TweenEngine::RewindSequence(Slot& s) {
     }
 }
 
-void TweenEngine::FinishSequence(uint32_t index) {
-    Slot& s = At(index);
-    s.completed = true;
-    if (s.autoKill) {
-        std::function<void()> fn = std::move(s.onComplete);
-        s.onComplete = nullptr;
-        Release(index);
-        if (fn) fn();
-    } else if (s.onComplete) {
-        std::function<void()> fn = s.onComplete;
-        fn();
-    }
-}
-
 void TweenEngine::CompleteSequence(uint32_t index) {
     Slot& s = At(index);
     const uint32_t generation = s.generation;
@@ -646,7 +632,7 @@ void TweenEngine::CompleteSequence(uint32_t index) {
     }
     if (!RunItems(index, length)) return;
     s.elapsed = std::max(s.elapsed, s.delay + length * std::max(1, s.loops));
-    FinishSequence(index);
+    FinishTop(index);
 }
 
 void TweenEngine::AddToSequence(uint32_t seq, uint32_t seqGeneration, double time, const Tween& tween) {

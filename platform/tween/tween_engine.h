@@ -165,6 +165,8 @@ class TweenEngine : public Lifetime {
     void Apply(Slot& s, int loop, float u);
     void RewindTween(Slot& s);
     Vec3 ShakeOffset(Slot& s, float progress);
+    /// Marks a top-level tween or sequence finished, releases it unless kept, and runs its
+    /// completion callback last.
     void FinishTop(uint32_t index);
     void CompleteTween(uint32_t index);
 
@@ -172,7 +174,6 @@ class TweenEngine : public Lifetime {
     void AdvanceSequence(uint32_t index, double time);
     bool RunItems(uint32_t index, double local);
     void RewindSequence(Slot& s);
-    void FinishSequence(uint32_t index);
     void CompleteSequence(uint32_t index);
     void AddToSequence(uint32_t seq, uint32_t seqGeneration, double time, const Tween& tween);
     void AddCallback(uint32_t seq, uint32_t seqGeneration, double time, std::function<void()> fn);
