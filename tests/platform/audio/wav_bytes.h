@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct WavSpec {
+struct WavFormat {
     uint16_t tag = 1;  // 1 integer PCM, 3 float, 0xFFFE extensible
     uint16_t channels = 1;
     uint32_t sampleRate = 48000;
@@ -27,7 +27,7 @@ inline void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vecto
     if (body.size() & 1) out.push_back(0);
 }
 
-inline std::vector<uint8_t> FmtBody(const WavSpec& s) {
+inline std::vector<uint8_t> FmtBody(const WavFormat& s) {
     std::vector<uint8_t> b;
     const uint16_t align = s.blockAlign >= 0 ? static_cast<uint16_t>(s.blockAlign)
                                              : static_cast<uint16_t>(s.channels * s.bits / 8);
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks) {
 }
 
 /// A complete file: fmt chunk then data chunk holding the raw sample bytes.
-inline std::vector<uint8_t> MakeWav(const WavSpec& s, const std::vector<uint8_t>& data) {
+inline std::vector<uint8_t> MakeWav(const WavFormat& s, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> chunks;
     PutChunk(chunks, "fmt ", FmtBody(s));
     PutChunk(chunks, "data", data);

@@ -28,7 +28,7 @@ void ExpectSamples(const AudioClip& clip, const std::vector<float>& expected) {
 TEST(WavLoader, DecodesEveryIntegerWidthAndFloat) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavFormat format;
         std::vector<uint8_t> data;
         std::vector<float> expected;
     };
@@ -53,11 +53,11 @@ TEST(WavLoader, DecodesEveryIntegerWidthAndFloat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WavLoadResult r = DecodeBytes(MakeWav(c.spec, c.data));
+        WavLoadResult r = DecodeBytes(MakeWav(c.format, c.data));
         ASSERT_TRUE(r) << r.error;
-        EXPECT_EQ(r.clip->Channels(), c.spec.channels);
-        EXPECT_EQ(r.clip->SampleRate(), static_cast<int>(c.spec.sampleRate));
-        EXPECT_EQ(r.clip->Frames(), static_cast<int64_t>(c.expected.size() / c.spec.channels));
+        EXPECT_EQ(r.clip->Channels(), c.format.channels);
+        EXPECT_EQ(r.clip->SampleRate(), static_cast<int>(c.format.sampleRate));
+        EXPECT_EQ(r.clip->Frames(), static_cast<int64_t>(c.expected.size() / c.format.channels));
         EXPECT_EQ(r.clip->Name(), "clip");
         ExpectSamples(*r.clip, c.expected);
     }
