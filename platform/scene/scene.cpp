@@ -130,6 +130,7 @@ void Scene::Destroy(Component& c) {
 }
 
 void Scene::DestroyImmediate(SceneObject& obj) {
+    if (obj.freeing) return;  // already going, from a destroy hook of its own subtree
     MarkSubtreePending(obj);
     FreeObjects({&obj});
 }
@@ -174,6 +175,7 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
                 stack.push_back({*it, false});
         }
     }
+    for (SceneObject* o : order) o->freeing = true;
     if (!inert) {
         for (SceneObject* o : order) {
             for (size_t i = 0; i < o->components.size(); ++i) {

@@ -99,6 +99,7 @@ class SceneObject : public Lifetime {
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool destroyPending = false;
+    bool freeing = false;  // its destroy hooks are running or done: the hierarchy around it is fixed
     std::unique_ptr<Transform> transform;
     std::vector<std::unique_ptr<Component>> components;
 };

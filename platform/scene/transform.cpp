@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/device/debug_log.h"
 #include "platform/scene/scene_object.h"
 
 Vec3 Transform::Position() const {
@@ -60,6 +61,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return true;
     if (newParent && newParent->IsChildOf(*this)) return false;  // would make a cycle
     if (newParent && &newParent->Object().GetScene() != &Object().GetScene()) return false;
+    // The subtree being freed was fixed when its destroy hooks began: an object joining it would
+    // keep a freed parent, one leaving it would stay in a live parent's children once freed.
+    if (owner->freeing || (newParent && newParent->Object().freeing)) {
+        DebugLog::Warning("'" + owner->Name() + "' not reparented: an object involved is being destroyed");
+        return false;
+    }
     Vec3 pos = Position();
     Quat rot = Rotation();
     Vec3 scale = LossyScale();

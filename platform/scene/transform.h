@@ -44,7 +44,8 @@ class Transform {
 
     Transform* Parent() const { return parent; }
     /// Reparents; with worldPositionStays the world position, rotation and scale are kept.
-    /// Refuses (and returns false) a parent that is this transform or one of its descendants.
+    /// Refuses (and returns false) a parent that is this transform or one of its descendants,
+    /// and any move while this object or the new parent has its destroy hooks running.
     bool SetParent(Transform* newParent, bool worldPositionStays = true);
     const std::vector<Transform*>& Children() const { return children; }
     int ChildCount() const { return static_cast<int>(children.size()); }

@@ -1,0 +1,79 @@
+// Hierarchy changes made while a subtree is being freed, or between marking and freeing.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/device/debug_log.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/scene.h"
+#include "support/recorder.h"
+
+using ::testing::Contains;
+
+namespace {
+
+// Runs an action from its OnDestroy.
+struct OnDestroyDo : Component {
+    std::function<void()> action;
+    void OnDestroy() override {
+        if (action) action();
+    }
+};
+
+struct HierarchyDuringDestroy : ::testing::Test {
+    Engine engine;
+    Scene& scene() { return engine.Scenes().Active(); }
+};
+
+// A freed object must never be left in a live object's children, nor a live object under a freed one.
+TEST_F(HierarchyDuringDestroy, ReparentingInOnDestroyLeavesNoLinkToAFreedTransform) {
+    SceneObject& survivor = scene().CreateObject("survivor");
+    SceneObject& outsider = scene().CreateObject("outsider");
+    SceneObject& doomed = scene().CreateObject("doomed");
+    SceneObject& child = scene().CreateObject("child", &doomed.GetTransform());
+    Transform* childT = &child.GetTransform();
+    Transform* survivorT = &survivor.GetTransform();
+    Transform* doomedT = &doomed.GetTransform();
+    Transform* outsiderT = &outsider.GetTransform();
+    // The child tries to escape; the parent tries to adopt a live object and to build a new child.
+    child.AddComponent<OnDestroyDo>().action = [=] { childT->SetParent(survivorT); };
+    doomed.AddComponent<OnDestroyDo>().action = [&, doomedT, outsiderT] {
+        outsiderT->SetParent(doomedT);
+        scene().CreateObject("late", doomedT);
+    };
+    Ref<SceneObject> c = child;
+    scene().Destroy(doomed);
+    ScopedLogCapture log;
+    engine.RunFrames(1);
+
+    EXPECT_TRUE(log.Contains("being destroyed"));
+    EXPECT_FALSE(c);
+    EXPECT_EQ(survivor.GetTransform().ChildCount(), 0);
+    ASSERT_TRUE(outsider.IsAlive());
+    EXPECT_EQ(outsider.GetTransform().Parent(), nullptr);
+    for (SceneObject* o : scene().RootObjects()) EXPECT_EQ(o->GetTransform().Parent(), nullptr);
+    // Walking every live transform touches only live memory (the sanitizer build checks this).
+    for (SceneObject* o : scene().RootObjects())
+        for (Transform* t : o->GetTransform().Children()) EXPECT_TRUE(t->Object().IsAlive());
+}
+
+}  // namespace
+
+namespace {
+
+// Destroying an ancestor at once from a destroy hook must not free the subtree a second time.
+TEST_F(HierarchyDuringDestroy, DestroyImmediateOfAnObjectAlreadyBeingFreedRunsNoHookTwice) {
+    Journal journal;
+    SceneObject& parent = scene().CreateObject("parent");
+    parent.AddComponent<Recorder>(journal, "parent");
+    SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
+    child.AddComponent<OnDestroyDo>().action = [&] { scene().DestroyImmediate(parent); };
+    scene().Destroy(parent);
+    engine.RunFrames(1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "parent.OnDestroy"), 1);
+    EXPECT_EQ(scene().ObjectCount(), 0u);
+}
+
+}  // namespace
