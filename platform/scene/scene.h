@@ -94,6 +94,7 @@ class Scene {
   private:
     friend class SceneObject;
     friend class Component;
+    friend class Transform;
     void Register(Component& c);
     bool HooksHeld() const { return inert || buildDepth > 0; }
     void Awaken(SceneObject& obj);

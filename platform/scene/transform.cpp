@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/debug_log.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
 Vec3 Transform::Position() const {
@@ -80,6 +81,10 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float v, float s) { return s != 0 ? v / s : v; };
         localScale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
     }
+    // Marked with an ancestor and moved out from under it: the end of the frame would no longer
+    // reach it through that ancestor, so it is queued as a root of its own.
+    if (owner->destroyPending && !(parent && parent->Object().destroyPending))
+        owner->GetScene().destroyQueue.emplace_back(owner);
     owner->HierarchyActivationChanged();
     return true;
 }

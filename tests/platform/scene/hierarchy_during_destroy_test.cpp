@@ -22,6 +22,13 @@ struct OnDestroyDo : Component {
     }
 };
 
+Routine CountFrames(int& n) {
+    for (;;) {
+        ++n;
+        co_await NextFrame{};
+    }
+}
+
 struct HierarchyDuringDestroy : ::testing::Test {
     Engine engine;
     Scene& scene() { return engine.Scenes().Active(); }
@@ -57,6 +64,27 @@ TEST_F(HierarchyDuringDestroy, ReparentingInOnDestroyLeavesNoLinkToAFreedTransfo
     // Walking every live transform touches only live memory (the sanitizer build checks this).
     for (SceneObject* o : scene().RootObjects())
         for (Transform* t : o->GetTransform().Children()) EXPECT_TRUE(t->Object().IsAlive());
+}
+
+// A child marked with its parent stays marked when moved out before the end of the frame: it goes
+// at the end of the frame like the rest of the subtree, its hooks run and its routines stop.
+TEST_F(HierarchyDuringDestroy, AMarkedChildMovedOutOfItsSubtreeIsStillDestroyed) {
+    Journal journal;
+    SceneObject& parent = scene().CreateObject("parent");
+    SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
+    Recorder& rec = child.AddComponent<Recorder>(journal, "child");
+    int steps = 0;
+    rec.StartRoutine(CountFrames(steps));
+    engine.RunFrames(1);
+    Ref<SceneObject> c = child;
+    scene().Destroy(parent);
+    child.GetTransform().SetParent(nullptr);
+    engine.RunFrames(1);
+
+    EXPECT_FALSE(c);
+    EXPECT_THAT(journal, Contains("child.OnDestroy"));
+    EXPECT_EQ(engine.Scenes().Routines().Count(), 0u);
+    EXPECT_EQ(scene().ObjectCount(), 0u);
 }
 
 }  // namespace
