@@ -88,7 +88,9 @@ void Scene::AwakenComponent(Component& c) {
     }
     if (c.enabledHookRan && !c.started && !c.startQueued) {
         c.startQueued = true;
-        startQueue.emplace_back(&c);
+        // The owner's scene, not this one: a hook may just have moved the object elsewhere
+        // (DontDestroyOnLoad in Awake), and this scene may be unloaded before its next frame.
+        o.scene->startQueue.emplace_back(&c);
     }
 }
 

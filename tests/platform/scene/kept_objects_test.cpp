@@ -1,0 +1,37 @@
+// Objects moved to the persistent scene (DontDestroyOnLoad) from inside their own hooks.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "support/recorder.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+// A manager that keeps itself across loads from its Awake, as managers usually do.
+struct KeepsItself : Recorder {
+    using Recorder::Recorder;
+    void Awake() override {
+        Recorder::Awake();
+        Engine::Current().Scenes().DontDestroyOnLoad(Object());
+    }
+};
+
+TEST(KeptObjects, KeptDuringASceneBuildStillStartsWhenTheNextSceneLoadsAtOnce) {
+    Journal journal;
+    Engine engine;
+    engine.Scenes().Register(
+        "Boot", [&](Scene& s) { s.CreateObject("mgr").AddComponent<KeepsItself>(journal, "mgr"); });
+    engine.Scenes().Register("Menu", [](Scene& s) { s.CreateObject("menu"); });
+    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Boot"));
+    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Menu"));
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(journal,
+                ElementsAre("mgr.Awake", "mgr.OnEnable", "mgr.Start", "mgr.Update", "mgr.LateUpdate"));
+}
+
+}  // namespace
