@@ -181,11 +181,15 @@ void RoutineScheduler::ResumeWaiting() {
                 ready = true;
                 break;
             case WaitKind::Until:
-                ready = e.pred && e.pred();
+            case WaitKind::While: {
+                // Called from a local: a predicate that stops its own routine clears the entry's
+                // copy, which must not be destroyed while it runs.
+                std::function<bool()> pred = std::move(e.pred);
+                const bool holds = pred && pred();
+                ready = e.wait == WaitKind::Until ? holds : !pred || !holds;
+                if (!e.finished) e.pred = std::move(pred);
                 break;
-            case WaitKind::While:
-                ready = !e.pred || !e.pred();
-                break;
+            }
             case WaitKind::EndOfFrame:
             case WaitKind::None:
                 break;

@@ -183,3 +183,28 @@ TEST_F(RoutineTest, AThrowingRoutineIsLoggedAndEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The predicate lives in the scheduler's entry; stopping its routine from inside it must not
+// free it while it runs (three captures: too big for the callable's inline storage).
+TEST_F(RoutineTest, APredicateMayStopItsOwnRoutine) {
+    bool stop = false, flag = false;
+    int checks = 0;
+    auto waiter = [&]() -> Routine {
+        co_await WaitUntil([&stop, &flag, &checks, h = &host] {
+            if (stop) h->StopAllRoutines();
+            ++checks;
+            return flag;
+        });
+        ADD_FAILURE() << "resumed after being stopped";
+    };
+    host.StartRoutine(waiter());
+    engine.RunFrames(1);
+    stop = true;
+    engine.RunFrames(2);
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(engine.Scenes().Routines().Count(), 0u);
+}
+
+}  // namespace
