@@ -144,8 +144,9 @@ void RoutineScheduler::Compact() {
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
-    for (auto& e : entries)
-        if (e->id == h.id && !e->finished) Kill(*e);
+    // By index: the stopped frame's locals may start routines, which grows the list.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->id == h.id && !entries[i]->finished) Kill(*entries[i]);
     if (depth == 0) Compact();
 }
 

@@ -208,3 +208,39 @@ TEST_F(RoutineTest, APredicateMayStopItsOwnRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine FollowUp(int& n) {
+    ++n;
+    co_await NextFrame{};
+    ++n;
+}
+
+// Starts a routine when destroyed, as a clean-up step held in a routine's frame might.
+struct StartsOnExit {
+    Component* host;
+    int* followUps;
+    ~StartsOnExit() { host->StartRoutine(FollowUp(*followUps)); }
+};
+
+Routine HoldsExitStep(Component& host, int& followUps) {
+    StartsOnExit exit{&host, &followUps};
+    for (;;) co_await NextFrame{};
+}
+
+TEST_F(RoutineTest, StoppingOneRoutineWhoseFrameStartsAnotherOnTheWayOut) {
+    int followUps = 0, steps = 0;
+    bool cleaned = false;
+    RoutineHandle h = host.StartRoutine(HoldsExitStep(host, followUps));
+    host.StartRoutine(Guarded(cleaned, steps));  // an entry after it, so the list has to grow
+    host.StopRoutine(h);
+    EXPECT_EQ(followUps, 1);
+    engine.RunFrames(1);
+    EXPECT_EQ(followUps, 2);
+    EXPECT_EQ(steps, 2);
+    host.StopAllRoutines();
+    EXPECT_EQ(engine.Scenes().Routines().Count(), 0u);
+}
+
+}  // namespace
