@@ -206,7 +206,8 @@ void Scene::FreeComponent(Component& c) {
         routines->StopOwner(&c);
     }
     c.EndLifetime();
-    std::erase(registry, &c);
+    // The owner's scene: the object may have moved (DontDestroyOnLoad) since this was queued.
+    std::erase(c.owner->scene->registry, &c);
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }

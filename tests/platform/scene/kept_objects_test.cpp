@@ -35,3 +35,22 @@ TEST(KeptObjects, KeptDuringASceneBuildStillStartsWhenTheNextSceneLoadsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptObjects, AComponentDestroyedJustBeforeItsObjectIsKeptLeavesNoStaleEntry) {
+    Journal journal;
+    Engine engine;
+    SceneObject& mgr = engine.Scenes().Active().CreateObject("mgr");
+    Recorder& doomed = mgr.AddComponent<Recorder>(journal, "doomed");
+    mgr.AddComponent<Recorder>(journal, "kept");
+    engine.RunFrame(0.001f);
+    engine.Scenes().Active().Destroy(doomed);
+    engine.Scenes().DontDestroyOnLoad(mgr);
+    engine.RunFrames(2);  // the persistent scene's walks must not reach the freed component
+    journal.clear();
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(journal, ElementsAre("kept.Update", "kept.LateUpdate"));
+}
+
+}  // namespace
