@@ -17,9 +17,12 @@ Engine::Engine() : tweens(std::make_unique<TweenEngine>()), previous(current) {
 }
 
 Engine::~Engine() {
-    // Scenes go first so destroy hooks still find the engine and its tweens.
-    scenes.Active().DestroyAll();
-    scenes.Persistent().DestroyAll();
+    // Scenes go first so destroy hooks still find the engine and its tweens. A hook in one scene
+    // may create objects in the other: repeat until both are empty.
+    do {
+        scenes.Active().DestroyAll();
+        scenes.Persistent().DestroyAll();
+    } while (scenes.Active().ObjectCount() > 0);
     tweens->KillAll();
     current = previous;
 }
