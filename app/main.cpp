@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -36,6 +38,20 @@ struct Options {
     bool quiet = false;
 };
 
+// Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
+// no number at all, and lets a count too large for 64 bits through (the run then never ends).
+const CLI::Validator FRAME_COUNT(
+    [](std::string& text) -> std::string {
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end || value < 0)
+            return "expected a whole number of frames from 0 to " +
+                   std::to_string(std::numeric_limits<long long>::max()) + ", got \"" + text + "\"";
+        return {};
+    },
+    "NONNEGATIVE");
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -52,7 +68,7 @@ int main(int argc, char** argv) {
     cli.add_option("--content-dir", opt.contentDir,
                    "Folder of the game's content (default: the built content)");
     cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(FRAME_COUNT);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly");
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
     CLI11_PARSE(cli, argc, argv);

@@ -1,0 +1,74 @@
+// The upfloat executable as a player or a script starts it: flags it refuses must say what is
+// wrong in a line one can read. Runs the built binary next to this test's build folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// <build>/tests/test_app_cli -> <build>/app/upfloat
+fs::path Upfloat() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "upfloat";
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome RunUpfloat(const std::string& arguments) {
+    Outcome run;
+    // A flag read wrongly can leave the game running for good: a hang must fail, not stall.
+    const std::string command = "timeout -s KILL 20 " + Upfloat().string() + " " + arguments + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class UpfloatFlags : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(Upfloat())) GTEST_SKIP() << "build the upfloat target first: " << Upfloat();
+    }
+};
+
+TEST_F(UpfloatFlags, ABadFrameCountIsRefusedInOneReadableLine) {
+    for (const char* value : {"abc", "-3", "2.5", "99999999999999999999"}) {
+        SCOPED_TRACE(value);
+        TempDir data;
+        const Outcome run =
+            RunUpfloat("--headless --data-dir " + data.Path().string() + " --frames " + value);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_THAT(run.output, testing::HasSubstr("--frames"));
+        EXPECT_THAT(run.output, testing::HasSubstr(value));
+        EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ran ")));
+        const std::string firstLine = run.output.substr(0, run.output.find('\n'));
+        EXPECT_LT(firstLine.size(), 160u) << firstLine;
+        EXPECT_FALSE(fs::exists(data / "player.db")) << "refused before anything was opened";
+    }
+}
+
+TEST_F(UpfloatFlags, AHeadlessRunStopsAfterItsFramesAndKeepsItsStore) {
+    TempDir data;
+    const Outcome run = RunUpfloat("--headless --frames 60 --data-dir " + data.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, testing::HasSubstr("ran 60 frames"));
+    EXPECT_TRUE(fs::exists(data / "player.db"));
+}
+
+}  // namespace
