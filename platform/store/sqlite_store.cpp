@@ -45,6 +45,22 @@ constexpr int BUSY_TIMEOUT_MS = 1000;
 
 constexpr char SQLITE_MAGIC[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// Whether a journal beside the file may still be replayed into it. A rollback journal counts
+// only when its header is live: in exclusive locking mode SQLite zeroes the header at each
+// commit instead of deleting the file, so a zeroed journal is what an ended (or killed) run
+// leaves behind and replays nothing.
+bool MayBeReplayed(const fs::path& file) {
+    static constexpr unsigned char JOURNAL_MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::error_code ec;
+    const auto walSize = fs::file_size(file.string() + "-wal", ec);
+    if (!ec && walSize > 0) return true;
+    std::ifstream journal(file.string() + "-journal", std::ios::binary);
+    unsigned char header[sizeof JOURNAL_MAGIC] = {};
+    journal.read(reinterpret_cast<char*>(header), sizeof header);
+    return journal.gcount() == static_cast<std::streamsize>(sizeof header) &&
+           std::memcmp(header, JOURNAL_MAGIC, sizeof header) == 0;
+}
 constexpr std::array<const char*, 3> SIDECAR_SUFFIXES = {"-journal", "-wal", "-shm"};
 
 std::string Quoted(const fs::path& p) {
@@ -113,10 +129,7 @@ Verdict CheckHeader(const fs::path& file) {
         return {Health::Damaged, "is truncated"};
     // After a crash in mid-write a journal holds what puts the file back; SQLite replays it
     // before reading, and the integrity check then has the last word.
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const auto sidecarSize = fs::file_size(file.string() + suffix, ec);
-        if (!ec && sidecarSize > 0) return {};
-    }
+    if (MayBeReplayed(file)) return {};
     if (size % pageSize != 0) return {Health::Damaged, "is truncated"};
     return {};
 }

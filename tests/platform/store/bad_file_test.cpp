@@ -100,6 +100,14 @@ TEST_F(BadStoreFile, TruncatedDatabasesAreMovedAside) {
     }
 }
 
+TEST_F(BadStoreFile, AZeroedJournalLeftByAKilledRunDoesNotHideATruncation) {
+    // A run that is killed leaves the journal it keeps open with a zeroed header: nothing to
+    // replay, so the cut file must still be caught.
+    const std::string good = MakeGoodStoreBytes();
+    WriteBytes(dir / "player.db-journal", std::string(512, '\0'));
+    ExpectMovedAside(good.substr(0, good.size() - 1), "player.db.corrupt-20261223-143000");
+}
+
 TEST_F(BadStoreFile, DamagedPagesAreMovedAside) {
     std::string bytes = MakeGoodStoreBytes();
     // Scribble over the middle of a leaf page: the header stays valid, the tree does not.
