@@ -102,6 +102,8 @@ void Scene::DisableComponent(Component& c) {
 
 void Scene::Deactivated(SceneObject& obj) {
     for (size_t i = 0; i < obj.components.size(); ++i) {
+        // An OnDisable may have turned the object back on: the rest stay enabled and running.
+        if (obj.activeInHierarchy) break;
         Component& c = *obj.components[i];
         DisableComponent(c);
         // Leaving the active hierarchy ends the routines of every component on the object.
