@@ -179,7 +179,8 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
                 stack.push_back({*it, false});
         }
     }
-    for (SceneObject* o : order) o->freeing = true;
+    // Objects that joined a marked subtree after the mark go with it, and are pending like it.
+    for (SceneObject* o : order) o->freeing = o->destroyPending = true;
     if (!inert) {
         for (SceneObject* o : order) {
             for (size_t i = 0; i < o->components.size(); ++i) {

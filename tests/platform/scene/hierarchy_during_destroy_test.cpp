@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/device/debug_log.h"
@@ -101,6 +102,29 @@ TEST_F(HierarchyDuringDestroy, DestroyImmediateOfAnObjectAlreadyBeingFreedRunsNo
     scene().Destroy(parent);
     engine.RunFrames(1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "parent.OnDestroy"), 1);
+    EXPECT_EQ(scene().ObjectCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A child made under an object already marked goes with it; once its destroy hooks ran, nothing
+// may wake it again.
+TEST_F(HierarchyDuringDestroy, AChildAddedAfterTheMarkGetsNoHookAfterItsOnDestroy) {
+    Journal journal;
+    SceneObject& parent = scene().CreateObject("parent");
+    scene().Destroy(parent);
+    SceneObject& late = scene().CreateObject("late", &parent.GetTransform());
+    late.AddComponent<Recorder>(journal, "late");
+    late.AddComponent<OnDestroyDo>().action = [&] {
+        late.SetActive(false);
+        late.SetActive(true);
+    };
+    engine.RunFrames(1);
+    auto destroyed = std::find(journal.begin(), journal.end(), "late.OnDestroy");
+    ASSERT_NE(destroyed, journal.end());
+    EXPECT_THAT(Journal(destroyed + 1, journal.end()), ::testing::IsEmpty());
     EXPECT_EQ(scene().ObjectCount(), 0u);
 }
 
