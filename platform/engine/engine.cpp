@@ -46,13 +46,15 @@ void Engine::RunFrame(float realDelta) {
     RunFixedSteps();
     // 4. Before-first-frame hooks of new components, then every-frame hooks.
     scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
-    scenes.ForEachScene([](Scene& s) { s.RunUpdates(); });
+    const uint64_t updatePass = ++passCount;
+    scenes.ForEachScene([&](Scene& s) { s.RunUpdates(updatePass); });
     // 5. Routines whose wait is over.
     scenes.Routines().ResumeWaiting();
     // 6. Value animations (game time; delayed calls on real time).
     tweens->Update(Time::deltaTime, Time::realDeltaTime);
     // 7. Late-frame hooks (the sound manager starts this frame's effects here).
-    scenes.ForEachScene([](Scene& s) { s.RunLateUpdates(); });
+    const uint64_t latePass = ++passCount;
+    scenes.ForEachScene([&](Scene& s) { s.RunLateUpdates(latePass); });
     // 8. Render.
     if (OnRender) OnRender();
     // 9. End of frame: end-of-frame routines, destruction, a requested scene load.
@@ -79,7 +81,8 @@ void Engine::RunFixedSteps() {
     while (fixedAccumulator >= step - 1e-9) {
         fixedAccumulator -= step;
         Time::gameTime = frameEnd - fixedAccumulator;
-        scenes.ForEachScene([](Scene& s) { s.RunFixedUpdates(); });
+        const uint64_t fixedPass = ++passCount;
+        scenes.ForEachScene([&](Scene& s) { s.RunFixedUpdates(fixedPass); });
         if (OnPhysicsStep) OnPhysicsStep();
     }
     Time::inFixedStep = false;

@@ -48,5 +48,6 @@ class Engine {
     SceneManager scenes;
     std::unique_ptr<TweenEngine> tweens;
     double fixedAccumulator = 0;
+    uint64_t passCount = 0;  // numbers the frame walks, see Scene::RunUpdates
     Engine* previous = nullptr;
 };

@@ -2,6 +2,7 @@
 // Base of every behaviour on a scene object. The scene calls the hooks in the order of the
 // frame loop; see Engine::RunFrame.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/lifetime.h"
@@ -61,4 +62,5 @@ class Component : public Lifetime {
     bool startQueued = false;
     bool enabledHookRan = false;  // OnEnable ran without a matching OnDisable
     bool destroyQueued = false;
+    uint64_t lastPass = 0;  // the last frame walk that called a hook of this component
 };

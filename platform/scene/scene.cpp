@@ -245,25 +245,25 @@ inline bool Runs(const Component* c) {
 
 // The three frame walks visit the components registered when the walk began; components
 // added meanwhile start next frame (their Start runs first).
-void Scene::RunFixedUpdates() {
+void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
     for (size_t i = 0, n = registry.size(); i < n; ++i) {
         Component* c = registry[i];
-        if (Runs(c) && c->started && !c->destroyQueued) c->FixedUpdate();
+        if (!Runs(c) || !c->started || c->destroyQueued || c->lastPass == pass) continue;
+        // A component moved to another scene during this pass is met again in that scene's
+        // list; the pass number keeps it to one call.
+        c->lastPass = pass;
+        (c->*hook)();
     }
 }
 
-void Scene::RunUpdates() {
-    for (size_t i = 0, n = registry.size(); i < n; ++i) {
-        Component* c = registry[i];
-        if (Runs(c) && c->started && !c->destroyQueued) c->Update();
-    }
+void Scene::RunFixedUpdates(uint64_t pass) {
+    Walk(pass, &Component::FixedUpdate);
 }
-
-void Scene::RunLateUpdates() {
-    for (size_t i = 0, n = registry.size(); i < n; ++i) {
-        Component* c = registry[i];
-        if (Runs(c) && c->started && !c->destroyQueued) c->LateUpdate();
-    }
+void Scene::RunUpdates(uint64_t pass) {
+    Walk(pass, &Component::Update);
+}
+void Scene::RunLateUpdates(uint64_t pass) {
+    Walk(pass, &Component::LateUpdate);
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {

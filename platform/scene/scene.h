@@ -79,9 +79,11 @@ class Scene {
 
     // Frame phases, called by the engine in its fixed order.
     void RunStarts();
-    void RunFixedUpdates();
-    void RunUpdates();
-    void RunLateUpdates();
+    /// Each walk of a hook across the scenes has its own pass number (the engine counts them);
+    /// a component gets at most one call per pass.
+    void RunFixedUpdates(uint64_t pass);
+    void RunUpdates(uint64_t pass);
+    void RunLateUpdates(uint64_t pass);
     /// Frees everything marked for destruction (repeats until nothing new is marked).
     void ProcessDestroyed();
 
@@ -97,6 +99,7 @@ class Scene {
     friend class Transform;
     void Register(Component& c);
     bool HooksHeld() const { return inert || buildDepth > 0; }
+    void Walk(uint64_t pass, void (Component::*hook)());
     void Awaken(SceneObject& obj);
     void AwakenComponent(Component& c);
     void DisableComponent(Component& c);

@@ -54,3 +54,30 @@ TEST(KeptObjects, AComponentDestroyedJustBeforeItsObjectIsKeptLeavesNoStaleEntry
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps itself across loads the first time its Update runs.
+struct KeepsItselfOnUpdate : Recorder {
+    using Recorder::Recorder;
+    void Update() override {
+        Recorder::Update();
+        Engine::Current().Scenes().DontDestroyOnLoad(Object());
+    }
+};
+
+TEST(KeptObjects, KeptDuringAFrameWalkGetsEachHookOnceThatFrame) {
+    Journal journal;
+    Engine engine;
+    engine.Scenes().Active().CreateObject("mgr").AddComponent<KeepsItselfOnUpdate>(journal, "mgr");
+    engine.RunFrame(0.001f);
+    // Moved to the persistent scene while the loaded scene's walk ran: the persistent scene's
+    // walk of the same pass comes next and must not call it again.
+    EXPECT_THAT(journal,
+                ElementsAre("mgr.Awake", "mgr.OnEnable", "mgr.Start", "mgr.Update", "mgr.LateUpdate"));
+    journal.clear();
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(journal, ElementsAre("mgr.Update", "mgr.LateUpdate"));
+}
+
+}  // namespace
