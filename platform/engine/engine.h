@@ -3,7 +3,6 @@
 // (RunFrame). One engine is current at a time; game code reaches it through Engine::Current().
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
