@@ -41,7 +41,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
     const Template& tmpl = *Resources::LoadAllTemplates(GamePool::TARGET_DIR).front();
     for (auto _ : state) {
         SceneObject& o = scene.Instantiate(tmpl, Vec3{}, Quat::Identity());
-        scene.DestroyImmediate(o);
+        scene.DestroyNow(o);
         benchmark::DoNotOptimize(&o);
     }
 }

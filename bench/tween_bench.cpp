@@ -17,9 +17,9 @@ void BM_FloatTweensPerFrame(benchmark::State& state) {
     TweenEngine engine;
     std::vector<float> values(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        engine.To(&values[static_cast<size_t>(i)], 1.0f, 0.5f + 0.0001f * i).SetLoops(-1, LoopType::Yoyo);
+        engine.To(&values[static_cast<size_t>(i)], 1.0f, 0.5f + 0.0001f * i).Repeat(-1, Loop::PingPong);
     for (auto _ : state) {
-        engine.Update(FRAME, FRAME);
+        engine.Advance(FRAME, FRAME);
         benchmark::DoNotOptimize(values.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -36,9 +36,9 @@ void BM_RelativeVec3CurveTweensPerFrame(benchmark::State& state) {
         engine.To([&p] { return p; }, [&p](Vec3 v) { p = v; }, Vec3{1, 1, 0}, 1.0f)
             .SetRelative()
             .SetEase(warp)
-            .SetLoops(-1);
+            .Repeat(-1);
     for (auto _ : state) {
-        engine.Update(FRAME, FRAME);
+        engine.Advance(FRAME, FRAME);
         benchmark::DoNotOptimize(positions.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -53,12 +53,12 @@ void BM_SequencesPerFrame(benchmark::State& state) {
     int calls = 0;
     for (float& v : values) {
         Sequence s = engine.CreateSequence();
-        s.AppendCallback([&calls] { ++calls; });
-        for (int step = 0; step < 4; ++step) s.Append(engine.To(&v, step % 2 ? 0.0f : 1.0f, 0.2f));
-        s.SetLoops(-1);
+        s.Then([&calls] { ++calls; });
+        for (int step = 0; step < 4; ++step) s.Then(engine.To(&v, step % 2 ? 0.0f : 1.0f, 0.2f));
+        s.Repeat(-1);
     }
     for (auto _ : state) {
-        engine.Update(FRAME, FRAME);
+        engine.Advance(FRAME, FRAME);
         benchmark::DoNotOptimize(calls);
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -73,7 +73,7 @@ void BM_CreateAndFinishTweens(benchmark::State& state) {
     int done = 0;
     for (auto _ : state) {
         for (float& v : values) engine.To(&v, 1.0f, 0.01f).OnComplete([&done] { ++done; });
-        engine.Update(FRAME, FRAME);
+        engine.Advance(FRAME, FRAME);
     }
     benchmark::DoNotOptimize(done);
     state.SetItemsProcessed(state.iterations() * n);

@@ -7,7 +7,7 @@
 AudioManager& BuildAudioManagerObject(Scene& scene, Transform* parent) {
     Scene::BuildScope scope(scene);
     SceneObject& root = scene.CreateObject("AudioManager", parent);
-    // Added before the sources, so that its Awake runs first and can switch them off before
+    // Added before the sources, so that its OnCreate runs first and can switch them off before
     // the music would start.
     AudioManager& manager = root.AddComponent<AudioManager>();
 

@@ -23,7 +23,7 @@ namespace {
 constexpr float kCameraHalfHeight = 5.0f;
 
 void BuildCamera(Scene& scene) {
-    SceneObject& cam = scene.CreateObject("Main Camera");
+    SceneObject& cam = scene.CreateObject("Camera");
     cam.SetTag("MainCamera");
     cam.GetTransform().SetPosition({0, 0, -10});
     Camera& camera = cam.AddComponent<Camera>();

@@ -10,7 +10,7 @@
 /// registers as T::Instance; a later one destroys its own scene object (with all its
 /// components) while the registered one is alive. Instance reads as none once the registered
 /// instance's object is destroyed, so the next scene's manager registers. Subclasses that
-/// override Awake call this one first and stop unless IsRegisteredInstance().
+/// override OnCreate call this one first and stop unless IsRegisteredInstance().
 template <class T>
 class SceneSingleton : public Component {
     static inline Ref<T> instance;
@@ -19,7 +19,7 @@ class SceneSingleton : public Component {
     /// The registered instance, or none.
     static inline const Ref<T>& Instance = instance;
 
-    void Awake() override {
+    void OnCreate() override {
         if (instance && instance.Get() != this) {
             GetScene().Destroy(Object());
             return;

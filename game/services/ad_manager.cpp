@@ -5,8 +5,8 @@
 #include "platform/device/debug_log.h"
 #include "platform/time/time.h"
 
-void AdManager::Awake() {
-    SceneSingleton<AdManager>::Awake();
+void AdManager::OnCreate() {
+    SceneSingleton<AdManager>::OnCreate();
     if (!IsRegisteredInstance()) return;
     previousRewardedVideoLoadCheck = Time::GameTime() * 1000.0f;
     previousInterstitialLoadCheck = Time::GameTime() * 1000.0f;

@@ -54,7 +54,7 @@ class AdManager : public SceneSingleton<AdManager> {
     std::string configuredAppKey;
 
     /// Registers the single instance and stores the game time (ms) in both load-check times.
-    void Awake() override;
+    void OnCreate() override;
 
     /// Stores the ad network's application key: $UPFLOAT_AD_APP_KEY when set and not empty,
     /// otherwise configuredAppKey. Nothing in the game calls it.

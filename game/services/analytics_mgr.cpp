@@ -4,8 +4,8 @@
 #include "platform/engine/engine.h"
 #include "platform/store/data_folder.h"
 
-void AnalyticsMgr::Awake() {
-    Engine::Current().Scenes().DontDestroyOnLoad(Object());
+void AnalyticsMgr::OnCreate() {
+    Engine::Current().Scenes().KeepAcrossLoads(Object());
     if (std::optional<std::filesystem::path> folder = DataFolder::Resolve(DataDirFlag))
         Analytics::Initialize(*folder);
 }

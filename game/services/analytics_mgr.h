@@ -15,5 +15,5 @@ class AnalyticsMgr : public Component {
 
     /// Makes this object survive scene loads and initialises the analytics service in the data
     /// folder (a folder that cannot be found or made is logged and leaves it uninitialised).
-    void Awake() override;
+    void OnCreate() override;
 };

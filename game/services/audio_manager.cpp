@@ -47,8 +47,8 @@ std::string ToString(FxType type) {
     return FX_NAMES[static_cast<size_t>(type)];
 }
 
-void AudioManager::Awake() {
-    SceneSingleton<AudioManager>::Awake();
+void AudioManager::OnCreate() {
+    SceneSingleton<AudioManager>::OnCreate();
     if (!IsRegisteredInstance()) return;
     Initialize();
     LoadClips();
@@ -99,7 +99,7 @@ void AudioManager::Play(FxType fxType, FxPlayMode mode, float volume, float pitc
     fxQueue.emplace_back(std::move(clip), fxType, volume, pitch);
 }
 
-void AudioManager::LateUpdate() {
+void AudioManager::OnLateFrame() {
     if (fxQueue.empty()) return;
     AudioSource* fx = fxAudioSource.Get();
     for (const FxRequest& request : fxQueue) {

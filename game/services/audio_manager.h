@@ -75,7 +75,7 @@ class AudioManager : public SceneSingleton<AudioManager> {
 
     /// Authored: the music source (the scene builder gives it the looping music clip at
     /// MUSIC_CLIP_PATH). Both sources are assigned inside the scene's build scope, before this
-    /// component's Awake; add the manager before the sources' objects are built, so that its Awake
+    /// component's OnCreate; add the manager before the sources' objects are built, so that its OnCreate
     /// runs first and a sound switched off never starts the music.
     Ref<AudioSource> musicAudioSource;
     /// Authored: the source every effect plays on as a one-shot. Same timing as the music source.
@@ -91,10 +91,10 @@ class AudioManager : public SceneSingleton<AudioManager> {
     /// Queued effects are dropped while the game time (seconds) is not past this.
     float fxMutesIn = 0;
 
-    void Awake() override;
-    void LateUpdate() override;
+    void OnCreate() override;
+    void OnLateFrame() override;
 
-    /// Reads the switches, sets up the sources and the throttle flags. Run once from Awake.
+    /// Reads the switches, sets up the sources and the throttle flags. Run once from OnCreate.
     void Initialize();
 
     /// Requests an effect. Dropped when the game's sound setting or this manager's switch is

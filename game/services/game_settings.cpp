@@ -2,8 +2,8 @@
 
 #include "game/data/storage.h"
 
-void GameSettings::Awake() {
-    SceneSingleton<GameSettings>::Awake();
+void GameSettings::OnCreate() {
+    SceneSingleton<GameSettings>::OnCreate();
     if (!IsRegisteredInstance()) return;
     soundEnabled = Storage::SoundEnabled.Value();
     vibrationEnabled = Storage::VibrationEnabled.Value();

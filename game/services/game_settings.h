@@ -8,7 +8,7 @@
 class GameSettings : public SceneSingleton<GameSettings> {
   public:
     /// Registers, then copies Storage.SoundEnabled and Storage.VibrationEnabled.
-    void Awake() override;
+    void OnCreate() override;
 
     bool SoundEnabled() const { return soundEnabled; }
     /// Changes the copy only; the caller writes the store.

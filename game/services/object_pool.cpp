@@ -11,7 +11,7 @@ PoolObject::PoolObject(int uniqueID, SceneObject& gob) : uniqueID(uniqueID), gob
 void ObjectPool::LoadTemplates(Component& ownerComponent) {
     owner = &ownerComponent;
     const std::string logName(policy.logName);
-    DebugLog::Log("Loading " + logName + " from Resources, path: " + std::string(policy.targetDir));
+    DebugLog::Log("Loading " + logName + " templates from content folder " + std::string(policy.targetDir));
 
     // Only templates that carry a pooled component count as loaded, and their positions among
     // those give the uniqueIDs.

@@ -124,8 +124,8 @@ class PoolSingleton : public SceneSingleton<T>, public ObjectPool {
   public:
     PoolSingleton() : ObjectPool(T::POLICY) {}
 
-    void Awake() override {
-        SceneSingleton<T>::Awake();
+    void OnCreate() override {
+        SceneSingleton<T>::OnCreate();
         if (!this->IsRegisteredInstance()) return;
         LoadTemplates(*this);
     }

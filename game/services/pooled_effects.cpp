@@ -8,7 +8,7 @@ void TimedGamePoolItem::OnSpawned() {
     timer = 0;
 }
 
-void TimedGamePoolItem::Update() {
+void TimedGamePoolItem::OnFrame() {
     timer += Time::DeltaTime();
     if (timer > LifeTime)
         if (GamePool* pool = GamePool::Instance.Get()) pool->Despawn(Object());

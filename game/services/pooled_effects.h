@@ -10,7 +10,7 @@ class TimedGamePoolItem : public PoolableObject {
     float LifeTime = 0;
 
     void OnSpawned() override;
-    void Update() override;
+    void OnFrame() override;
 
   protected:
     /// Game seconds since the item was handed out.

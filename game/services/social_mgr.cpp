@@ -4,10 +4,10 @@
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 
-void SocialMgr::Awake() {
-    SceneSingleton<SocialMgr>::Awake();
+void SocialMgr::OnCreate() {
+    SceneSingleton<SocialMgr>::OnCreate();
     if (!IsRegisteredInstance()) return;
-    Engine::Current().Scenes().DontDestroyOnLoad(Object());
+    Engine::Current().Scenes().KeepAcrossLoads(Object());
     if (SocialService::IsInitialized()) {
         SocialService::ActivateApp();
         return;

@@ -7,7 +7,7 @@ class SocialMgr : public SceneSingleton<SocialMgr> {
   public:
     /// Registers, survives scene loads, and reports an activation when the SDK is already
     /// initialised; otherwise starts its initialisation.
-    void Awake() override;
+    void OnCreate() override;
 
     /// Completion of the SDK's initialisation: reports an activation on success; logs either way.
     void InitCallback();

@@ -26,8 +26,8 @@ float ScreenUtils::HeightToPercent(float height) const {
     return TransformUtils::HeightToPercent(height);
 }
 
-void ScreenUtils::Awake() {
-    Component::Awake();
+void ScreenUtils::OnCreate() {
+    Component::OnCreate();
     Camera* cam = Camera::Main();
     if (cam == nullptr) {
         DebugLog::Warning("ScreenUtils: no main camera; percentage layout stays unset");

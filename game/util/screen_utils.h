@@ -31,5 +31,5 @@ class ScreenUtils : public Component {
     float HeightToPercent(float height) const;
 
     /// Captures the main camera; without one it logs and leaves the fields as they were.
-    void Awake() override;
+    void OnCreate() override;
 };

@@ -51,7 +51,7 @@ void Engine::RunFrame(float realDelta) {
     // 5. Routines whose wait is over.
     scenes.Routines().ResumeWaiting();
     // 6. Value animations (game time; delayed calls on real time).
-    tweens->Update(Time::deltaTime, Time::realDeltaTime);
+    tweens->Advance(Time::deltaTime, Time::realDeltaTime);
     // 7. Late-frame hooks (the sound manager starts this frame's effects here).
     const uint64_t latePass = ++passCount;
     scenes.ForEachScene([&](Scene& s) { s.RunLateUpdates(latePass); });

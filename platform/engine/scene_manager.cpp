@@ -4,7 +4,7 @@
 
 SceneManager::SceneManager()
     : active(std::make_unique<Scene>("(empty)", false, &routines)),
-      persistent(std::make_unique<Scene>("DontDestroyOnLoad", false, &routines)) {}
+      persistent(std::make_unique<Scene>("Kept", false, &routines)) {}
 
 SceneManager::~SceneManager() {
     active.reset();
@@ -53,7 +53,7 @@ void SceneManager::ProcessPendingLoad() {
     LoadSceneNow(name);
 }
 
-void SceneManager::DontDestroyOnLoad(SceneObject& obj) {
+void SceneManager::KeepAcrossLoads(SceneObject& obj) {
     SceneObject& root = obj.GetTransform().Root().Object();
     if (&root.GetScene() == persistent.get()) return;
     root.GetScene().MoveObjectTo(root, *persistent);

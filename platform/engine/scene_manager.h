@@ -31,7 +31,7 @@ class SceneManager {
     /// Objects moved here survive scene loads.
     Scene& Persistent() { return *persistent; }
     /// Moves the root of obj's tree to the persistent scene.
-    void DontDestroyOnLoad(SceneObject& obj);
+    void KeepAcrossLoads(SceneObject& obj);
 
     /// Raised after a scene was built, with its name.
     Event<const std::string&> SceneLoaded;
@@ -43,9 +43,9 @@ class SceneManager {
         fn(*persistent);
     }
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
-        if (T* t = active->FindObjectOfType<T>(includeInactive)) return t;
-        return persistent->FindObjectOfType<T>(includeInactive);
+    T* FindFirst(bool includeInactive = false) const {
+        if (T* t = active->FindFirst<T>(includeInactive)) return t;
+        return persistent->FindFirst<T>(includeInactive);
     }
 
     /// Frame step 9 work: a requested load happens here.

@@ -40,17 +40,17 @@ class Component : public Lifetime {
     void StopAllRoutines();
 
     // Hooks, in the order a component meets them.
-    virtual void Awake() {}
+    virtual void OnCreate() {}
     virtual void OnEnable() {}
-    virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void OnReady() {}
+    virtual void OnStep() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnVolumeEnter(Collider&) {}
+    virtual void OnVolumeExit(Collider&) {}
+    virtual void OnHit(const Collision&) {}
 
   private:
     friend class SceneObject;

@@ -71,7 +71,7 @@ void Scene::Awaken(SceneObject& obj) {
         pendingAwake.emplace_back(&obj);
         return;
     }
-    // Index loop: an Awake may add components (which awaken themselves as they attach).
+    // Index loop: an OnCreate may add components (which awaken themselves as they attach).
     for (size_t i = 0; i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
 }
 
@@ -80,7 +80,7 @@ void Scene::AwakenComponent(Component& c) {
     if (c.destroyQueued || o.destroyPending || !o.activeInHierarchy) return;
     if (!c.awoken) {
         c.awoken = true;
-        c.Awake();
+        c.OnCreate();
     }
     if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
         c.enabledHookRan = true;
@@ -89,7 +89,7 @@ void Scene::AwakenComponent(Component& c) {
     if (c.enabledHookRan && !c.started && !c.startQueued) {
         c.startQueued = true;
         // The owner's scene, not this one: a hook may just have moved the object elsewhere
-        // (DontDestroyOnLoad in Awake), and this scene may be unloaded before its next frame.
+        // (KeepAcrossLoads in OnCreate), and this scene may be unloaded before its next frame.
         o.scene->startQueue.emplace_back(&c);
     }
 }
@@ -133,7 +133,7 @@ void Scene::Destroy(Component& c) {
     componentDestroyQueue.emplace_back(&c);
 }
 
-void Scene::DestroyImmediate(SceneObject& obj) {
+void Scene::DestroyNow(SceneObject& obj) {
     if (obj.freeing) return;  // already going, from a destroy hook of its own subtree
     MarkSubtreePending(obj);
     FreeObjects({&obj});
@@ -209,7 +209,7 @@ void Scene::FreeComponent(Component& c) {
         routines->StopOwner(&c);
     }
     c.EndLifetime();
-    // The owner's scene: the object may have moved (DontDestroyOnLoad) since this was queued.
+    // The owner's scene: the object may have moved (KeepAcrossLoads) since this was queued.
     std::erase(c.owner->scene->registry, &c);
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
@@ -232,7 +232,7 @@ void Scene::RunStarts() {
             c->startQueued = false;
             if (c->started || !c->enabledHookRan || c->destroyQueued || c->owner->destroyPending) continue;
             c->started = true;
-            c->Start();
+            c->OnReady();
         }
     }
 }
@@ -257,13 +257,13 @@ void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
 }
 
 void Scene::RunFixedUpdates(uint64_t pass) {
-    Walk(pass, &Component::FixedUpdate);
+    Walk(pass, &Component::OnStep);
 }
 void Scene::RunUpdates(uint64_t pass) {
-    Walk(pass, &Component::Update);
+    Walk(pass, &Component::OnFrame);
 }
 void Scene::RunLateUpdates(uint64_t pass) {
-    Walk(pass, &Component::LateUpdate);
+    Walk(pass, &Component::OnLateFrame);
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {

@@ -35,7 +35,7 @@ class Scene {
     void Destroy(SceneObject& obj);
     void Destroy(Component& c);
     /// Destroys now, running the destroy hooks (for teardown and tests).
-    void DestroyImmediate(SceneObject& obj);
+    void DestroyNow(SceneObject& obj);
 
     /// Holds hooks back until the outermost scope closes; templates build inside one.
     class BuildScope {
@@ -55,7 +55,7 @@ class Scene {
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     SceneObject* Find(std::string_view name) const;
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    T* FindFirst(bool includeInactive = false) const {
         for (auto& o : objects) {
             if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
             if (auto* c = o->GetComponent<T>()) return c;
@@ -63,7 +63,7 @@ class Scene {
         return nullptr;
     }
     template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects) {
             if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;

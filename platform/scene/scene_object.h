@@ -40,13 +40,13 @@ class SceneObject : public Lifetime {
 
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const { return activeInHierarchy; }
-    /// Activation runs Awake (first time) and OnEnable down the tree, deactivation OnDisable,
+    /// Activation runs OnCreate (first time) and OnEnable down the tree, deactivation OnDisable,
     /// and stops the routines of every component that leaves the active hierarchy.
     void SetActive(bool active);
     /// Marked for destruction at the end of the frame.
     bool DestroyPending() const { return destroyPending; }
 
-    /// Adds a component; its Awake and OnEnable run at once when the object is active and no
+    /// Adds a component; its OnCreate and OnEnable run at once when the object is active and no
     /// template build is under way, otherwise at activation / the end of the build.
     template <class T, class... A>
     T& AddComponent(A&&... args) {
@@ -94,7 +94,7 @@ class SceneObject : public Lifetime {
 
     Scene* scene;
     std::string name;
-    std::string tag = "Untagged";
+    std::string tag;  // empty: no tag
     int instanceId;
     bool activeSelf = true;
     bool activeInHierarchy = true;

@@ -6,7 +6,7 @@
 namespace {
 
 Tween Bind(Tween tween, Transform& t) {
-    return tween.SetTarget(&t).SetLink(t.Object().LifeToken());
+    return tween.SetTarget(&t).LinkTo(t.Object().LifeToken());
 }
 
 float Get(Vec3 v, Axis axis) {
@@ -63,18 +63,18 @@ Tween TransformTweens::LocalRotateTo(Transform& t, Quat rotation, float duration
                 t);
 }
 
-Tween TransformTweens::RotateTo(Transform& t, Vec3 eulerDegrees, float duration, RotateMode mode,
+Tween TransformTweens::RotateTo(Transform& t, Vec3 eulerDegrees, float duration, TurnPath mode,
                                 TweenEngine& engine) {
-    if (mode == RotateMode::Shortest) return RotateTo(t, Quat::Euler(eulerDegrees), duration, engine);
+    if (mode == TurnPath::Shortest) return RotateTo(t, Quat::Euler(eulerDegrees), duration, engine);
     Transform* p = &t;
     return Bind(engine.To([p] { return p->EulerAngles(); }, [p](Vec3 e) { p->SetEulerAngles(e); },
                           eulerDegrees, duration),
                 t);
 }
 
-Tween TransformTweens::LocalRotateTo(Transform& t, Vec3 eulerDegrees, float duration, RotateMode mode,
+Tween TransformTweens::LocalRotateTo(Transform& t, Vec3 eulerDegrees, float duration, TurnPath mode,
                                      TweenEngine& engine) {
-    if (mode == RotateMode::Shortest) return LocalRotateTo(t, Quat::Euler(eulerDegrees), duration, engine);
+    if (mode == TurnPath::Shortest) return LocalRotateTo(t, Quat::Euler(eulerDegrees), duration, engine);
     Transform* p = &t;
     return Bind(engine.To([p] { return p->LocalEulerAngles(); }, [p](Vec3 e) { p->SetLocalEulerAngles(e); },
                           eulerDegrees, duration),

@@ -4,8 +4,8 @@
 // so TweenEngine::KillTweensOf(&transform) stops them. Without an engine argument they run on
 // the running engine's tweens.
 //
-//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1,
-//   LoopType::Yoyo);
+//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).SetEase(Ease::InOutSine).Repeat(-1,
+//   Loop::PingPong);
 
 #include <cstdint>
 
@@ -17,8 +17,8 @@ class Transform;
 enum class Axis : uint8_t { X, Y, Z };
 
 /// Shortest: a quaternion tween, the short way round (a turn to -4 degrees from 356 is 8
-/// degrees). Beyond360: the Euler angles themselves are tweened, so -360 is one full turn.
-enum class RotateMode : uint8_t { Shortest, Beyond360 };
+/// degrees). AsAngles: the Euler angles themselves are tweened, so -360 is one full turn.
+enum class TurnPath : uint8_t { Shortest, AsAngles };
 
 class TransformTweens {
   public:
@@ -36,12 +36,12 @@ class TransformTweens {
     static Tween RotateTo(Transform& t, Quat rotation, float duration, TweenEngine& engine = CurrentTweens());
     static Tween LocalRotateTo(Transform& t, Quat rotation, float duration,
                                TweenEngine& engine = CurrentTweens());
-    /// World rotation given as Euler angles in degrees. Beyond360 reads the start angles back
+    /// World rotation given as Euler angles in degrees. AsAngles reads the start angles back
     /// from the rotation (each in 0..360), which is exact for turns about one axis.
     static Tween RotateTo(Transform& t, Vec3 eulerDegrees, float duration,
-                          RotateMode mode = RotateMode::Shortest, TweenEngine& engine = CurrentTweens());
+                          TurnPath mode = TurnPath::Shortest, TweenEngine& engine = CurrentTweens());
     static Tween LocalRotateTo(Transform& t, Vec3 eulerDegrees, float duration,
-                               RotateMode mode = RotateMode::Shortest, TweenEngine& engine = CurrentTweens());
+                               TurnPath mode = TurnPath::Shortest, TweenEngine& engine = CurrentTweens());
 
     /// Local scale.
     static Tween ScaleTo(Transform& t, Vec3 scale, float duration, TweenEngine& engine = CurrentTweens());

@@ -21,7 +21,7 @@ class Sequence;
 
 /// How a loop follows the previous one: from the start again, backwards, or continuing from
 /// where the previous ended (each loop adds the change once more; rotations restart instead).
-enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
+enum class Loop : uint8_t { Restart, PingPong, Accumulate };
 
 /// What tweens and sequences have in common. Options take effect on the next update; set them
 /// before the first one (delays and loops of a tween inside a sequence belong to the sequence
@@ -29,7 +29,7 @@ enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 template <class Self>
 class TweenHandle {
   public:
-    /// Exists: not killed and not ended (a tween kept with SetAutoKill(false) stays after its end).
+    /// Exists: not killed and not ended (a tween kept with KeepWhenDone() stays after its end).
     bool IsActive() const;
     /// Exists, is not paused and has not reached its end.
     bool IsPlaying() const;
@@ -48,21 +48,21 @@ class TweenHandle {
     /// Seconds before it starts; start values are read when the delay is over.
     Self& SetDelay(float seconds);
     /// count 1 plays once, -1 forever; 0 counts as 1.
-    Self& SetLoops(int count, LoopType type = LoopType::Restart);
+    Self& Repeat(int count, Loop type = Loop::Restart);
     /// Identifies it for TweenEngine::KillTweensOf; never dereferenced.
     Self& SetTarget(const void* target);
     /// Ends it silently (no setter call, no callback) as soon as the lifetime is over.
-    Self& SetLink(std::shared_ptr<const LifeState> life);
-    Self& SetLink(const Lifetime& owner) { return SetLink(owner.LifeToken()); }
+    Self& LinkTo(std::shared_ptr<const LifeState> life);
+    Self& LinkTo(const Lifetime& owner) { return LinkTo(owner.LifeToken()); }
     /// Runs on real time instead of game time (ignored inside a sequence).
     Self& SetRealTime(bool realTime = true);
-    /// With false the tween stays after its end (not playing) so that Restart can replay it;
+    /// The tween stays after its end (not playing) so that Restart can replay it;
     /// it then lives until killed.
-    Self& SetAutoKill(bool autoKill);
+    Self& KeepWhenDone(bool keep = true);
     /// Runs once when it reaches its end (or is completed); never on Kill.
     Self& OnComplete(std::function<void()> fn);
     /// Runs after every update that changed its value. Do not replace a callback from inside itself.
-    Self& OnUpdate(std::function<void()> fn);
+    Self& OnChange(std::function<void()> fn);
 
   protected:
     TweenHandle() = default;
@@ -100,20 +100,20 @@ class Tween : public TweenHandle<Tween> {
 /// A timeline of tweens and callbacks at absolute times (seconds from the sequence's start).
 /// Its tweens are driven by it: their start values are read when the timeline reaches them.
 /// Callbacks at the same time run in the order they were added. A sequence's loops restart
-/// (Yoyo and Incremental are treated as Restart); each loop first rewinds its tweens.
+/// (PingPong and Accumulate are treated as Restart); each loop first rewinds its tweens.
 class Sequence : public TweenHandle<Sequence> {
   public:
     Sequence() = default;
 
     /// Adds the tween after everything added so far. The tween must be fresh (never updated,
     /// in no other sequence) and have finite loops; otherwise one log line and nothing changes.
-    Sequence& Append(const Tween& tween);
+    Sequence& Then(const Tween& tween);
     /// Adds the tween at the start time of the item added last.
-    Sequence& Join(const Tween& tween);
-    Sequence& Insert(float time, const Tween& tween);
-    Sequence& AppendInterval(float seconds);
-    Sequence& AppendCallback(std::function<void()> fn);
-    Sequence& InsertCallback(float time, std::function<void()> fn);
+    Sequence& With(const Tween& tween);
+    Sequence& At(float time, const Tween& tween);
+    Sequence& Wait(float seconds);
+    Sequence& Then(std::function<void()> fn);
+    Sequence& At(float time, std::function<void()> fn);
     /// Seconds of one loop: the end of its last item; 0 for a dead handle.
     float Duration() const;
 

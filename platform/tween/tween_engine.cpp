@@ -43,11 +43,11 @@ struct TweenEngine::Slot {
     bool completed = false;
     bool realTime = false;
     bool relative = false;
-    bool autoKill = true;
+    bool releaseWhenDone = true;
     bool useCurve = false;
     Kind kind = Kind::None;
     Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
+    Loop loopType = Loop::Restart;
     int loops = 1;
     int loopIndex = 0;   // sequences: the loop being played
     uint32_t epoch = 0;  // bumped by restart and complete, so a running pass notices
@@ -58,7 +58,7 @@ struct TweenEngine::Slot {
     // What every update touches comes first, so that a plain tween costs few cache lines.
     Value start, end, applied;
     Setter setter;
-    std::function<void()> onUpdate;
+    std::function<void()> onChange;
     std::shared_ptr<const LifeState> link;
     Getter getter;
     std::function<void()> onComplete;
@@ -130,10 +130,10 @@ uint32_t TweenEngine::Allocate() {
     s.live = true;
     s.isSequence = s.nested = s.paused = s.started = s.completed = false;
     s.realTime = s.relative = s.useCurve = false;
-    s.autoKill = true;
+    s.releaseWhenDone = true;
     s.kind = Kind::None;
     s.ease = kDefaultEase;
-    s.loopType = LoopType::Restart;
+    s.loopType = Loop::Restart;
     s.loops = 1;
     s.loopIndex = 0;
     s.epoch = 0;
@@ -171,12 +171,12 @@ void TweenEngine::FreeSlot(uint32_t index) {
     Getter getter = std::move(s.getter);
     Setter setter = std::move(s.setter);
     std::function<void()> complete = std::move(s.onComplete);
-    std::function<void()> update = std::move(s.onUpdate);
+    std::function<void()> update = std::move(s.onChange);
     std::shared_ptr<const LifeState> link = std::move(s.link);
     s.getter = nullptr;
     s.setter = nullptr;
     s.onComplete = nullptr;
-    s.onUpdate = nullptr;
+    s.onChange = nullptr;
     s.curve.Clear();
     for (SequenceItem& item : s.items) item.callback = nullptr;
     s.items.clear();
@@ -260,11 +260,11 @@ Sequence TweenEngine::CreateSequence() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Update
+// Advance
 
-void TweenEngine::Update(float gameDelta, float realDelta) {
+void TweenEngine::Advance(float gameDelta, float realDelta) {
     if (updating) {
-        DebugLog::Warning("TweenEngine::Update called from inside an update; ignored");
+        DebugLog::Warning("TweenEngine::Advance called from inside an update; ignored");
         return;
     }
     const double game = gameDelta > 0 ? gameDelta : 0;
@@ -342,16 +342,16 @@ bool TweenEngine::AdvanceTween(Slot& s, double time) {
         }
     }
     Apply(s, loop, u);
-    if (s.onUpdate) s.onUpdate();
+    if (s.onChange) s.onChange();
     return finished;
 }
 
 void TweenEngine::Apply(Slot& s, int loop, float u) {
     if (s.kind == Kind::None || !s.setter) return;
-    const bool backwards = s.loopType == LoopType::Yoyo && (loop & 1) && s.kind != Kind::Shake;
+    const bool backwards = s.loopType == Loop::PingPong && (loop & 1) && s.kind != Kind::Shake;
     const float tt = backwards ? 1.0f - u : u;
     const float e = s.useCurve ? s.curve.Evaluate(tt) : Evaluate(s.ease, tt);
-    const float coef = s.loopType == LoopType::Incremental ? static_cast<float>(loop) + e : e;
+    const float coef = s.loopType == Loop::Accumulate ? static_cast<float>(loop) + e : e;
 
     if (s.kind == Kind::Shake) {
         const Vec3 offset = ShakeOffset(s, e);
@@ -456,7 +456,7 @@ void TweenEngine::RewindTween(Slot& s) {
 void TweenEngine::FinishTop(uint32_t index) {
     Slot& s = At(index);
     s.completed = true;
-    if (s.autoKill) {
+    if (s.releaseWhenDone) {
         std::function<void()> fn = std::move(s.onComplete);
         s.onComplete = nullptr;
         Release(index);
@@ -487,7 +487,7 @@ void TweenEngine::CompleteTween(uint32_t index) {
     s.elapsed = std::max(s.elapsed, static_cast<double>(s.delay));
     s.completed = true;  // a Complete from the update callback below is a no-op
     Apply(s, loop, 1.0f);
-    if (s.onUpdate) s.onUpdate();
+    if (s.onChange) s.onChange();
     if (Find(index, generation)) FinishTop(index);
 }
 
@@ -842,13 +842,13 @@ Self& TweenHandle<Self>::SetDelay(float seconds) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::SetLoops(int count, LoopType type) {
+Self& TweenHandle<Self>::Repeat(int count, Loop type) {
     if (TweenEngine* e = engine.Get()) {
         if (auto* s = e->Control(slot, generation, true)) {
             s->loops = count < 0 ? -1 : std::max(count, 1);
-            if (s->isSequence && type != LoopType::Restart) {
+            if (s->isSequence && type != Loop::Restart) {
                 DebugLog::Warning("Sequence: loops always restart");
-                type = LoopType::Restart;
+                type = Loop::Restart;
             }
             s->loopType = type;
         }
@@ -864,7 +864,7 @@ Self& TweenHandle<Self>::SetTarget(const void* target) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::SetLink(std::shared_ptr<const LifeState> life) {
+Self& TweenHandle<Self>::LinkTo(std::shared_ptr<const LifeState> life) {
     if (TweenEngine* e = engine.Get())
         if (auto* s = e->Control(slot, generation, false)) s->link = std::move(life);
     return Me();
@@ -878,9 +878,9 @@ Self& TweenHandle<Self>::SetRealTime(bool realTime) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::SetAutoKill(bool autoKill) {
+Self& TweenHandle<Self>::KeepWhenDone(bool keep) {
     if (TweenEngine* e = engine.Get())
-        if (auto* s = e->Control(slot, generation, false)) s->autoKill = autoKill;
+        if (auto* s = e->Control(slot, generation, false)) s->releaseWhenDone = !keep;
     return Me();
 }
 
@@ -892,9 +892,9 @@ Self& TweenHandle<Self>::OnComplete(std::function<void()> fn) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::OnUpdate(std::function<void()> fn) {
+Self& TweenHandle<Self>::OnChange(std::function<void()> fn) {
     if (TweenEngine* e = engine.Get())
-        if (auto* s = e->Control(slot, generation, false)) s->onUpdate = std::move(fn);
+        if (auto* s = e->Control(slot, generation, false)) s->onChange = std::move(fn);
     return Me();
 }
 
@@ -933,24 +933,24 @@ float Tween::Duration() const {
     return s ? s->duration : 0.0f;
 }
 
-Sequence& Sequence::Append(const Tween& tween) {
+Sequence& Sequence::Then(const Tween& tween) {
     if (TweenEngine* e = engine.Get())
         if (auto* s = e->Find(slot, generation)) e->AddToSequence(slot, generation, s->length, tween);
     return *this;
 }
 
-Sequence& Sequence::Join(const Tween& tween) {
+Sequence& Sequence::With(const Tween& tween) {
     if (TweenEngine* e = engine.Get())
         if (auto* s = e->Find(slot, generation)) e->AddToSequence(slot, generation, s->lastStart, tween);
     return *this;
 }
 
-Sequence& Sequence::Insert(float time, const Tween& tween) {
+Sequence& Sequence::At(float time, const Tween& tween) {
     if (TweenEngine* e = engine.Get()) e->AddToSequence(slot, generation, Sanitize(time), tween);
     return *this;
 }
 
-Sequence& Sequence::AppendInterval(float seconds) {
+Sequence& Sequence::Wait(float seconds) {
     if (TweenEngine* e = engine.Get()) {
         if (auto* s = e->Find(slot, generation)) {
             s->lastStart = s->length;
@@ -960,13 +960,13 @@ Sequence& Sequence::AppendInterval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+Sequence& Sequence::Then(std::function<void()> fn) {
     if (TweenEngine* e = engine.Get())
         if (auto* s = e->Find(slot, generation)) e->AddCallback(slot, generation, s->length, std::move(fn));
     return *this;
 }
 
-Sequence& Sequence::InsertCallback(float time, std::function<void()> fn) {
+Sequence& Sequence::At(float time, std::function<void()> fn) {
     if (TweenEngine* e = engine.Get()) e->AddCallback(slot, generation, Sanitize(time), std::move(fn));
     return *this;
 }

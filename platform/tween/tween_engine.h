@@ -1,7 +1,7 @@
 #pragma once
 // The value-animation engine: tweens of floats, vectors, colours and rotations through getter
 // and setter functions, delayed calls and sequences. The frame loop advances it once a frame
-// (step 6) with the game delta and the real delta; tests construct their own and call Update.
+// (step 6) with the game delta and the real delta; tests construct their own and call Advance.
 //
 // Time: tweens and sequences run on game time unless SetRealTime; delayed calls run on real
 // time unless told otherwise. A tween first advances in the update after it was created (one
@@ -36,7 +36,7 @@ class TweenEngine : public Lifetime {
 
     /// Advances every playing tween and sequence: by realDelta those on real time, by gameDelta
     /// the others. Negative deltas count as 0. Not re-entrant (a call from a callback is refused).
-    void Update(float gameDelta, float realDelta);
+    void Advance(float gameDelta, float realDelta);
 
     /// Tweens the value that getter reads and setter writes to end over duration seconds, with
     /// the default ease. Quaternions take the shortest path.

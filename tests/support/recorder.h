@@ -11,12 +11,12 @@ using Journal = std::vector<std::string>;
 class Recorder : public Component {
   public:
     Recorder(Journal& j, std::string n) : journal(&j), name(std::move(n)) {}
-    void Awake() override { Note("Awake"); }
+    void OnCreate() override { Note("OnCreate"); }
     void OnEnable() override { Note("OnEnable"); }
-    void Start() override { Note("Start"); }
-    void FixedUpdate() override { Note("FixedUpdate"); }
-    void Update() override { Note("Update"); }
-    void LateUpdate() override { Note("LateUpdate"); }
+    void OnReady() override { Note("OnReady"); }
+    void OnStep() override { Note("OnStep"); }
+    void OnFrame() override { Note("OnFrame"); }
+    void OnLateFrame() override { Note("OnLateFrame"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
 

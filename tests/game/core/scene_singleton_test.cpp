@@ -9,8 +9,8 @@ namespace {
 // Stands in for a manager such as the game manager: counts how far its creation step got.
 class DummyMgr : public SceneSingleton<DummyMgr> {
   public:
-    void Awake() override {
-        SceneSingleton<DummyMgr>::Awake();
+    void OnCreate() override {
+        SceneSingleton<DummyMgr>::OnCreate();
         if (!IsRegisteredInstance()) return;
         ++initialised;
     }
@@ -35,7 +35,7 @@ TEST_F(SceneSingletonTest, ALaterInstanceDestroysItsOwnObjectAndTheFirstStays) {
     EXPECT_TRUE(secondObject.DestroyPending());
     engine.RunFrames(1);
 
-    EXPECT_EQ(Active().FindObjectsOfType<DummyMgr>().size(), 1u);
+    EXPECT_EQ(Active().FindAll<DummyMgr>().size(), 1u);
     EXPECT_EQ(Active().Find("Second"), nullptr);
     EXPECT_EQ(DummyMgr::Instance.Get(), &first);
     EXPECT_EQ(DummyMgr::initialised, 1);  // the duplicate stopped after the base step
@@ -61,7 +61,7 @@ TEST_F(SceneSingletonTest, TheNextScenesInstanceRegistersAfterALoad) {
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("Level"));
     EXPECT_NE(DummyMgr::Instance.Get(), nullptr);
-    EXPECT_EQ(DummyMgr::Instance.Get(), Active().FindObjectOfType<DummyMgr>());
+    EXPECT_EQ(DummyMgr::Instance.Get(), Active().FindFirst<DummyMgr>());
     EXPECT_EQ(DummyMgr::initialised, 2);
     EXPECT_EQ(DummyMgr::destroyed, 1);
 }

@@ -89,7 +89,7 @@ TEST_F(FacadeTest, TheAppKeyComesFromConfigurationUnlessTheEnvironmentSetsOne) {
 class RewardScreen : public Component {
   public:
     explicit RewardScreen(std::vector<RewardedAdType> kinds) : kinds(std::move(kinds)) {}
-    void Awake() override {
+    void OnCreate() override {
         AdManager::OnVideoReward.Remove(this, &RewardScreen::OnReward);
         AdManager::OnVideoReward.Add(this, &RewardScreen::OnReward);
     }
@@ -176,7 +176,7 @@ TEST_F(SceneLoadTest, AnalyticsStartsInTheDataFolderAndSurvivesSceneLoads) {
     EXPECT_TRUE(Analytics::IsInitialized());
     EXPECT_EQ(Analytics::FilePath().parent_path(), data.Path());
     LoadNext();
-    EXPECT_NE(engine->Scenes().FindObjectOfType<AnalyticsMgr>(), nullptr);
+    EXPECT_NE(engine->Scenes().FindFirst<AnalyticsMgr>(), nullptr);
 }
 
 TEST_F(SceneLoadTest, SocialSdkInitialisesReportsAnActivationAndSurvivesSceneLoads) {
@@ -189,7 +189,7 @@ TEST_F(SceneLoadTest, SocialSdkInitialisesReportsAnActivationAndSurvivesSceneLoa
     EXPECT_EQ(SocialService::ActivationCount(), 1);
     EXPECT_TRUE(log.Contains("The social SDK is initialized"));
     LoadNext();
-    EXPECT_EQ(engine->Scenes().FindObjectOfType<SocialMgr>(), SocialMgr::Instance.Get());
+    EXPECT_EQ(engine->Scenes().FindFirst<SocialMgr>(), SocialMgr::Instance.Get());
     ASSERT_NE(SocialMgr::Instance.Get(), nullptr);
 }
 
@@ -217,7 +217,7 @@ TEST_F(FacadeTest, AnInitialisedSdkOnlyGetsAnActivation) {
 
 TEST_F(FacadeTest, ASocialManagerGoneBeforeTheSdkAnswersIsNotCalled) {
     SocialMgr& social = ActiveScene().CreateObject("Social").AddComponent<SocialMgr>();
-    engine->Scenes().Persistent().DestroyImmediate(social.Object());
+    engine->Scenes().Persistent().DestroyNow(social.Object());
     ScopedLogCapture log;
     SocialService::Poll();
     SocialService::SimulateGameShownForTest(false);

@@ -83,7 +83,7 @@ TEST_F(AudioManagerTest, FrameModeKeepsOneRequestPerTypeAndFrame) {
 
 TEST_F(AudioManagerTest, RequestsAreStartedAsOneShotsLateInTheFrameTheyWereMadeIn) {
     struct Requester : Component {
-        void Update() override {
+        void OnFrame() override {
             AudioManager::Instance->Play(FxType::BALLOONPOP, FxPlayMode::FRAME, 0.35f);
             frame = Time::FrameCount();
         }
@@ -325,7 +325,7 @@ TEST_F(AudioManagerTest, ASecondManagerRemovesItselfAndTheFirstKeepsPlaying) {
     AudioRig second = Build(false);
     engine->RunFrames(1);
     EXPECT_EQ(AudioManager::Instance.Get(), first.manager);
-    EXPECT_EQ(ActiveScene().FindObjectsOfType<AudioManager>().size(), 1u);
+    EXPECT_EQ(ActiveScene().FindAll<AudioManager>().size(), 1u);
     AudioManager::Instance->Play(FxType::COINPICKUP, FxPlayMode::FRAME);
     engine->RunFrames(1);
     EXPECT_EQ(Starts("COINPICKUP"), 1);

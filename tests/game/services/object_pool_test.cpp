@@ -64,7 +64,7 @@ TEST_F(PoolTest, StartUpLogsAndMakesTheAuthoredNumberOfWaitingCopies) {
     ScopedLogCapture log;
     GamePool& pool = MakeGamePool();
     ASSERT_GE(log.Lines().size(), 2u);
-    EXPECT_EQ(log.Lines().front(), "Loading GamePoolPrefabs from Resources, path: GamePoolPrefabs");
+    EXPECT_EQ(log.Lines().front(), "Loading GamePoolPrefabs templates from content folder GamePoolPrefabs");
     EXPECT_EQ(log.Lines().back(), "Loaded GamePoolPrefabs: 2");
     EXPECT_EQ(pool.Entry("Pop")->uniqueID, 1);
     EXPECT_EQ(pool.Entry("Smoke")->uniqueID, 2);
@@ -87,7 +87,7 @@ TEST_F(PoolTest, MenuPoolLogsUnderItsOwnName) {
     Register(MenuPool::TARGET_DIR, "Text", 1);
     ScopedLogCapture log;
     MakeMenuPool();
-    EXPECT_TRUE(log.Contains("Loading MenuPoolPrefabs from Resources, path: MenuPoolPrefabs"));
+    EXPECT_TRUE(log.Contains("Loading MenuPoolPrefabs templates from content folder MenuPoolPrefabs"));
     EXPECT_TRUE(log.Contains("Loaded MenuPoolPrefabs: 1"));
 }
 
@@ -324,7 +324,7 @@ TEST_F(PoolTest, ASecondPoolRemovesItselfWithoutMakingCopies) {
     ActiveScene().CreateObject("Second").AddComponent<GamePool>();
     engine->RunFrames(1);
     EXPECT_EQ(GamePool::Instance.Get(), &first);
-    EXPECT_EQ(ActiveScene().FindObjectsOfType<GamePool>().size(), 1u);
+    EXPECT_EQ(ActiveScene().FindAll<GamePool>().size(), 1u);
     EXPECT_EQ(tally.despawned, 2);
 }
 

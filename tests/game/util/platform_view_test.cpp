@@ -57,7 +57,7 @@ TEST_F(PlatformViewTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
 
 TEST_F(PlatformViewTest, MainFallsBackToTheSceneThatSurvivesLoads) {
     Camera& kept = AddCamera("kept", true);
-    engine.Scenes().DontDestroyOnLoad(kept.Object());
+    engine.Scenes().KeepAcrossLoads(kept.Object());
     EXPECT_EQ(Camera::Main(), &kept);
     Camera& local = AddCamera("local", true);
     EXPECT_EQ(Camera::Main(), &local);

@@ -45,7 +45,7 @@ struct ScreenUtilsTest : ::testing::Test {
     Scene& scene() { return engine.Scenes().Active(); }
 
     Camera& MakeMainCamera(float size, float aspect) {
-        SceneObject& o = scene().CreateObject("Main Camera");
+        SceneObject& o = scene().CreateObject("Camera");
         o.SetTag("MainCamera");
         Camera& cam = o.AddComponent<Camera>();
         cam.SetOrthographic(true);

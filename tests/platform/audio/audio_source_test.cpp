@@ -171,7 +171,7 @@ TEST_F(AudioSourceTest, DestroyedSourceTakesItsSoundsWithIt) {
     fx.PlayOneShot(Clip("FX", 1.0f));
     AudioSource& other = MakeSource("Other");
     other.PlayOneShot(Clip("FX", 1.0f));
-    scene().DestroyImmediate(fx.Object());
+    scene().DestroyNow(fx.Object());
     EXPECT_EQ(system().Mixer().VoiceCount(), 1);
 }
 

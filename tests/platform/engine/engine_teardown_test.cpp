@@ -20,7 +20,7 @@ TEST(EngineTeardown, ObjectsMadeByDestroyHooksGoWhileTheEngineStillExists) {
     {
         Engine engine;
         SceneObject& kept = engine.Scenes().Active().CreateObject("kept");
-        engine.Scenes().DontDestroyOnLoad(kept);
+        engine.Scenes().KeepAcrossLoads(kept);
         kept.AddComponent<OnDestroyDo>().action = [&] {
             Scene& active = Engine::Current().Scenes().Active();
             active.CreateObject("left").AddComponent<OnDestroyDo>().action = [&] {

@@ -39,8 +39,8 @@ TEST(FrameLoop, OneFrameRunsItsStepsInOrder) {
     engine.OnRender = [&] { journal.push_back("render"); };
 
     engine.RunFrame(Time::FixedDeltaTime());  // brings the first fixed step due
-    EXPECT_THAT(journal, ElementsAre("input", "a.FixedUpdate", "physics", "a.Update", "routine", "tween",
-                                     "a.LateUpdate", "render", "end-of-frame routine", "doomed.OnDisable",
+    EXPECT_THAT(journal, ElementsAre("input", "a.OnStep", "physics", "a.OnFrame", "routine", "tween",
+                                     "a.OnLateFrame", "render", "end-of-frame routine", "doomed.OnDisable",
                                      "doomed.OnDestroy"));
     engine.OnInput = nullptr;
 }

@@ -130,7 +130,7 @@ TEST_F(RoutineTest, ConditionsAndEndOfFrame) {
     std::vector<std::string> order;
     struct Late : Component {
         std::vector<std::string>* order;
-        void LateUpdate() override { order->push_back("late"); }
+        void OnLateFrame() override { order->push_back("late"); }
     };
     host.Object().AddComponent<Late>().order = &order;
     auto untilFlag = [&]() -> Routine {

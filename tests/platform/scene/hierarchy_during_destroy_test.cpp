@@ -98,7 +98,7 @@ TEST_F(HierarchyDuringDestroy, DestroyImmediateOfAnObjectAlreadyBeingFreedRunsNo
     SceneObject& parent = scene().CreateObject("parent");
     parent.AddComponent<Recorder>(journal, "parent");
     SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
-    child.AddComponent<OnDestroyDo>().action = [&] { scene().DestroyImmediate(parent); };
+    child.AddComponent<OnDestroyDo>().action = [&] { scene().DestroyNow(parent); };
     scene().Destroy(parent);
     engine.RunFrames(1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "parent.OnDestroy"), 1);

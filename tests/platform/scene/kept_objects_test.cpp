@@ -1,4 +1,4 @@
-// Objects moved to the persistent scene (DontDestroyOnLoad) from inside their own hooks.
+// Objects moved to the persistent scene (KeepAcrossLoads) from inside their own hooks.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// A manager that keeps itself across loads from its Awake, as managers usually do.
+// A manager that keeps itself across loads from its OnCreate, as managers usually do.
 struct KeepsItself : Recorder {
     using Recorder::Recorder;
-    void Awake() override {
-        Recorder::Awake();
-        Engine::Current().Scenes().DontDestroyOnLoad(Object());
+    void OnCreate() override {
+        Recorder::OnCreate();
+        Engine::Current().Scenes().KeepAcrossLoads(Object());
     }
 };
 
@@ -31,7 +31,7 @@ TEST(KeptObjects, KeptDuringASceneBuildStillStartsWhenTheNextSceneLoadsAtOnce) {
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("Menu"));
     engine.RunFrame(0.001f);
     EXPECT_THAT(journal,
-                ElementsAre("mgr.Awake", "mgr.OnEnable", "mgr.Start", "mgr.Update", "mgr.LateUpdate"));
+                ElementsAre("mgr.OnCreate", "mgr.OnEnable", "mgr.OnReady", "mgr.OnFrame", "mgr.OnLateFrame"));
 }
 
 }  // namespace
@@ -46,11 +46,11 @@ TEST(KeptObjects, AComponentDestroyedJustBeforeItsObjectIsKeptLeavesNoStaleEntry
     mgr.AddComponent<Recorder>(journal, "kept");
     engine.RunFrame(0.001f);
     engine.Scenes().Active().Destroy(doomed);
-    engine.Scenes().DontDestroyOnLoad(mgr);
+    engine.Scenes().KeepAcrossLoads(mgr);
     engine.RunFrames(2);  // the persistent scene's walks must not reach the freed component
     journal.clear();
     engine.RunFrame(0.001f);
-    EXPECT_THAT(journal, ElementsAre("kept.Update", "kept.LateUpdate"));
+    EXPECT_THAT(journal, ElementsAre("kept.OnFrame", "kept.OnLateFrame"));
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ namespace {
 // Keeps itself across loads the first time its Update runs.
 struct KeepsItselfOnUpdate : Recorder {
     using Recorder::Recorder;
-    void Update() override {
-        Recorder::Update();
-        Engine::Current().Scenes().DontDestroyOnLoad(Object());
+    void OnFrame() override {
+        Recorder::OnFrame();
+        Engine::Current().Scenes().KeepAcrossLoads(Object());
     }
 };
 
@@ -74,10 +74,10 @@ TEST(KeptObjects, KeptDuringAFrameWalkGetsEachHookOnceThatFrame) {
     // Moved to the persistent scene while the loaded scene's walk ran: the persistent scene's
     // walk of the same pass comes next and must not call it again.
     EXPECT_THAT(journal,
-                ElementsAre("mgr.Awake", "mgr.OnEnable", "mgr.Start", "mgr.Update", "mgr.LateUpdate"));
+                ElementsAre("mgr.OnCreate", "mgr.OnEnable", "mgr.OnReady", "mgr.OnFrame", "mgr.OnLateFrame"));
     journal.clear();
     engine.RunFrame(0.001f);
-    EXPECT_THAT(journal, ElementsAre("mgr.Update", "mgr.LateUpdate"));
+    EXPECT_THAT(journal, ElementsAre("mgr.OnFrame", "mgr.OnLateFrame"));
 }
 
 }  // namespace

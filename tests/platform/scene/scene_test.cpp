@@ -27,11 +27,11 @@ struct SceneTest : ::testing::Test {
 TEST_F(SceneTest, HooksOfANewObjectRunAwakeEnableThenStartBeforeFirstUpdate) {
     SceneObject& o = scene().CreateObject("a");
     o.AddComponent<Recorder>(journal, "a");
-    EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.OnEnable"));
+    EXPECT_THAT(Take(), ElementsAre("a.OnCreate", "a.OnEnable"));
     engine.RunFrames(1);
-    EXPECT_THAT(Take(), ElementsAre("a.Start", "a.Update", "a.LateUpdate"));
+    EXPECT_THAT(Take(), ElementsAre("a.OnReady", "a.OnFrame", "a.OnLateFrame"));
     engine.RunFrame(Time::FixedDeltaTime());
-    EXPECT_THAT(Take(), ElementsAre("a.FixedUpdate", "a.Update", "a.LateUpdate"));
+    EXPECT_THAT(Take(), ElementsAre("a.OnStep", "a.OnFrame", "a.OnLateFrame"));
 }
 
 TEST_F(SceneTest, InactiveObjectAwakensAtFirstActivation) {
@@ -42,18 +42,18 @@ TEST_F(SceneTest, InactiveObjectAwakensAtFirstActivation) {
     engine.RunFrames(2);
     EXPECT_TRUE(Take().empty());
     parent.SetActive(true);
-    EXPECT_THAT(Take(), ElementsAre("c.Awake", "c.OnEnable"));
+    EXPECT_THAT(Take(), ElementsAre("c.OnCreate", "c.OnEnable"));
     parent.SetActive(false);
     parent.SetActive(true);
     EXPECT_THAT(Take(), ElementsAre("c.OnDisable", "c.OnEnable"));
 }
 
-// A template's Awake must see the fields its builder set, and the children it built.
+// A template's OnCreate must see the fields its builder set, and the children it built.
 struct Configured : Component {
     int value = 0;
     int seenInAwake = -1;
     int childrenInAwake = -1;
-    void Awake() override {
+    void OnCreate() override {
         seenInAwake = value;
         childrenInAwake = GetTransform().ChildCount();
     }
@@ -103,8 +103,8 @@ struct Spawner : Component {
     Journal* journal;
     bool done = false;
     explicit Spawner(Journal& j) : journal(&j) {}
-    void Update() override {
-        journal->push_back("spawner.Update");
+    void OnFrame() override {
+        journal->push_back("spawner.OnFrame");
         if (done) return;
         done = true;
         GetScene().CreateObject("late").AddComponent<Recorder>(*journal, "late");
@@ -114,9 +114,9 @@ struct Spawner : Component {
 TEST_F(SceneTest, ComponentsCreatedDuringUpdateStartNextFrameBeforeTheirFirstUpdate) {
     scene().CreateObject("s").AddComponent<Spawner>(journal);
     engine.RunFrame(0.001f);  // no fixed step in these frames
-    EXPECT_THAT(Take(), ElementsAre("spawner.Update", "late.Awake", "late.OnEnable"));
+    EXPECT_THAT(Take(), ElementsAre("spawner.OnFrame", "late.OnCreate", "late.OnEnable"));
     engine.RunFrame(0.001f);
-    EXPECT_THAT(Take(), ElementsAre("late.Start", "spawner.Update", "late.Update", "late.LateUpdate"));
+    EXPECT_THAT(Take(), ElementsAre("late.OnReady", "spawner.OnFrame", "late.OnFrame", "late.OnLateFrame"));
 }
 
 TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
@@ -166,8 +166,8 @@ TEST_F(SceneTest, FindsByTagNameAndComponentSkippingInactive) {
     b.SetActive(false);
     EXPECT_EQ(scene().FindWithTag("Player"), &a);
     EXPECT_EQ(scene().FindObjectsWithTag("Player").size(), 1u);
-    EXPECT_EQ(scene().FindObjectsOfType<Configured>().size(), 1u);
-    EXPECT_EQ(scene().FindObjectsOfType<Configured>(true).size(), 2u);
+    EXPECT_EQ(scene().FindAll<Configured>().size(), 1u);
+    EXPECT_EQ(scene().FindAll<Configured>(true).size(), 2u);
     EXPECT_EQ(scene().Find("b"), nullptr);
     EXPECT_EQ(a.GetComponentInChildren<Configured>(), a.GetComponent<Configured>());
 }
@@ -193,7 +193,7 @@ TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("One"));
     SceneObject& keep = engine.Scenes().Active().CreateObject("keep");
     keep.AddComponent<Recorder>(journal, "keep");
-    engine.Scenes().DontDestroyOnLoad(keep);
+    engine.Scenes().KeepAcrossLoads(keep);
     engine.RunFrames(1);
     Take();
     ASSERT_TRUE(engine.Scenes().LoadScene("Two"));
@@ -204,8 +204,8 @@ TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
     EXPECT_TRUE(keep.IsAlive());
     Journal j = Take();
     EXPECT_NE(std::find(j.begin(), j.end(), "one.OnDestroy"), j.end());
-    EXPECT_NE(std::find(j.begin(), j.end(), "keep.Update"), j.end());
-    EXPECT_NE(engine.Scenes().FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_NE(std::find(j.begin(), j.end(), "keep.OnFrame"), j.end());
+    EXPECT_NE(engine.Scenes().FindFirst<Recorder>(), nullptr);
 
     ScopedLogCapture log;
     EXPECT_FALSE(engine.Scenes().LoadScene("Nowhere"));

@@ -19,7 +19,7 @@ struct TransformTweensTest : ::testing::Test {
     TweenEngine& tweens = engine.Tweens();
     Scene& scene = engine.Scenes().Active();
     void Step(int frames, float dt) {
-        for (int i = 0; i < frames; ++i) tweens.Update(dt, dt);
+        for (int i = 0; i < frames; ++i) tweens.Advance(dt, dt);
     }
 };
 
@@ -54,9 +54,9 @@ TEST_F(TransformTweensTest, RotationModes) {
     Transform& shortWay = scene.CreateObject("short").GetTransform();
     Transform& fullTurn = scene.CreateObject("turn").GetTransform();
     shortWay.SetLocalEulerAngles({0, 0, 356});
-    TransformTweens::LocalRotateTo(shortWay, Vec3{0, 0, 4}, 1, RotateMode::Shortest, tweens)
+    TransformTweens::LocalRotateTo(shortWay, Vec3{0, 0, 4}, 1, TurnPath::Shortest, tweens)
         .SetEase(Ease::Linear);
-    TransformTweens::LocalRotateTo(fullTurn, Vec3{0, 0, -360}, 1, RotateMode::Beyond360, tweens)
+    TransformTweens::LocalRotateTo(fullTurn, Vec3{0, 0, -360}, 1, TurnPath::AsAngles, tweens)
         .SetEase(Ease::Linear);
     Step(1, 0.5f);
     EXPECT_LT(Quat::Angle(shortWay.LocalRotation(), Quat::Identity()), 0.01f);  // through 0, not 180
@@ -80,7 +80,7 @@ TEST_F(TransformTweensTest, KillTweensOfTheTransformAndDestroyedObjects) {
     EXPECT_EQ(completions, 2);
     ExpectNear(a.GetTransform().LocalScale(), {2, 2, 2});
     // A destroyed object's tweens end without touching its (freed) transform.
-    scene.DestroyImmediate(b);
+    scene.DestroyNow(b);
     Step(8, 0.25f);
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(tweens.ActiveCount(), 0u);

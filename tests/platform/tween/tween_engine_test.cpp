@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 namespace {
 
 void Step(TweenEngine& engine, int frames, float dt) {
-    for (int i = 0; i < frames; ++i) engine.Update(dt, dt);
+    for (int i = 0; i < frames; ++i) engine.Advance(dt, dt);
 }
 
 // Something a tween can be bound to.
@@ -31,10 +31,10 @@ TEST(Tween, ReachesItsEndExactlyWithTheDefaultEase) {
     float x = 0;
     int completions = 0;
     Tween t = engine.To(&x, 10, 1).OnComplete([&] { ++completions; });
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 7.5f);  // quadratic ease-out at half time
     EXPECT_TRUE(t.IsPlaying());
-    engine.Update(0.75f, 0.75f);
+    engine.Advance(0.75f, 0.75f);
     EXPECT_FLOAT_EQ(x, 10);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(t.IsActive());
@@ -46,12 +46,12 @@ TEST(Tween, StartValueIsReadWhenTheDelayIsOverAndLeftoverTimeCounts) {
     float x = 4;
     engine.To(&x, 10, 1).SetDelay(0.5f).SetEase(Ease::Linear);
     x = 5;  // changes after creation are seen
-    engine.Update(0.25f, 0.25f);
+    engine.Advance(0.25f, 0.25f);
     EXPECT_FLOAT_EQ(x, 5);  // still waiting
     x = 6;
-    engine.Update(0.5f, 0.5f);  // 0.25 s of the delay left, 0.25 s of tweening
+    engine.Advance(0.5f, 0.5f);  // 0.25 s of the delay left, 0.25 s of tweening
     EXPECT_FLOAT_EQ(x, 6 + 4 * 0.25f);
-    engine.Update(0.75f, 0.75f);
+    engine.Advance(0.75f, 0.75f);
     EXPECT_FLOAT_EQ(x, 10);
 }
 
@@ -60,7 +60,7 @@ TEST(Tween, RelativeTweensAddUp) {
     float x = 1;
     engine.To(&x, 2, 1).SetRelative().SetEase(Ease::Linear);
     engine.To(&x, 3, 0.5f).SetRelative().SetEase(Ease::Linear).SetDelay(0.25f);
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 1 + 1 + 1.5f);
     // A plain write in between is kept: relative tweens add changes, not values.
     x += 10;
@@ -82,20 +82,20 @@ TEST(Tween, RelativeVectorTweensOnOneValueAddUp) {
 
 TEST(Tween, LoopTypes) {
     struct Case {
-        LoopType type;
+        Loop type;
         float at025, at125, at250, atEnd;
     };
     const Case cases[] = {
-        {LoopType::Restart, 0.25f, 0.25f, 0.5f, 1},
-        {LoopType::Yoyo, 0.25f, 0.75f, 0.5f, 1},
-        {LoopType::Incremental, 0.25f, 1.25f, 2.5f, 3},
+        {Loop::Restart, 0.25f, 0.25f, 0.5f, 1},
+        {Loop::PingPong, 0.25f, 0.75f, 0.5f, 1},
+        {Loop::Accumulate, 0.25f, 1.25f, 2.5f, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         TweenEngine engine;
         float x = 0;
         int completions = 0;
-        engine.To(&x, 1, 1).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] { ++completions; });
+        engine.To(&x, 1, 1).SetEase(Ease::Linear).Repeat(3, c.type).OnComplete([&] { ++completions; });
         Step(engine, 1, 0.25f);
         EXPECT_NEAR(x, c.at025, 1e-5f);
         Step(engine, 4, 0.25f);
@@ -112,8 +112,8 @@ TEST(Tween, LoopTypes) {
 TEST(Tween, LoopsCarryLeftoverTimeAndInfiniteLoopsKeepGoing) {
     TweenEngine engine;
     float restart = 0, yoyo = 0;
-    engine.To(&restart, 1, 1).SetEase(Ease::Linear).SetLoops(-1);
-    Tween y = engine.To(&yoyo, 1, 1).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    engine.To(&restart, 1, 1).SetEase(Ease::Linear).Repeat(-1);
+    Tween y = engine.To(&yoyo, 1, 1).SetEase(Ease::Linear).Repeat(-1, Loop::PingPong);
     Step(engine, 4, 0.3f);  // 1.2 s: 0.2 s into the second loop
     EXPECT_NEAR(restart, 0.2f, 1e-5f);
     EXPECT_NEAR(yoyo, 0.8f, 1e-5f);
@@ -130,7 +130,7 @@ TEST(Tween, LoopsCarryLeftoverTimeAndInfiniteLoopsKeepGoing) {
 TEST(Tween, YoyoWithAnEvenCountEndsAtTheStart) {
     TweenEngine engine;
     float x = 2;
-    engine.To(&x, 5, 0.5f).SetLoops(2, LoopType::Yoyo);
+    engine.To(&x, 5, 0.5f).Repeat(2, Loop::PingPong);
     Step(engine, 10, 0.25f);
     EXPECT_FLOAT_EQ(x, 2);
 }
@@ -141,14 +141,14 @@ TEST(Tween, ZeroDurationCompletesInItsFirstUpdate) {
     int completions = 0;
     engine.To(&x, 5, 0).OnComplete([&] { ++completions; });
     engine.To(&y, 5, 0).SetDelay(0.5f);
-    engine.To(&z, 5, 0).SetLoops(-1);  // must neither hang nor run forever
+    engine.To(&z, 5, 0).Repeat(-1);  // must neither hang nor run forever
     EXPECT_FLOAT_EQ(x, 0);             // nothing happens at creation
-    engine.Update(0, 0);
+    engine.Advance(0, 0);
     EXPECT_FLOAT_EQ(x, 5);
     EXPECT_FLOAT_EQ(z, 5);
     EXPECT_EQ(completions, 1);
     EXPECT_FLOAT_EQ(y, 0);
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(y, 5);
     EXPECT_EQ(engine.ActiveCount(), 0u);
 }
@@ -159,7 +159,7 @@ TEST(Tween, KillStopsSilentlyCompleteJumpsToTheEnd) {
     std::vector<std::string> calls;
     Tween killed = engine.To(&a, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("a"); });
     Tween completed = engine.To(&b, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("b"); });
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     killed.Kill();
     completed.Complete();
     EXPECT_FLOAT_EQ(a, 5);
@@ -179,7 +179,7 @@ TEST(Tween, CompleteBeforeTheStartReadsTheStartAndEndsAtTheRightLoop) {
     float x = 3, y = 1;
     engine.To(&x, 8, 1).SetDelay(5).Complete();
     EXPECT_FLOAT_EQ(x, 8);
-    engine.To(&y, 2, 1).SetLoops(4, LoopType::Incremental).Complete();
+    engine.To(&y, 2, 1).Repeat(4, Loop::Accumulate).Complete();
     EXPECT_FLOAT_EQ(y, 5);
 }
 
@@ -192,7 +192,7 @@ TEST(Tween, AStaleHandleNeverReachesTheTweenThatReusedItsSlot) {
     old.Kill();
     old.Complete();
     old.SetDelay(10);
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_TRUE(fresh.IsPlaying());
     EXPECT_FLOAT_EQ(y, 0.5f);
     EXPECT_FALSE(old.IsActive());
@@ -210,7 +210,7 @@ TEST(Tween, HandlesOutliveTheEngine) {
     EXPECT_FALSE(t.IsActive());
     t.Kill();
     t.Complete();
-    s.AppendCallback([] {}).Restart();
+    s.Then([] {}).Restart();
     EXPECT_FLOAT_EQ(s.Duration(), 0);
 }
 
@@ -219,16 +219,16 @@ TEST(Tween, EndsSilentlyWhenItsTargetDies) {
     Owner owner;
     int completions = 0;
     engine.To([&] { return owner.value; }, [&](float v) { owner.value = v, ++owner.writes; }, 1.0f, 1)
-        .SetLink(owner)
+        .LinkTo(owner)
         .OnComplete([&] { ++completions; });
-    Tween completedLater = engine.To(&owner.value, 1, 1).SetLink(owner).OnComplete([&] { ++completions; });
+    Tween completedLater = engine.To(&owner.value, 1, 1).LinkTo(owner).OnComplete([&] { ++completions; });
     Sequence s = engine.CreateSequence();
-    s.AppendInterval(1).AppendCallback([&] { ++completions; }).SetLink(owner);
-    engine.Update(0.25f, 0.25f);
+    s.Wait(1).Then([&] { ++completions; }).LinkTo(owner);
+    engine.Advance(0.25f, 0.25f);
     EXPECT_EQ(owner.writes, 1);
     EXPECT_EQ(engine.ActiveCount(), 3u);
     owner.Die();
-    engine.Update(0.25f, 0.25f);
+    engine.Advance(0.25f, 0.25f);
     completedLater.Complete();
     s.Complete();
     Step(engine, 4, 0.25f);
@@ -245,7 +245,7 @@ TEST(Tween, KillTweensOfEndsOnlyThatTargetsTweens) {
     engine.To(&x, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("x"); });
     engine.To(&y, 1, 1).SetTarget(&b).OnComplete([&] { calls.push_back("y"); });
     engine.To(&z, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("z"); });
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_TRUE(engine.IsTweening(&a));
     EXPECT_EQ(engine.KillTweensOf(&a, true), 2);
     EXPECT_THAT(calls, ElementsAre("x", "z"));  // in creation order
@@ -268,10 +268,10 @@ TEST(Tween, RealTimeTweensAndDelayedCallsIgnoreTheTimeScale) {
     engine.DelayedCall(1, [&] { calls.push_back("real"); });
     engine.DelayedCall(
         1, [&] { calls.push_back("game"); }, false);
-    engine.Update(0, 0.5f);  // time scale 0
+    engine.Advance(0, 0.5f);  // time scale 0
     EXPECT_FLOAT_EQ(game, 0);
     EXPECT_FLOAT_EQ(real, 0.5f);
-    engine.Update(1, 0.5f);
+    engine.Advance(1, 0.5f);
     EXPECT_THAT(calls, ElementsAre("real", "game"));
     EXPECT_FLOAT_EQ(game, 1);
 }
@@ -286,9 +286,9 @@ TEST(Tween, OtherValueKinds) {
     engine.To(&c, Rgba{0, 0, 1, 0}, 1).SetEase(Ease::Linear);
     engine.To(&p, Vec2{4, -2}, 1).SetEase(Ease::Linear);
     engine.FromTo(-0.3f, 1.0f, 1.3f, [&](float v) { from = v; });
-    engine.Update(0, 0);
+    engine.Advance(0, 0);
     EXPECT_FLOAT_EQ(from, -0.3f);  // a given start, not the current value
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_LT(Quat::Angle(q, Quat::Identity()), 0.01f);  // the short way, through 0
     EXPECT_FLOAT_EQ(c.r, 0.5f);
     EXPECT_FLOAT_EQ(c.b, 0.5f);
@@ -301,7 +301,7 @@ TEST(Tween, CurveEaseWithRelativeRestartLoopsWobblesAroundTheStart) {
     TweenEngine engine;
     AnimationCurve warp{{0, 0, 0, 0}, {0.25f, 0.06f, 0, 0}, {0.75f, -0.06f, 0, 0}, {1, 0, 0, 0}};
     float scale = 2;
-    engine.To(&scale, 1, 1).SetRelative().SetEase(warp).SetLoops(-1);
+    engine.To(&scale, 1, 1).SetRelative().SetEase(warp).Repeat(-1);
     Step(engine, 1, 0.25f);
     EXPECT_NEAR(scale, 2.06f, 1e-5f);
     Step(engine, 12, 0.25f);  // 3.25 loops
@@ -317,7 +317,7 @@ TEST(Tween, ShakeStaysWithinItsStrengthAndReturnsToTheStart) {
     float most = 0, lateMost = 0;
     engine.Shake([&] { return p; }, [&](Vec3 v) { p = v; }, 0.5f, Vec3{10, 10, 0}, 10, 90, true);
     for (int i = 0; i < 30; ++i) {
-        engine.Update(1.0f / 60, 1.0f / 60);
+        engine.Advance(1.0f / 60, 1.0f / 60);
         Vec3 off = p - Vec3{5, 5, 5};
         EXPECT_LE(std::abs(off.x), 10.0f + 1e-4f);
         EXPECT_LE(std::abs(off.y), 10.0f + 1e-4f);
@@ -348,13 +348,13 @@ TEST(Tween, PauseAndPlay) {
     TweenEngine engine;
     float x = 0;
     Tween t = engine.To(&x, 1, 1).SetEase(Ease::Linear);
-    engine.Update(0.25f, 0.25f);
+    engine.Advance(0.25f, 0.25f);
     t.Pause();
     EXPECT_FALSE(t.IsPlaying());
     Step(engine, 10, 0.25f);
     EXPECT_FLOAT_EQ(x, 0.25f);
     t.Play();
-    engine.Update(0.25f, 0.25f);
+    engine.Advance(0.25f, 0.25f);
     EXPECT_FLOAT_EQ(x, 0.5f);
 }
 
@@ -362,7 +362,7 @@ TEST(Tween, KeptTweenCanBeRestarted) {
     TweenEngine engine;
     float x = 0;
     int completions = 0;
-    Tween t = engine.To(&x, 1, 0.5f).SetAutoKill(false).OnComplete([&] { ++completions; });
+    Tween t = engine.To(&x, 1, 0.5f).KeepWhenDone().OnComplete([&] { ++completions; });
     Step(engine, 3, 0.25f);
     EXPECT_TRUE(t.IsActive());
     EXPECT_FALSE(t.IsPlaying());
@@ -381,23 +381,23 @@ TEST(Sequence, StepsFollowEachOtherAndReadTheirStartOnArrival) {
     TweenEngine engine;
     float x = 0, y = 0, z = 0;
     Sequence s = engine.CreateSequence();
-    s.Append(engine.To(&x, 1, 1).SetEase(Ease::Linear))
-        .Append(engine.To(&x, 3, 1).SetEase(Ease::Linear))
-        .Join(engine.To(&y, 1, 1).SetEase(Ease::Linear))
-        .Insert(0.5f, engine.To(&z, 1, 0.25f).SetEase(Ease::Linear))
-        .AppendInterval(0.5f);
+    s.Then(engine.To(&x, 1, 1).SetEase(Ease::Linear))
+        .Then(engine.To(&x, 3, 1).SetEase(Ease::Linear))
+        .With(engine.To(&y, 1, 1).SetEase(Ease::Linear))
+        .At(0.5f, engine.To(&z, 1, 0.25f).SetEase(Ease::Linear))
+        .Wait(0.5f);
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
     EXPECT_EQ(engine.ActiveCount(), 1u);  // the tweens belong to the sequence
-    engine.Update(0.3f, 0.3f);
+    engine.Advance(0.3f, 0.3f);
     EXPECT_FLOAT_EQ(x, 0.3f);
-    engine.Update(0.95f, 0.95f);  // 1.25: the first step ended, the second took over
+    engine.Advance(0.95f, 0.95f);  // 1.25: the first step ended, the second took over
     EXPECT_FLOAT_EQ(x, 1 + 2 * 0.25f);
     EXPECT_FLOAT_EQ(y, 0.25f);
     EXPECT_FLOAT_EQ(z, 1);
     Step(engine, 4, 0.25f);  // 2.25: in the closing interval
     EXPECT_FLOAT_EQ(x, 3);
     EXPECT_TRUE(s.IsPlaying());
-    engine.Update(0.25f, 0.25f);
+    engine.Advance(0.25f, 0.25f);
     EXPECT_FALSE(s.IsActive());
 }
 
@@ -408,12 +408,12 @@ TEST(Sequence, CallbacksAtFrameEdgesDoNotDrift) {
     std::vector<double> times;
     double now = 0;
     Sequence s = engine.CreateSequence();
-    for (int i = 0; i < 10; ++i) s.InsertCallback(0.1f * i, [&times, &now] { times.push_back(now); });
-    s.AppendInterval(0.1f);  // length 1.0
-    s.SetLoops(-1);
+    for (int i = 0; i < 10; ++i) s.At(0.1f * i, [&times, &now] { times.push_back(now); });
+    s.Wait(0.1f);  // length 1.0
+    s.Repeat(-1);
     for (int f = 0; f < 29; ++f) {  // 8.7 s
         now += 0.3;
-        engine.Update(0.3f, 0.3f);
+        engine.Advance(0.3f, 0.3f);
     }
     ASSERT_EQ(times.size(), 88u);  // 8 whole loops and 0.0..0.7 of the ninth
     // Each callback runs in the first frame that reaches its time.
@@ -428,13 +428,13 @@ TEST(Sequence, AStepHandsItsLeftoverTimeToTheNext) {
     TweenEngine engine;
     float x = 0;
     Sequence s = engine.CreateSequence();
-    for (int i = 1; i <= 4; ++i) s.Append(engine.To(&x, static_cast<float>(i), 0.25f).SetEase(Ease::Linear));
-    s.SetLoops(3);
-    engine.Update(0.3f, 0.3f);
+    for (int i = 1; i <= 4; ++i) s.Then(engine.To(&x, static_cast<float>(i), 0.25f).SetEase(Ease::Linear));
+    s.Repeat(3);
+    engine.Advance(0.3f, 0.3f);
     EXPECT_NEAR(x, 1 + 0.2f, 1e-5f);
-    engine.Update(0.8f, 0.8f);  // 1.1: the second loop rewound to 0 and ran 0.1 s
+    engine.Advance(0.8f, 0.8f);  // 1.1: the second loop rewound to 0 and ran 0.1 s
     EXPECT_NEAR(x, 0.4f, 1e-5f);
-    engine.Update(1.9f, 1.9f);  // 3.0: done
+    engine.Advance(1.9f, 1.9f);  // 3.0: done
     EXPECT_FLOAT_EQ(x, 4);
     EXPECT_FALSE(s.IsActive());
 }
@@ -444,15 +444,15 @@ TEST(Sequence, CompleteRunsTheRemainingCallbacksInTimeOrder) {
     std::vector<std::string> calls;
     float x = 0;
     Sequence s = engine.CreateSequence();
-    s.InsertCallback(0.8f, [&] { calls.push_back("c"); })
-        .InsertCallback(0.2f, [&] { calls.push_back("a"); })
-        .InsertCallback(0.5f, [&] { calls.push_back("b1"); })
-        .InsertCallback(0.5f, [&] { calls.push_back("b2"); })
-        .Insert(0.4f, engine.To(&x, 9, 1).OnComplete([&] { calls.push_back("tween"); }))
-        .Insert(0.25f, engine.To(&x, 1, 0.1f).OnComplete([&] { calls.push_back("short"); }))
-        .SetLoops(2)
+    s.At(0.8f, [&] { calls.push_back("c"); })
+        .At(0.2f, [&] { calls.push_back("a"); })
+        .At(0.5f, [&] { calls.push_back("b1"); })
+        .At(0.5f, [&] { calls.push_back("b2"); })
+        .At(0.4f, engine.To(&x, 9, 1).OnComplete([&] { calls.push_back("tween"); }))
+        .At(0.25f, engine.To(&x, 1, 0.1f).OnComplete([&] { calls.push_back("short"); }))
+        .Repeat(2)
         .OnComplete([&] { calls.push_back("done"); });
-    engine.Update(0.3f, 0.3f);
+    engine.Advance(0.3f, 0.3f);
     EXPECT_THAT(calls, ElementsAre("a"));
     s.Complete();
     // A tween's completion counts at its end time, among the callbacks.
@@ -469,10 +469,10 @@ TEST(Sequence, KillDropsRemainingCallbacksButNotTweensTheyStarted) {
     float fromCallback = 0, inside = 0;
     bool late = false;
     Sequence s = engine.CreateSequence();
-    s.InsertCallback(0, [&] { engine.To(&fromCallback, 1, 1).SetEase(Ease::Linear); })
-        .Insert(0, engine.To(&inside, 1, 1).SetEase(Ease::Linear))
-        .InsertCallback(1, [&] { late = true; });
-    engine.Update(0.25f, 0.25f);
+    s.At(0, [&] { engine.To(&fromCallback, 1, 1).SetEase(Ease::Linear); })
+        .At(0, engine.To(&inside, 1, 1).SetEase(Ease::Linear))
+        .At(1, [&] { late = true; });
+    engine.Advance(0.25f, 0.25f);
     s.Kill();
     Step(engine, 4, 0.25f);
     EXPECT_FALSE(late);
@@ -487,9 +487,9 @@ TEST(Sequence, PausedRestartAndZeroLength) {
     float x = 0;
     Sequence s = engine.CreateSequence();
     s.Pause();
-    s.InsertCallback(0, [&] { calls.push_back("start"); })
-        .Append(engine.To(&x, 1, 1).SetEase(Ease::Linear))
-        .AppendCallback([&] { calls.push_back("end"); });
+    s.At(0, [&] { calls.push_back("start"); })
+        .Then(engine.To(&x, 1, 1).SetEase(Ease::Linear))
+        .Then([&] { calls.push_back("end"); });
     Step(engine, 3, 0.25f);
     EXPECT_TRUE(calls.empty());  // built while paused: nothing ran
     s.Restart();
@@ -505,8 +505,8 @@ TEST(Sequence, PausedRestartAndZeroLength) {
     // Only callbacks at 0: the whole sequence runs in its first update, in insertion order.
     calls.clear();
     Sequence now = engine.CreateSequence();
-    now.AppendCallback([&] { calls.push_back("1"); }).AppendCallback([&] { calls.push_back("2"); });
-    engine.Update(0, 0);
+    now.Then([&] { calls.push_back("1"); }).Then([&] { calls.push_back("2"); });
+    engine.Advance(0, 0);
     EXPECT_THAT(calls, ElementsAre("1", "2"));
     EXPECT_FALSE(now.IsActive());
 }
@@ -516,15 +516,15 @@ TEST(Sequence, DelayAndLoopingTweensRewindEachLoop) {
     float angle = 0;
     int repeats = 0;
     Sequence s = engine.CreateSequence();
-    s.AppendCallback([&] { ++repeats; })
-        .Append(engine.To(&angle, -4, 0.2f).SetEase(Ease::Linear))
-        .Append(engine.To(&angle, 4, 0.3f).SetEase(Ease::Linear))
-        .Append(engine.To(&angle, 0, 0.1f).SetEase(Ease::Linear))
-        .SetLoops(-1)
+    s.Then([&] { ++repeats; })
+        .Then(engine.To(&angle, -4, 0.2f).SetEase(Ease::Linear))
+        .Then(engine.To(&angle, 4, 0.3f).SetEase(Ease::Linear))
+        .Then(engine.To(&angle, 0, 0.1f).SetEase(Ease::Linear))
+        .Repeat(-1)
         .SetDelay(1);
-    engine.Update(0.9f, 0.9f);
+    engine.Advance(0.9f, 0.9f);
     EXPECT_EQ(repeats, 0);
-    engine.Update(0.2f, 0.2f);  // 0.1 into the first loop
+    engine.Advance(0.2f, 0.2f);  // 0.1 into the first loop
     EXPECT_EQ(repeats, 1);
     EXPECT_NEAR(angle, -2, 1e-5f);
     Step(engine, 6, 0.1f);  // 0.7: 0.1 into the second loop
@@ -537,14 +537,14 @@ TEST(Sequence, RefusesTweensThatAlreadyRan) {
     TweenEngine engine;
     float x = 0;
     Tween used = engine.To(&x, 1, 1);
-    engine.Update(0.1f, 0.1f);
+    engine.Advance(0.1f, 0.1f);
     Sequence s = engine.CreateSequence();
-    s.Append(used);
+    s.Then(used);
     EXPECT_TRUE(log.Contains("fresh tween"));
     EXPECT_FLOAT_EQ(s.Duration(), 0);
     EXPECT_TRUE(used.IsPlaying());  // left alone
     Tween inner = engine.To(&x, 1, 1);
-    s.Append(inner);
+    s.Then(inner);
     inner.Kill();  // controlled by the sequence
     EXPECT_TRUE(inner.IsActive());
     EXPECT_TRUE(log.Contains("controlled by its sequence"));
@@ -556,8 +556,8 @@ TEST(Sequence, KillTweensOfSilencesTweensInsideSequences) {
     float x = 0;
     bool ended = false;
     Sequence s = engine.CreateSequence();
-    s.Append(engine.To(&x, 1, 1).SetTarget(&target)).AppendCallback([&] { ended = true; });
-    engine.Update(0.5f, 0.5f);
+    s.Then(engine.To(&x, 1, 1).SetTarget(&target)).Then([&] { ended = true; });
+    engine.Advance(0.5f, 0.5f);
     float reached = x;
     EXPECT_EQ(engine.KillTweensOf(&target, true), 1);
     Step(engine, 3, 0.5f);
@@ -579,10 +579,10 @@ TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnUpdate) {
         for (int i = 0; i < 1000; ++i) engine.To(&d, 1, 1);
     });
     later = engine.To(&b, 1, 1);
-    engine.Update(0.2f, 0.2f);
+    engine.Advance(0.2f, 0.2f);
     EXPECT_FLOAT_EQ(b, 0);
     EXPECT_FLOAT_EQ(c, 0);  // created during the update: first advanced by the next
-    engine.Update(0.5f, 0.5f);
+    engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(c, 0.5f);
     EXPECT_EQ(engine.ActiveCount(), 1001u);
 }
@@ -595,15 +595,15 @@ TEST(TweenSafety, TweensEndThemselvesFromTheirOwnCallbacks) {
     std::string seen;
     // The capture is too big to sit inside the callback object, so freeing the callback while
     // it runs would show up as a use after free.
-    self = engine.To(&x, 1, 1).OnUpdate([&, tag = std::string(64, 'k')] {
+    self = engine.To(&x, 1, 1).OnChange([&, tag = std::string(64, 'k')] {
         ++updates;
         self.Kill();
         seen = tag;
     });
     Tween selfComplete;
     selfComplete =
-        engine.To(&y, 1, 1).OnUpdate([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
-    engine.To(&z, 1, 1).OnUpdate([&] { engine.KillAll(); });
+        engine.To(&y, 1, 1).OnChange([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
+    engine.To(&z, 1, 1).OnChange([&] { engine.KillAll(); });
     Step(engine, 3, 0.25f);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(seen.size(), 64u);
@@ -617,30 +617,30 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     std::vector<std::string> calls;
     Sequence killer = engine.CreateSequence();
     killer
-        .InsertCallback(0.1f,
+        .At(0.1f,
                         [&] {
                             calls.push_back("kill");
                             killer.Kill();
                         })
-        .InsertCallback(0.1f, [&] { calls.push_back("never"); })
-        .InsertCallback(0.2f, [&] { calls.push_back("never"); });
+        .At(0.1f, [&] { calls.push_back("never"); })
+        .At(0.2f, [&] { calls.push_back("never"); });
     Sequence grower = engine.CreateSequence();
-    grower.InsertCallback(0, [&] {
+    grower.At(0, [&] {
         calls.push_back("grow");
-        for (int i = 0; i < 50; ++i) grower.InsertCallback(0.5f, [&] { calls.push_back("added"); });
+        for (int i = 0; i < 50; ++i) grower.At(0.5f, [&] { calls.push_back("added"); });
     });
     Sequence completer = engine.CreateSequence();
     completer
-        .InsertCallback(0.1f,
+        .At(0.1f,
                         [&] {
                             calls.push_back("complete");
                             completer.Complete();
                         })
-        .InsertCallback(0.9f, [&] { calls.push_back("rest"); })
+        .At(0.9f, [&] { calls.push_back("rest"); })
         .OnComplete([&] { calls.push_back("completed"); });
-    engine.Update(0.3f, 0.3f);
+    engine.Advance(0.3f, 0.3f);
     EXPECT_THAT(calls, ElementsAre("kill", "grow", "complete", "rest", "completed"));
-    engine.Update(0.3f, 0.3f);
+    engine.Advance(0.3f, 0.3f);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "added"), 50);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "never"), 0);
     EXPECT_EQ(engine.ActiveCount(), 0u);
@@ -650,8 +650,8 @@ TEST(TweenSafety, UpdateFromInsideAnUpdateIsRefused) {
     ScopedLogCapture log;
     TweenEngine engine;
     float x = 0;
-    engine.To(&x, 1, 1).SetEase(Ease::Linear).OnUpdate([&] { engine.Update(1, 1); });
-    engine.Update(0.5f, 0.5f);
+    engine.To(&x, 1, 1).SetEase(Ease::Linear).OnChange([&] { engine.Advance(1, 1); });
+    engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 0.5f);
     EXPECT_TRUE(log.Contains("inside an update"));
 }
@@ -662,7 +662,7 @@ TEST(TweenEngineCapacity, ReservedRoomHoldsManyTweens) {
     std::vector<float> values(800);
     for (float& v : values) engine.To(&v, 1, 1);
     EXPECT_EQ(engine.ActiveCount(), 800u);
-    engine.Update(1, 1);
+    engine.Advance(1, 1);
     EXPECT_EQ(engine.ActiveCount(), 0u);
     for (float v : values) EXPECT_FLOAT_EQ(v, 1);
 }
