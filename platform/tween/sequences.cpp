@@ -15,6 +15,11 @@ double EndOf(const TimedTweenSlot& s, double start) {
     return start + static_cast<double>(s.delay) + static_cast<double>(s.duration) * s.loops;
 }
 
+// The slot still holds the same sequence, and no restart or completion began since epoch.
+bool Unchanged(const SequenceSlot& s, uint32_t generation, uint32_t epoch) {
+    return s.live && s.generation == generation && s.epoch == epoch;
+}
+
 void Insert(SequenceSlot& s, SequenceItem item) {
     auto at = std::upper_bound(s.items.begin(), s.items.end(), item.start,
                                [](double t, const SequenceItem& it) { return t < it.start; });
@@ -59,7 +64,7 @@ void TweenEngine::AdvanceSequence(uint32_t id, double time) {
         if (!RunItems(id, length)) return;
         const uint32_t epoch = s.epoch;
         RewindSequence(s);
-        if (!Alive(id, generation, epoch)) return;
+        if (!Unchanged(s, generation, epoch)) return;
         ++s.loopIndex;
     }
     const double local = finished ? length : t - s.loopIndex * length;
@@ -87,7 +92,7 @@ bool TweenEngine::RunItems(uint32_t id, double local) {
             if (!extras.onComplete) continue;
             std::function<void()> fn = extras.onComplete;
             fn();
-            if (!Alive(id, generation, epoch)) return false;
+            if (!Unchanged(s, generation, epoch)) return false;
         }
         return true;
     };
@@ -101,7 +106,7 @@ bool TweenEngine::RunItems(uint32_t id, double local) {
             if (s.items[i].callback) {
                 std::function<void()> fn = s.items[i].callback;
                 fn();
-                if (!Alive(id, generation, epoch)) return false;
+                if (!Unchanged(s, generation, epoch)) return false;
             }
             continue;
         }
@@ -118,8 +123,8 @@ bool TweenEngine::RunItems(uint32_t id, double local) {
             continue;
         }
         const double start = s.items[i].start;
-        const bool finished = AdvanceTween(childId, local - start);
-        if (!Alive(id, generation, epoch)) return false;
+        const bool finished = AdvanceTween(childId, *child, local - start);
+        if (!Unchanged(s, generation, epoch)) return false;
         if (!finished) continue;
         s.items[i].done = true;
         child = FindTween(childId, childGeneration);
@@ -164,7 +169,7 @@ void TweenEngine::CompleteSequence(uint32_t id) {
             }
             if (!RunItems(id, length)) return;
             RewindSequence(s);
-            if (!Alive(id, generation, epoch)) return;
+            if (!Unchanged(s, generation, epoch)) return;
             ++s.loopIndex;
         }
     }

@@ -71,14 +71,13 @@ TimedTweenSlot* TweenEngine::FindTween(uint32_t id, uint32_t generation) const {
     return nullptr;
 }
 
+TweenSlotExtras* TweenEngine::FindExtras(uint32_t id, uint32_t generation) const {
+    return Find(id, generation) != nullptr ? &ExtrasAt(id) : nullptr;
+}
+
 TweenSlotCore* TweenEngine::Find(uint32_t id, uint32_t generation) const {
     if (KindOfId(id) == TweenKind::Sequence) return sequences.Find(IndexOfId(id), generation);
     return FindTween(id, generation);
-}
-
-bool TweenEngine::Alive(uint32_t id, uint32_t generation, uint32_t epoch) const {
-    const TweenSlotCore& s = CoreAt(id);
-    return s.live && s.generation == generation && s.epoch == epoch;
 }
 
 void TweenEngine::Release(uint32_t id) {
@@ -99,25 +98,26 @@ void TweenEngine::Release(uint32_t id) {
         FreeSlot(id);
 }
 
+template <class S>
+void TweenEngine::FreeIn(SlotPool<S>& pool, uint32_t index) {
+    const typename S::Held held(pool.At(index));
+    pool.Give(index);
+}
+
 void TweenEngine::FreeSlot(uint32_t id) {
-    HeldCallables held;  // destroyed last, with the slot back in its pool
     const uint32_t index = IndexOfId(id);
     switch (KindOfId(id)) {
         case TweenKind::Value:
-            values.At(index).Take(held);
-            values.Give(index);
+            FreeIn(values, index);
             break;
         case TweenKind::Shake:
-            shakes.At(index).Take(held);
-            shakes.Give(index);
+            FreeIn(shakes, index);
             break;
         case TweenKind::DelayedCall:
-            delayedCalls.At(index).Take(held);
-            delayedCalls.Give(index);
+            FreeIn(delayedCalls, index);
             break;
         case TweenKind::Sequence:
-            sequences.At(index).Take(held);
-            sequences.Give(index);
+            FreeIn(sequences, index);
             break;
     }
 }
@@ -209,15 +209,14 @@ void TweenEngine::Advance(float gameDelta, float realDelta) {
 // ---------------------------------------------------------------------------------------------
 // Tweens of every kind
 
-bool TweenEngine::AdvanceTween(uint32_t id, double time) {
-    const uint32_t index = IndexOfId(id);
+bool TweenEngine::AdvanceTween(uint32_t id, TimedTweenSlot& s, double time) {
     switch (KindOfId(id)) {
         case TweenKind::Value:
-            return AdvanceTweenSlot(values.At(index), time);
+            return AdvanceTweenSlot(static_cast<ValueTweenSlot&>(s), time);
         case TweenKind::Shake:
-            return AdvanceTweenSlot(shakes.At(index), time);
+            return AdvanceTweenSlot(static_cast<ShakeTweenSlot&>(s), time);
         case TweenKind::DelayedCall:
-            return AdvanceTweenSlot(delayedCalls.At(index), time);
+            return AdvanceTweenSlot(static_cast<DelayedCallSlot&>(s), time);
         case TweenKind::Sequence:
             break;
     }
@@ -241,18 +240,35 @@ void TweenEngine::RewindTween(uint32_t id) {
     }
 }
 
-void TweenEngine::FinishTop(uint32_t id) {
-    TweenSlotCore& s = CoreAt(id);
-    TweenSlotExtras& extras = ExtrasAt(id);
+template <class S>
+void TweenEngine::FinishTop(uint32_t id, S& s) {
     s.completed = true;
     if (s.releaseWhenDone) {
-        std::function<void()> fn = std::move(extras.onComplete);
-        extras.onComplete = nullptr;
+        std::function<void()> fn = std::move(s.extras.onComplete);
+        s.extras.onComplete = nullptr;
         Release(id);
         if (fn) fn();
-    } else if (extras.onComplete) {
-        std::function<void()> fn = extras.onComplete;
+    } else if (s.extras.onComplete) {
+        std::function<void()> fn = s.extras.onComplete;
         fn();
+    }
+}
+
+void TweenEngine::FinishTop(uint32_t id) {
+    const uint32_t index = IndexOfId(id);
+    switch (KindOfId(id)) {
+        case TweenKind::Value:
+            FinishTop(id, values.At(index));
+            break;
+        case TweenKind::Shake:
+            FinishTop(id, shakes.At(index));
+            break;
+        case TweenKind::DelayedCall:
+            FinishTop(id, delayedCalls.At(index));
+            break;
+        case TweenKind::Sequence:
+            FinishTop(id, sequences.At(index));
+            break;
     }
 }
 

@@ -132,21 +132,26 @@ class TweenEngine : public Lifetime {
     TweenSlotCore& CoreAt(uint32_t id) const;
     TweenSlotExtras& ExtrasAt(uint32_t id) const;
     TweenSlotCore* Find(uint32_t id, uint32_t generation) const;
+    TweenSlotExtras* FindExtras(uint32_t id, uint32_t generation) const;
     /// A live tween (value tween, shake or delayed call); nullptr for a sequence.
     TimedTweenSlot* FindTween(uint32_t id, uint32_t generation) const;
-    bool Alive(uint32_t id, uint32_t generation, uint32_t epoch) const;
     void Release(uint32_t id);
     void FreeSlot(uint32_t id);
+    template <class S>
+    void FreeIn(SlotPool<S>& pool, uint32_t index);
     void FlushPending();
 
     // Tweens of every kind.
     template <class S>
     void AdvanceTop(S& s, Entry e, double game, double real);
-    bool AdvanceTween(uint32_t id, double time);
+    /// s is the live tween id names.
+    bool AdvanceTween(uint32_t id, TimedTweenSlot& s, double time);
     void RewindTween(uint32_t id);
     /// Marks a top-level tween or sequence finished, releases it unless kept, and runs its
     /// completion callback last.
     void FinishTop(uint32_t id);
+    template <class S>
+    void FinishTop(uint32_t id, S& s);
     void CompleteTween(uint32_t id);
 
     // Sequences (sequences.cpp).

@@ -73,7 +73,7 @@ Self& TweenHandle<Self>::Repeat(int count, Loop type) {
 template <class Self>
 Self& TweenHandle<Self>::SetTarget(const void* target) {
     if (TweenEngine* e = engine.Get())
-        if (e->Control(id, generation, false)) e->ExtrasAt(id).target = target;
+        if (auto* x = e->FindExtras(id, generation)) x->target = target;
     return Me();
 }
 
@@ -101,7 +101,7 @@ Self& TweenHandle<Self>::KeepWhenDone(bool keep) {
 template <class Self>
 Self& TweenHandle<Self>::OnComplete(std::function<void()> fn) {
     if (TweenEngine* e = engine.Get())
-        if (e->Control(id, generation, false)) e->ExtrasAt(id).onComplete = std::move(fn);
+        if (auto* x = e->FindExtras(id, generation)) x->onComplete = std::move(fn);
     return Me();
 }
 

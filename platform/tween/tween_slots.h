@@ -79,24 +79,20 @@ struct TweenSlotExtras {
     const void* target = nullptr;
 };
 
-/// The callables a freed slot held, destroyed once the slot is back in its pool: destroying a
-/// callable may run code that calls back into the engine.
+/// The callables every freed slot held. A slot's callables are destroyed only once the slot is
+/// back in its pool: destroying a callable may run code that calls back into the engine.
 struct HeldCallables {
     std::function<void()> onChange, onComplete;
     std::shared_ptr<const LifeState> link;
-    TweenGetter getter;
-    TweenSetter setter;
-    std::function<Vec3()> shakeGetter;
-    std::function<void(Vec3)> shakeSetter;
-};
 
-inline void TakeCommon(TweenSlotCore& core, TweenSlotExtras& extras, HeldCallables& held) {
-    held.onChange = std::move(core.onChange);
-    held.link = std::move(core.link);
-    held.onComplete = std::move(extras.onComplete);
-    core.onChange = nullptr;
-    extras.onComplete = nullptr;
-}
+    HeldCallables(TweenSlotCore& core, TweenSlotExtras& extras)
+        : onChange(std::move(core.onChange)),
+          onComplete(std::move(extras.onComplete)),
+          link(std::move(core.link)) {
+        core.onChange = nullptr;
+        extras.onComplete = nullptr;
+    }
+};
 
 /// The kinds that run for a duration, loop by loop: value tweens, shakes and delayed calls.
 struct TimedTweenSlot : TweenSlotCore {
@@ -166,14 +162,16 @@ struct ValueTweenSlot : TimedTweenSlot {
         start = end = applied = TweenValue{};
         extras.target = nullptr;
     }
-    void Take(HeldCallables& held) {
-        TakeCommon(*this, extras, held);
-        held.getter = std::move(getter);
-        held.setter = std::move(setter);
-        getter = nullptr;
-        setter = nullptr;
-        curve.Clear();
-    }
+    struct Held : HeldCallables {
+        TweenGetter getter;
+        TweenSetter setter;
+        explicit Held(ValueTweenSlot& s)
+            : HeldCallables(s, s.extras), getter(std::move(s.getter)), setter(std::move(s.setter)) {
+            s.getter = nullptr;
+            s.setter = nullptr;
+            s.curve.Clear();
+        }
+    };
 };
 
 /// One update at a time since creation; true once the last loop ended.
@@ -212,14 +210,16 @@ struct ShakeTweenSlot : TimedTweenSlot {
         strength = applied = from = to = direction = Vec3{};
         extras.target = nullptr;
     }
-    void Take(HeldCallables& held) {
-        TakeCommon(*this, extras, held);
-        held.shakeGetter = std::move(getter);
-        held.shakeSetter = std::move(setter);
-        getter = nullptr;
-        setter = nullptr;
-        curve.Clear();
-    }
+    struct Held : HeldCallables {
+        std::function<Vec3()> getter;
+        std::function<void(Vec3)> setter;
+        explicit Held(ShakeTweenSlot& s)
+            : HeldCallables(s, s.extras), getter(std::move(s.getter)), setter(std::move(s.setter)) {
+            s.getter = nullptr;
+            s.setter = nullptr;
+            s.curve.Clear();
+        }
+    };
 };
 
 bool AdvanceTweenSlot(ShakeTweenSlot& s, double time);
@@ -236,7 +236,9 @@ struct DelayedCallSlot : TimedTweenSlot {
         ResetCore();
         extras.target = nullptr;
     }
-    void Take(HeldCallables& held) { TakeCommon(*this, extras, held); }
+    struct Held : HeldCallables {
+        explicit Held(DelayedCallSlot& s) : HeldCallables(s, s.extras) {}
+    };
 };
 
 bool AdvanceTweenSlot(DelayedCallSlot& s, double time);
@@ -268,10 +270,11 @@ struct SequenceSlot : TweenSlotCore {
         length = lastStart = 0;
         extras.target = nullptr;
     }
-    void Take(HeldCallables& held) {
-        TakeCommon(*this, extras, held);
-        // Item storage is kept for the slot's next sequence.
-        for (SequenceItem& item : items) item.callback = nullptr;
-        items.clear();
-    }
+    struct Held : HeldCallables {
+        explicit Held(SequenceSlot& s) : HeldCallables(s, s.extras) {
+            // Item storage is kept for the slot's next sequence.
+            for (SequenceItem& item : s.items) item.callback = nullptr;
+            s.items.clear();
+        }
+    };
 };
