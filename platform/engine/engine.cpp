@@ -11,7 +11,7 @@ namespace {
 Engine* current = nullptr;
 }
 
-Engine::Engine() : tweens(std::make_unique<TweenEngine>()), previous(current) {
+Engine::Engine() : tweens(std::make_unique<TweenEngine>()), tweensInstalled(*tweens), previous(current) {
     Time::Reset();
     current = this;
 }

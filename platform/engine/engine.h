@@ -8,6 +8,7 @@
 
 #include "platform/engine/scene_manager.h"
 #include "platform/time/time.h"
+#include "platform/tween/current_tweens.h"
 
 class TweenEngine;
 
@@ -46,6 +47,7 @@ class Engine {
 
     SceneManager scenes;
     std::unique_ptr<TweenEngine> tweens;
+    CurrentTweensScope tweensInstalled;  // CurrentTweens() answers ours while we exist
     double fixedAccumulator = 0;
     uint64_t passCount = 0;  // numbers the frame walks, see Scene::RunUpdates
     Engine* previous = nullptr;

@@ -1,10 +1,32 @@
-// Kept apart from tween_engine.cpp: only code that reaches the running engine links the engine.
+#include "platform/tween/current_tweens.h"
+
 #include "platform/device/debug_log.h"
-#include "platform/engine/engine.h"
 #include "platform/tween/tween_engine.h"
 
+namespace {
+CurrentTweensScope* newest = nullptr;
+}
+
+CurrentTweensScope::CurrentTweensScope(TweenEngine& e) : engine(&e), older(newest) {
+    newest = this;
+}
+
+CurrentTweensScope::~CurrentTweensScope() {
+    // Unlinked wherever it is, so a scope that outlives a newer one never points at it.
+    for (CurrentTweensScope** at = &newest; *at != nullptr; at = &(*at)->older) {
+        if (*at == this) {
+            *at = older;
+            return;
+        }
+    }
+}
+
+TweenEngine* CurrentTweensOrNull() {
+    return newest != nullptr ? newest->engine : nullptr;
+}
+
 TweenEngine& CurrentTweens() {
-    if (Engine* engine = Engine::CurrentOrNull()) return engine->Tweens();
+    if (TweenEngine* engine = CurrentTweensOrNull()) return *engine;
     static TweenEngine idle;
     DebugLog::Error("Tweens: no engine is running; this tween will never play");
     return idle;

@@ -38,8 +38,8 @@ class TransformTweens {
                                TweenEngine& engine = CurrentTweens());
     /// World rotation given as Euler angles in degrees. AsAngles reads the start angles back
     /// from the rotation (each in 0..360), which is exact for turns about one axis.
-    static Tween RotateTo(Transform& t, Vec3 eulerDegrees, float duration,
-                          TurnPath mode = TurnPath::Shortest, TweenEngine& engine = CurrentTweens());
+    static Tween RotateTo(Transform& t, Vec3 eulerDegrees, float duration, TurnPath mode = TurnPath::Shortest,
+                          TweenEngine& engine = CurrentTweens());
     static Tween LocalRotateTo(Transform& t, Vec3 eulerDegrees, float duration,
                                TurnPath mode = TurnPath::Shortest, TweenEngine& engine = CurrentTweens());
 

@@ -1,7 +1,7 @@
 #pragma once
-// Handles to running value animations. A handle names its tween by slot and generation, so it
-// stays safe to hold after the tween ended, and after the engine is gone: every call on a dead
-// handle does nothing (queries answer false or 0).
+// Handles to running value animations. A handle names its tween by kind, slot and generation,
+// so it stays safe to hold after the tween ended, and after the engine is gone: every call on a
+// dead handle does nothing (queries answer false or 0).
 //
 //   Tween t = engine.To(&alpha, 1.0f, 0.3f).SetEase(Ease::OutExpo).OnComplete([] { ... });
 //   t.Kill();      // stops where it stands, no completion callback
@@ -66,11 +66,11 @@ class TweenHandle {
 
   protected:
     TweenHandle() = default;
-    TweenHandle(TweenEngine* engine, uint32_t slot, uint32_t generation);
+    TweenHandle(TweenEngine* engine, uint32_t id, uint32_t generation);
     Self& Me() { return static_cast<Self&>(*this); }
 
     Ref<TweenEngine> engine;
-    uint32_t slot = 0;
+    uint32_t id = 0;  // the kind of slot in the top bits, the slot's index below
     uint32_t generation = 0;
 
     friend class TweenEngine;
@@ -94,7 +94,7 @@ class Tween : public TweenHandle<Tween> {
   private:
     friend class TweenEngine;
     friend class Sequence;
-    Tween(TweenEngine* e, uint32_t s, uint32_t g) : TweenHandle(e, s, g) {}
+    Tween(TweenEngine* e, uint32_t i, uint32_t g) : TweenHandle(e, i, g) {}
 };
 
 /// A timeline of tweens and callbacks at absolute times (seconds from the sequence's start).
@@ -119,5 +119,5 @@ class Sequence : public TweenHandle<Sequence> {
 
   private:
     friend class TweenEngine;
-    Sequence(TweenEngine* e, uint32_t s, uint32_t g) : TweenHandle(e, s, g) {}
+    Sequence(TweenEngine* e, uint32_t i, uint32_t g) : TweenHandle(e, i, g) {}
 };

@@ -12,7 +12,6 @@
 // Callbacks may create, kill and complete tweens (their own included) at any time; memory of a
 // killed tween is reused only after the outermost engine call returns.
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,12 +21,19 @@
 
 #include "platform/core/lifetime.h"
 #include "platform/core/vec.h"
+#include "platform/tween/current_tweens.h"
+#include "platform/tween/slot_pool.h"
 #include "platform/tween/tween.h"
+#include "platform/tween/tween_value.h"
 
-/// The kinds of value a tween can animate.
-template <class T>
-concept TweenValueType = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> ||
-    std::same_as<T, Rgba> || std::same_as<T, Quat>;
+// Each kind of tween has its own slots (platform/tween/tween_slots.h).
+struct TweenSlotCore;
+struct TimedTweenSlot;
+struct TweenSlotExtras;
+struct ValueTweenSlot;
+struct ShakeTweenSlot;
+struct DelayedCallSlot;
+struct SequenceSlot;
 
 class TweenEngine : public Lifetime {
   public:
@@ -45,8 +51,10 @@ class TweenEngine : public Lifetime {
                                                                  std::type_identity_t<T> end,
                                                                  float duration) {
         return CreateTween(
-            KindOf<T>(), [g = std::move(getter)](Value& out) { out = Pack(static_cast<T>(g())); },
-            [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }, Pack(end), duration);
+            TweenValueKindOf<T>(),
+            [g = std::move(getter)](TweenValue& out) { out = PackTweenValue(static_cast<T>(g())); },
+            [s = std::move(setter)](const TweenValue& v) { s(UnpackTweenValue<T>(v)); }, PackTweenValue(end),
+            duration);
     }
     /// Tweens *value; the pointee must outlive the tween (link the tween to its owner).
     template <TweenValueType T>
@@ -58,7 +66,8 @@ class TweenEngine : public Lifetime {
     requires std::invocable<S&, T> Tween FromTo(T from, std::type_identity_t<T> to, float duration,
                                                 S setter) {
         return CreateFromTo(
-            KindOf<T>(), Pack(from), [s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }, Pack(to),
+            TweenValueKindOf<T>(), PackTweenValue(from),
+            [s = std::move(setter)](const TweenValue& v) { s(UnpackTweenValue<T>(v)); }, PackTweenValue(to),
             duration);
     }
     /// Shakes a position around where it is when the shake starts, and returns it there at the
@@ -70,9 +79,9 @@ class TweenEngine : public Lifetime {
     requires std::same_as<std::decay_t<std::invoke_result_t<G&>>, Vec3> && std::invocable<S&, Vec3> Tween
     Shake(G getter, S setter, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
           bool fadeOut = true) {
-        return CreateShake([g = std::move(getter)](Value& out) { out = Pack(static_cast<Vec3>(g())); },
-                           [s = std::move(setter)](const Value& v) { s(Unpack<Vec3>(v)); }, duration,
-                           strength, vibrato, randomness, fadeOut);
+        return CreateShake([g = std::move(getter)] { return static_cast<Vec3>(g()); },
+                           [s = std::move(setter)](Vec3 v) { s(v); }, duration, strength, vibrato, randomness,
+                           fadeOut);
     }
     /// Calls fn once after seconds (of real time unless realTime is false).
     Tween DelayedCall(float seconds, std::function<void()> fn, bool realTime = true);
@@ -90,7 +99,8 @@ class TweenEngine : public Lifetime {
     void KillAll();
     /// Live tweens and sequences outside sequences (a sequence counts once).
     size_t ActiveCount() const;
-    /// Makes room for this many simultaneous tweens and sequences without allocating later.
+    /// Makes room for this many simultaneous value tweens and sequences without allocating
+    /// later (shakes and delayed calls have slots of their own, made as they are needed).
     void Reserve(size_t tweens, size_t sequences);
 
   private:
@@ -99,103 +109,75 @@ class TweenEngine : public Lifetime {
     friend class Tween;
     friend class Sequence;
 
-    enum class Kind : uint8_t { None, Float, Vec2, Vec3, Rgba, Quat, Shake };
-    struct Value {
-        float v[4] = {0, 0, 0, 0};
-    };
-    using Getter = std::function<void(Value&)>;
-    using Setter = std::function<void(const Value&)>;
-    struct Slot;
-    struct SequenceItem;
     struct CallScope;
     struct Entry {
-        uint32_t slot;
+        uint32_t id;
         uint32_t generation;
     };
 
-    template <class T>
-    static constexpr Kind KindOf() {
-        if constexpr (std::is_same_v<T, float>)
-            return Kind::Float;
-        else if constexpr (std::is_same_v<T, Vec2>)
-            return Kind::Vec2;
-        else if constexpr (std::is_same_v<T, Vec3>)
-            return Kind::Vec3;
-        else if constexpr (std::is_same_v<T, Rgba>)
-            return Kind::Rgba;
-        else
-            return Kind::Quat;
-    }
-    static Value Pack(float f) { return {{f, 0, 0, 0}}; }
-    static Value Pack(Vec2 p) { return {{p.x, p.y, 0, 0}}; }
-    static Value Pack(Vec3 p) { return {{p.x, p.y, p.z, 0}}; }
-    static Value Pack(Rgba c) { return {{c.r, c.g, c.b, c.a}}; }
-    static Value Pack(Quat q) { return {{q.x, q.y, q.z, q.w}}; }
-    template <class T>
-    static T Unpack(const Value& v) {
-        if constexpr (std::is_same_v<T, float>)
-            return v.v[0];
-        else if constexpr (std::is_same_v<T, Vec2>)
-            return {v.v[0], v.v[1]};
-        else if constexpr (std::is_same_v<T, Vec3>)
-            return {v.v[0], v.v[1], v.v[2]};
-        else if constexpr (std::is_same_v<T, Rgba>)
-            return {v.v[0], v.v[1], v.v[2], v.v[3]};
-        else
-            return {v.v[0], v.v[1], v.v[2], v.v[3]};
+    Tween CreateTween(TweenValueKind kind, TweenGetter getter, TweenSetter setter, TweenValue end,
+                      float duration);
+    Tween CreateFromTo(TweenValueKind kind, TweenValue from, TweenSetter setter, TweenValue to,
+                       float duration);
+    Tween CreateShake(std::function<Vec3()> getter, std::function<void(Vec3)> setter, float duration,
+                      Vec3 strength, int vibrato, float randomness, bool fadeOut);
+    /// Puts a new slot on the update list and hands out its handle.
+    template <class Handle>
+    Handle Track(uint32_t id, uint32_t generation) {
+        running.push_back({id, generation});
+        return Handle(this, id, generation);
     }
 
-    Tween CreateTween(Kind kind, Getter getter, Setter setter, Value end, float duration);
-    Tween CreateFromTo(Kind kind, Value from, Setter setter, Value to, float duration);
-    Tween CreateShake(Getter getter, Setter setter, float duration, Vec3 strength, int vibrato,
-                      float randomness, bool fadeOut);
-
-    // Slots: stable storage (chunks never move), reused only when no engine call is running.
-    Slot& At(uint32_t index) const;
-    Slot* Find(uint32_t index, uint32_t generation) const;
-    uint32_t Allocate();
-    void Release(uint32_t index);
-    void FreeSlot(uint32_t index);
+    // Slots by id: the id's kind picks the pool. Storage is reused only when no engine call runs.
+    TweenSlotCore& CoreAt(uint32_t id) const;
+    TweenSlotExtras& ExtrasAt(uint32_t id) const;
+    TweenSlotCore* Find(uint32_t id, uint32_t generation) const;
+    TweenSlotExtras* FindExtras(uint32_t id, uint32_t generation) const;
+    /// A live tween (value tween, shake or delayed call); nullptr for a sequence.
+    TimedTweenSlot* FindTween(uint32_t id, uint32_t generation) const;
+    void Release(uint32_t id);
+    void FreeSlot(uint32_t id);
+    template <class S>
+    void FreeIn(SlotPool<S>& pool, uint32_t index);
     void FlushPending();
-    bool Alive(uint32_t index, uint32_t generation, uint32_t epoch) const;
 
-    // Tweens.
-    void StartTween(Slot& s);
-    bool AdvanceTween(Slot& s, double time);
-    void Apply(Slot& s, int loop, float u);
-    void RewindTween(Slot& s);
-    Vec3 ShakeOffset(Slot& s, float progress);
+    // Tweens of every kind.
+    template <class S>
+    void AdvanceTop(S& s, Entry e, double game, double real);
+    /// s is the live tween id names.
+    bool AdvanceTween(uint32_t id, TimedTweenSlot& s, double time);
+    void RewindTween(uint32_t id);
     /// Marks a top-level tween or sequence finished, releases it unless kept, and runs its
     /// completion callback last.
-    void FinishTop(uint32_t index);
-    void CompleteTween(uint32_t index);
+    void FinishTop(uint32_t id);
+    template <class S>
+    void FinishTop(uint32_t id, S& s);
+    void CompleteTween(uint32_t id);
 
-    // Sequences.
-    void AdvanceSequence(uint32_t index, double time);
-    bool RunItems(uint32_t index, double local);
-    void RewindSequence(Slot& s);
-    void CompleteSequence(uint32_t index);
+    // Sequences (sequences.cpp).
+    void AdvanceSequence(uint32_t id, double time);
+    bool RunItems(uint32_t id, double local);
+    void RewindSequence(SequenceSlot& s);
+    void CompleteSequence(uint32_t id);
     void AddToSequence(uint32_t seq, uint32_t seqGeneration, double time, const Tween& tween);
     void AddCallback(uint32_t seq, uint32_t seqGeneration, double time, std::function<void()> fn);
+    SequenceSlot* FindSequence(uint32_t id, uint32_t generation) const;
 
     // Handle operations; all ignore a dead handle.
-    Slot* Control(uint32_t index, uint32_t generation, bool changesTiming);
-    void Kill(uint32_t index, uint32_t generation);
-    void Complete(uint32_t index, uint32_t generation);
-    void Restart(uint32_t index, uint32_t generation);
+    TweenSlotCore* Control(uint32_t id, uint32_t generation, bool changesTiming);
+    void Kill(uint32_t id, uint32_t generation);
+    void Complete(uint32_t id, uint32_t generation);
+    void Restart(uint32_t id, uint32_t generation);
 
-    std::vector<std::unique_ptr<Slot[]>> chunks;
-    uint32_t slotCount = 0;
-    std::vector<uint32_t> freeSlots;
-    std::vector<uint32_t> pendingFree;  // released while an engine call runs
+    SlotPool<ValueTweenSlot> values;
+    SlotPool<ShakeTweenSlot> shakes;
+    SlotPool<DelayedCallSlot> delayedCalls;
+    SlotPool<SequenceSlot> sequences;
+    std::vector<uint32_t> pendingFree;  // ids released while an engine call runs
     std::vector<uint32_t> flushBatch;
-    std::vector<Entry> running;  // top-level tweens and sequences in creation order
+    std::vector<Entry> running;  // top-level tweens and sequences of every kind, in creation order
     int callDepth = 0;
     bool updating = false;
     bool flushing = false;
     bool runningDirty = false;
 };
-
-/// The tween engine of the current Engine (Engine::Current().Tweens()). Without an engine it
-/// logs an error and returns an engine that never updates, so the tweens made there never play.
-TweenEngine& CurrentTweens();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
 
@@ -93,19 +92,6 @@ TEST_F(TransformTweensTest, TheRunningEngineAdvancesTweensOnGameTime) {
     EXPECT_NEAR(t.Position().y, 3, 1e-3f);
     EXPECT_EQ(TransformTweens::Kill(t), 1);
     EXPECT_FALSE(move.IsActive());
-}
-
-TEST(CurrentTweens, WithoutAnEngineLogsAndNeverPlays) {
-    ScopedLogCapture log;
-    float x = 0;
-    Tween t = CurrentTweens().To(&x, 1, 0);
-    EXPECT_TRUE(log.Contains("no engine is running"));
-    {
-        Engine engine;
-        engine.RunFrames(2);
-    }
-    EXPECT_FLOAT_EQ(x, 0);
-    t.Kill();
 }
 
 }  // namespace

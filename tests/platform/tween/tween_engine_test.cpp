@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ TEST(Tween, ZeroDurationCompletesInItsFirstUpdate) {
     engine.To(&x, 5, 0).OnComplete([&] { ++completions; });
     engine.To(&y, 5, 0).SetDelay(0.5f);
     engine.To(&z, 5, 0).Repeat(-1);  // must neither hang nor run forever
-    EXPECT_FLOAT_EQ(x, 0);             // nothing happens at creation
+    EXPECT_FLOAT_EQ(x, 0);           // nothing happens at creation
     engine.Advance(0, 0);
     EXPECT_FLOAT_EQ(x, 5);
     EXPECT_FLOAT_EQ(z, 5);
@@ -375,6 +376,88 @@ TEST(Tween, KeptTweenCanBeRestarted) {
     EXPECT_EQ(engine.ActiveCount(), 0u);
 }
 
+// --- Kinds side by side -----------------------------------------------------------------------
+
+// Every kind keeps slots of its own; one maker per kind, each tagging its work in the journal.
+struct KindCase {
+    const char* name;
+    std::function<Tween(TweenEngine&, Vec3&, std::vector<std::string>&)> make;
+};
+const KindCase KINDS[] = {
+    {"value",
+     [](TweenEngine& e, Vec3& p, std::vector<std::string>& j) {
+         return e.To(&p.x, 1, 0.5f).OnComplete([&j] { j.push_back("value"); });
+     }},
+    {"shake",
+     [](TweenEngine& e, Vec3& p, std::vector<std::string>& j) {
+         return e.Shake([&p] { return p; }, [&p](Vec3 v) { p = v; }, 0.5f, Vec3{1, 1, 1}).OnComplete([&j] {
+             j.push_back("shake");
+         });
+     }},
+    {"call", [](TweenEngine& e, Vec3&,
+                std::vector<std::string>& j) { return e.DelayedCall(0.5f, [&j] { j.push_back("call"); }); }},
+};
+
+TEST(TweenKinds, AStaleHandleOfAnyKindNeverReachesAnotherTween) {
+    for (const KindCase& kind : KINDS) {
+        SCOPED_TRACE(kind.name);
+        TweenEngine engine;
+        Vec3 p{};
+        std::vector<std::string> journal;
+        // One of each kind first, so that every pool's first slot is taken.
+        std::vector<Tween> others;
+        for (const KindCase& other : KINDS) others.push_back(other.make(engine, p, journal));
+        Sequence seq = engine.CreateSequence();
+        seq.Wait(0.5f);
+        Tween old = kind.make(engine, p, journal);
+        old.Kill();
+        Tween fresh = kind.make(engine, p, journal);  // reuses the killed tween's slot
+        old.Complete();
+        old.Kill();
+        old.Pause();
+        EXPECT_FALSE(old.IsActive());
+        EXPECT_TRUE(fresh.IsPlaying());
+        for (const Tween& t : others) EXPECT_TRUE(t.IsPlaying());
+        EXPECT_TRUE(seq.IsPlaying());
+        EXPECT_TRUE(journal.empty());
+        EXPECT_EQ(engine.ActiveCount(), 5u);
+        others[0].Kill();
+        EXPECT_TRUE(fresh.IsActive());
+        EXPECT_TRUE(seq.IsActive());
+    }
+}
+
+TEST(TweenKinds, EveryKindRunsInCreationOrderAndIsFoundByItsTarget) {
+    TweenEngine engine;
+    Vec3 p{};
+    std::vector<std::string> journal;
+    int target = 0;
+    Tween call = KINDS[2].make(engine, p, journal).SetTarget(&target);
+    Sequence seq = engine.CreateSequence();
+    seq.Wait(0.5f).OnComplete([&] { journal.push_back("sequence"); }).SetTarget(&target);
+    Tween shake = KINDS[1].make(engine, p, journal).SetTarget(&target);
+    Tween value = KINDS[0].make(engine, p, journal).SetTarget(&target);
+    engine.Advance(0.25f, 0.25f);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(engine.IsTweening(&target));
+    engine.Advance(0.25f, 0.25f);
+    EXPECT_THAT(journal, ElementsAre("call", "sequence", "shake", "value"));
+    EXPECT_FALSE(engine.IsTweening(&target));
+
+    journal.clear();
+    KINDS[0].make(engine, p, journal).SetTarget(&target);
+    KINDS[2].make(engine, p, journal).SetTarget(&target);
+    Sequence again = engine.CreateSequence();
+    again.Then(KINDS[1].make(engine, p, journal).SetTarget(&target)).SetTarget(&target).OnComplete([&] {
+        journal.push_back("sequence");
+    });
+    // The shake inside the sequence is killed, the rest complete in creation order.
+    EXPECT_EQ(engine.KillTweensOf(&target, true), 4);
+    EXPECT_THAT(journal, ElementsAre("value", "call", "sequence"));
+    EXPECT_EQ(engine.ActiveCount(), 0u);
+    EXPECT_FALSE(engine.IsTweening(&target));
+}
+
 // --- Sequences ------------------------------------------------------------------------------
 
 TEST(Sequence, StepsFollowEachOtherAndReadTheirStartOnArrival) {
@@ -487,9 +570,9 @@ TEST(Sequence, PausedRestartAndZeroLength) {
     float x = 0;
     Sequence s = engine.CreateSequence();
     s.Pause();
-    s.At(0, [&] { calls.push_back("start"); })
-        .Then(engine.To(&x, 1, 1).SetEase(Ease::Linear))
-        .Then([&] { calls.push_back("end"); });
+    s.At(0, [&] { calls.push_back("start"); }).Then(engine.To(&x, 1, 1).SetEase(Ease::Linear)).Then([&] {
+        calls.push_back("end");
+    });
     Step(engine, 3, 0.25f);
     EXPECT_TRUE(calls.empty());  // built while paused: nothing ran
     s.Restart();
@@ -618,10 +701,10 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     Sequence killer = engine.CreateSequence();
     killer
         .At(0.1f,
-                        [&] {
-                            calls.push_back("kill");
-                            killer.Kill();
-                        })
+            [&] {
+                calls.push_back("kill");
+                killer.Kill();
+            })
         .At(0.1f, [&] { calls.push_back("never"); })
         .At(0.2f, [&] { calls.push_back("never"); });
     Sequence grower = engine.CreateSequence();
@@ -632,10 +715,10 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     Sequence completer = engine.CreateSequence();
     completer
         .At(0.1f,
-                        [&] {
-                            calls.push_back("complete");
-                            completer.Complete();
-                        })
+            [&] {
+                calls.push_back("complete");
+                completer.Complete();
+            })
         .At(0.9f, [&] { calls.push_back("rest"); })
         .OnComplete([&] { calls.push_back("completed"); });
     engine.Advance(0.3f, 0.3f);
