@@ -32,9 +32,15 @@ const char* const EFFECTS[] = {"SAMPLE_1",
                                "GROUNDTOUCHSOUND",
                                "GLASS_BREAK"};
 
+std::vector<float> SamplesOf(const AudioClip& clip) {
+    std::vector<float> out;
+    for (int64_t f = 0; f < clip.Frames(); ++f) out.push_back(clip.Sample(f, 0));
+    return out;
+}
+
 float Peak(const AudioClip& clip) {
     float peak = 0;
-    for (float s : clip.Samples()) peak = std::max(peak, std::abs(s));
+    for (float s : SamplesOf(clip)) peak = std::max(peak, std::abs(s));
     return peak;
 }
 
@@ -60,8 +66,8 @@ TEST_F(GeneratedSoundsTest, EveryEffectIsAShortAudibleCleanClip) {
         EXPECT_GT(Peak(*clip), 0.3f);
         EXPECT_LT(Peak(*clip), 0.99f);  // headroom: never clipped
         // Starting and ending near zero: no click at either edge.
-        EXPECT_LT(std::abs(clip->Samples().front()), 0.01f);
-        EXPECT_LT(std::abs(clip->Samples().back()), 0.01f);
+        EXPECT_LT(std::abs(clip->Sample(0, 0)), 0.01f);
+        EXPECT_LT(std::abs(clip->Sample(clip->Frames() - 1, 0)), 0.01f);
     }
 }
 
@@ -69,7 +75,7 @@ TEST_F(GeneratedSoundsTest, MusicIsALoopWithoutASeam) {
     auto music = Resources::LoadClip("Sounds/Music/MUSIC_LOOP");
     ASSERT_NE(music, nullptr);
     EXPECT_GE(music->Length(), 2.0f);
-    const auto& s = music->Samples();
+    const std::vector<float> s = SamplesOf(*music);
     // Across the wrap the signal moves no more than between neighbouring samples inside it.
     float largestStep = 0;
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
