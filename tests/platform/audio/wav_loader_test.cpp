@@ -13,6 +13,11 @@
 
 namespace {
 
+void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 WavLoadResult DecodeBytes(const std::vector<uint8_t>& bytes) {
     return WavLoader::Decode(bytes, "test.wav", "clip");
 }
@@ -162,12 +167,55 @@ TEST(WavLoader, RejectsMalformedFilesWithTheFileAndTheFault) {
          chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})}, {"data", Pcm16({1})}, {"data", Pcm16({1})}}),
          "more than one data"},
     };
+    TempDir dir;
+    const std::filesystem::path file = dir / "bad.wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WavLoadResult r = DecodeBytes(c.bytes);
         EXPECT_FALSE(r);
         EXPECT_NE(r.error.find("'test.wav'"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.fault), std::string::npos) << r.error;
+        // Read from a file, to memory or to stream, the same file fails for the same reason.
+        WriteFile(file, c.bytes);
+        for (const WavLoadResult& fromFile : {WavLoader::Load(file, "bad"), WavLoader::Open(file, "bad")}) {
+            EXPECT_FALSE(fromFile);
+            EXPECT_NE(fromFile.error.find(file.string()), std::string::npos) << fromFile.error;
+            EXPECT_NE(fromFile.error.find(c.fault), std::string::npos) << fromFile.error;
+        }
+    }
+}
+
+TEST(WavLoader, SixteenBitStaysAsLoadedAndStreamedClipsHoldNoSamples) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        WavFormat format;
+        std::vector<uint8_t> data;
+        size_t bytesInMemory;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", {1, 2, 44100, 16}, Pcm16({1, -2, 3, -4, 5, -6}), 6 * sizeof(int16_t)},
+        {"8-bit widened to 16", {1, 1, 8000, 8}, {0, 128, 255}, 3 * sizeof(int16_t)},
+        {"float", {3, 1, 48000, 32}, Float32({0.5f, -0.25f}), 2 * sizeof(float)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = MakeWav(c.format, c.data);
+        WriteFile(dir / "clip.wav", bytes);
+        WavLoadResult loaded = WavLoader::Load(dir / "clip.wav", "clip");
+        ASSERT_TRUE(loaded) << loaded.error;
+        EXPECT_EQ(loaded.clip->SampleBytes(), c.bytesInMemory);
+        EXPECT_FALSE(loaded.clip->Streamed());
+        ExpectSamples(*loaded.clip, SamplesOf(*DecodeBytes(bytes).clip));
+
+        WavLoadResult opened = WavLoader::Open(dir / "clip.wav", "clip");
+        ASSERT_TRUE(opened) << opened.error;
+        EXPECT_TRUE(opened.clip->Streamed());
+        EXPECT_EQ(opened.clip->SampleBytes(), 0u);
+        EXPECT_EQ(opened.clip->Frames(), loaded.clip->Frames());
+        EXPECT_EQ(opened.clip->SampleRate(), loaded.clip->SampleRate());
+        EXPECT_EQ(opened.clip->Channels(), loaded.clip->Channels());
+        EXPECT_EQ(opened.clip->Source().dataOffset, 44u);
     }
 }
 
