@@ -1,36 +1,15 @@
 // The clips make_sounds wrote into the build's content folder, read back through the registry
-// the game uses.
+// the game uses: one for every effect of the game's list.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/services/fx_type.h"
 #include "platform/resources/resources.h"
 
 namespace {
-
-const char* const EFFECTS[] = {"SAMPLE_1",
-                               "DOUBLE_COINS",
-                               "FAIL",
-                               "MONEY_COUNTER",
-                               "PROGRESS_TICK",
-                               "SHOP_TICK",
-                               "SHOP_WIN",
-                               "SKIN_UNLOCK_LEVELCOMPLETED",
-                               "WHOOSH",
-                               "WIN",
-                               "GIFT_PROGRESS_COMPLETE",
-                               "CHEST_OPEN",
-                               "CHEST_OPEN_BIGPRIZE",
-                               "OPEN_CHEST_DIALOG",
-                               "COLLECT_COIN",
-                               "BALLOONPOP",
-                               "COLLECT",
-                               "POP2",
-                               "COINPICKUP",
-                               "GROUNDTOUCHSOUND",
-                               "GLASS_BREAK"};
 
 std::vector<float> SamplesOf(const AudioClip& clip) {
     std::vector<float> out;
@@ -55,9 +34,11 @@ struct GeneratedSoundsTest : ::testing::Test {
 }  // namespace
 
 TEST_F(GeneratedSoundsTest, EveryEffectIsAShortAudibleCleanClip) {
-    for (const char* name : EFFECTS) {
+    // Every effect of the list but NONE, which has no clip.
+    for (size_t i = 1; i < FX_TYPE_NAMES.size(); ++i) {
+        const std::string name(FX_TYPE_NAMES[i]);
         SCOPED_TRACE(name);
-        auto clip = Resources::LoadClip(std::string("Sounds/FX/") + name);
+        auto clip = Resources::LoadClip("Sounds/FX/" + name);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->SampleRate(), 44100);
         EXPECT_EQ(clip->Channels(), 1);
