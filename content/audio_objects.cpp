@@ -12,7 +12,8 @@ AudioManager& BuildAudioManagerObject(Scene& scene, Transform* parent) {
     AudioManager& manager = root.AddComponent<AudioManager>();
 
     AudioSource& music = scene.CreateObject("Music", &root.GetTransform()).AddComponent<AudioSource>();
-    music.SetClip(Resources::LoadClip(AudioManager::MUSIC_CLIP_PATH));
+    // Streamed: the loop is read a chunk at a time while it plays, never held whole.
+    music.SetClip(Resources::LoadStreamedClip(AudioManager::MUSIC_CLIP_PATH));
     music.SetLoop(true);
     music.SetVolume(MUSIC_VOLUME);
     music.SetPlayOnAwake(true);

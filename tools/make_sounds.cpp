@@ -2,8 +2,9 @@
 // files, <out-dir>/FX/<NAME>.wav for each effect type and <out-dir>/Music/MUSIC_LOOP.wav.
 //
 // Runs at build time before anything else is built, so it depends on nothing but the standard
-// library. Output is deterministic: each sound draws its noise from a generator seeded by its
-// own name, so adding or reordering sounds never changes the others.
+// library and the header-only list of effects (game/services/fx_type.h), which names the clips. Output is
+// deterministic: each sound draws its noise from a generator seeded by its own name, so adding or reordering
+// sounds never changes the others.
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,15 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <unistd.h>
+
+#include "game/services/fx_type.h"
 
 namespace fs = std::filesystem;
 
@@ -131,116 +135,128 @@ void Normalize(Buffer& b, double peak) {
 }
 
 struct Sound {
-    const char* name;
     double seconds;
     double peak;
     std::function<void(Buffer&, Noise&)> synth;
 };
 
-std::vector<Sound> EffectSounds() {
-    return {
-        {"SAMPLE_1", 0.25, 0.6,
-         [](Buffer& b, Noise&) { AddTone(b, 0, 0.25, 660, 660, 1.0, 0.005, 0.08, 0.2); }},
-        {"DOUBLE_COINS", 0.5, 0.75,
-         [](Buffer& b, Noise&) {
-             AddCoin(b, 0.0, 988, 1.0);
-             AddCoin(b, 0.16, 1175, 1.0);
-         }},
-        {"FAIL", 1.0, 0.7,
-         [](Buffer& b, Noise&) {
-             // A descending sting: three falling notes, the last one sagging further.
-             AddTone(b, 0.00, 0.22, NoteHz(67), NoteHz(67), 1.0, 0.01, 0.2, 0.4, 0.25);
-             AddTone(b, 0.20, 0.22, NoteHz(63), NoteHz(63), 1.0, 0.01, 0.2, 0.4, 0.25);
-             AddTone(b, 0.40, 0.60, NoteHz(60), NoteHz(55), 1.0, 0.01, 0.35, 0.4, 0.25);
-         }},
-        {"MONEY_COUNTER", 0.06, 0.5,
-         [](Buffer& b, Noise&) { AddTone(b, 0, 0.06, 2093, 2093, 1.0, 0.001, 0.015, 0.0, 0.2); }},
-        {"PROGRESS_TICK", 0.05, 0.5,
-         [](Buffer& b, Noise& n) {
-             AddTone(b, 0, 0.05, 1568, 1400, 1.0, 0.001, 0.012);
-             AddNoise(b, n, 0, 0.02, 6000, 3000, 1500, 0.3, 0.0005, 0.004);
-         }},
-        {"SHOP_TICK", 0.06, 0.55,
-         [](Buffer& b, Noise& n) {
-             // Woody: a short band of noise over a low, quickly damped tone.
-             AddNoise(b, n, 0, 0.04, 4000, 2000, 800, 1.0, 0.0005, 0.006);
-             AddTone(b, 0, 0.06, 900, 700, 0.6, 0.001, 0.012);
-         }},
-        {"SHOP_WIN", 0.9, 0.75,
-         [](Buffer& b, Noise&) {
-             AddArpeggio(b, 0, {72, 76, 79, 84}, 0.09, 0.6, 1.0);
-         }},
-        {"SKIN_UNLOCK_LEVELCOMPLETED", 1.2, 0.75,
-         [](Buffer& b, Noise& n) {
-             AddArpeggio(b, 0, {67, 72, 76, 79, 84, 88}, 0.08, 0.7, 1.0);
-             // Shimmer on top.
-             AddNoise(b, n, 0.3, 0.9, 9000, 12000, 6000, 0.25, 0.2, 0.25);
-         }},
-        {"WHOOSH", 0.6, 0.7,
-         [](Buffer& b, Noise& n) {
-             // Band of noise sweeping up then fading: air rushing past.
-             AddNoise(b, n, 0, 0.6, 400, 5000, 200, 1.0, 0.25, 0.12);
-         }},
-        {"WIN", 1.4, 0.8,
-         [](Buffer& b, Noise&) {
-             AddArpeggio(b, 0, {60, 64, 67, 72}, 0.12, 0.5, 0.9);
-             AddTone(b, 0.5, 0.9, NoteHz(72), NoteHz(72), 0.6, 0.01, 0.4, 0.3, 0.1);
-             AddTone(b, 0.5, 0.9, NoteHz(76), NoteHz(76), 0.5, 0.01, 0.4, 0.3, 0.1);
-             AddTone(b, 0.5, 0.9, NoteHz(79), NoteHz(79), 0.5, 0.01, 0.4, 0.3, 0.1);
-         }},
-        {"GIFT_PROGRESS_COMPLETE", 0.8, 0.75,
-         [](Buffer& b, Noise&) {
-             for (int note : {79, 83, 86, 91})
-                 AddTone(b, 0, 0.8, NoteHz(note), NoteHz(note), 0.5, 0.003, 0.25, 0.0, 0.1);
-         }},
-        {"CHEST_OPEN", 0.7, 0.75,
-         [](Buffer& b, Noise& n) {
-             // A lid thump, then a small rising sparkle.
-             AddNoise(b, n, 0, 0.12, 600, 200, 0, 1.0, 0.002, 0.04);
-             AddTone(b, 0, 0.15, 140, 70, 0.8, 0.002, 0.05);
-             AddArpeggio(b, 0.12, {76, 79, 84}, 0.07, 0.4, 0.5);
-         }},
-        {"CHEST_OPEN_BIGPRIZE", 1.3, 0.8,
-         [](Buffer& b, Noise& n) {
-             AddNoise(b, n, 0, 0.12, 600, 200, 0, 1.0, 0.002, 0.04);
-             AddTone(b, 0, 0.15, 140, 70, 0.8, 0.002, 0.05);
-             AddArpeggio(b, 0.12, {72, 76, 79, 84, 88, 91}, 0.07, 0.8, 0.55);
-             AddNoise(b, n, 0.4, 0.9, 9000, 12000, 6000, 0.2, 0.2, 0.3);
-         }},
-        {"OPEN_CHEST_DIALOG", 0.6, 0.7,
-         [](Buffer& b, Noise& n) {
-             AddNoise(b, n, 0, 0.35, 500, 3000, 200, 0.7, 0.15, 0.08);
-             AddTone(b, 0.25, 0.35, NoteHz(84), NoteHz(84), 0.6, 0.003, 0.12, 0.0, 0.1);
-         }},
-        {"COLLECT_COIN", 0.32, 0.7, [](Buffer& b, Noise&) { AddCoin(b, 0, 1319, 1.0); }},
-        {"BALLOONPOP", 0.15, 0.8,
-         [](Buffer& b, Noise& n) {
-             // Rubber bursting: a loud broadband crack that dies in a few milliseconds.
-             AddNoise(b, n, 0, 0.15, 8000, 1500, 100, 1.0, 0.0005, 0.018);
-             AddTone(b, 0, 0.05, 300, 120, 0.4, 0.0005, 0.01);
-         }},
-        {"COLLECT", 0.28, 0.7,
-         [](Buffer& b, Noise&) { AddTone(b, 0, 0.28, 600, 1400, 1.0, 0.003, 0.1, 0.25); }},
-        {"POP2", 0.1, 0.75,
-         [](Buffer& b, Noise& n) {
-             AddNoise(b, n, 0, 0.1, 10000, 3000, 400, 1.0, 0.0003, 0.01);
-             AddTone(b, 0, 0.06, 900, 300, 0.5, 0.0005, 0.012);
-         }},
-        {"COINPICKUP", 0.3, 0.7, [](Buffer& b, Noise&) { AddCoin(b, 0, 988, 1.0); }},
-        {"GROUNDTOUCHSOUND", 0.3, 0.8,
-         [](Buffer& b, Noise& n) {
-             AddTone(b, 0, 0.3, 110, 45, 1.0, 0.002, 0.07);
-             AddNoise(b, n, 0, 0.15, 900, 200, 0, 0.5, 0.001, 0.03);
-         }},
-        {"GLASS_BREAK", 0.9, 0.75,
-         [](Buffer& b, Noise& n) {
-             // The crash, then high inharmonic shards ringing out at scattered times.
-             AddNoise(b, n, 0, 0.5, 12000, 5000, 2500, 1.0, 0.001, 0.08);
-             const double shards[][3] = {{3150, 0.00, 0.5}, {4730, 0.03, 0.4}, {5890, 0.07, 0.35},
-                                         {3910, 0.12, 0.3}, {7020, 0.18, 0.3}, {5230, 0.26, 0.25}};
-             for (const auto& s : shards) AddTone(b, s[1], 0.6, s[0], s[0], s[2], 0.001, 0.09);
-         }},
-    };
+// How each effect is made. No default case: an effect added to the list without a recipe here
+// stops the build (-Wswitch).
+std::optional<Sound> RecipeOf(FxType type) {
+    switch (type) {
+        case FxType::NONE:
+            return std::nullopt;
+        case FxType::SAMPLE_1:
+            return Sound{0.25, 0.6,
+                         [](Buffer& b, Noise&) { AddTone(b, 0, 0.25, 660, 660, 1.0, 0.005, 0.08, 0.2); }};
+        case FxType::DOUBLE_COINS:
+            return Sound{0.5, 0.75, [](Buffer& b, Noise&) {
+                             AddCoin(b, 0.0, 988, 1.0);
+                             AddCoin(b, 0.16, 1175, 1.0);
+                         }};
+        case FxType::FAIL:
+            return Sound{1.0, 0.7, [](Buffer& b, Noise&) {
+                             // A descending sting: three falling notes, the last one sagging further.
+                             AddTone(b, 0.00, 0.22, NoteHz(67), NoteHz(67), 1.0, 0.01, 0.2, 0.4, 0.25);
+                             AddTone(b, 0.20, 0.22, NoteHz(63), NoteHz(63), 1.0, 0.01, 0.2, 0.4, 0.25);
+                             AddTone(b, 0.40, 0.60, NoteHz(60), NoteHz(55), 1.0, 0.01, 0.35, 0.4, 0.25);
+                         }};
+        case FxType::MONEY_COUNTER:
+            return Sound{0.06, 0.5, [](Buffer& b, Noise&) {
+                             AddTone(b, 0, 0.06, 2093, 2093, 1.0, 0.001, 0.015, 0.0, 0.2);
+                         }};
+        case FxType::PROGRESS_TICK:
+            return Sound{0.05, 0.5, [](Buffer& b, Noise& n) {
+                             AddTone(b, 0, 0.05, 1568, 1400, 1.0, 0.001, 0.012);
+                             AddNoise(b, n, 0, 0.02, 6000, 3000, 1500, 0.3, 0.0005, 0.004);
+                         }};
+        case FxType::SHOP_TICK:
+            return Sound{0.06, 0.55, [](Buffer& b, Noise& n) {
+                             // Woody: a short band of noise over a low, quickly damped tone.
+                             AddNoise(b, n, 0, 0.04, 4000, 2000, 800, 1.0, 0.0005, 0.006);
+                             AddTone(b, 0, 0.06, 900, 700, 0.6, 0.001, 0.012);
+                         }};
+        case FxType::SHOP_WIN:
+            return Sound{0.9, 0.75, [](Buffer& b, Noise&) {
+                             AddArpeggio(b, 0, {72, 76, 79, 84}, 0.09, 0.6, 1.0);
+                         }};
+        case FxType::SKIN_UNLOCK_LEVELCOMPLETED:
+            return Sound{1.2, 0.75, [](Buffer& b, Noise& n) {
+                             AddArpeggio(b, 0, {67, 72, 76, 79, 84, 88}, 0.08, 0.7, 1.0);
+                             // Shimmer on top.
+                             AddNoise(b, n, 0.3, 0.9, 9000, 12000, 6000, 0.25, 0.2, 0.25);
+                         }};
+        case FxType::WHOOSH:
+            return Sound{0.6, 0.7, [](Buffer& b, Noise& n) {
+                             // Band of noise sweeping up then fading: air rushing past.
+                             AddNoise(b, n, 0, 0.6, 400, 5000, 200, 1.0, 0.25, 0.12);
+                         }};
+        case FxType::WIN:
+            return Sound{1.4, 0.8, [](Buffer& b, Noise&) {
+                             AddArpeggio(b, 0, {60, 64, 67, 72}, 0.12, 0.5, 0.9);
+                             AddTone(b, 0.5, 0.9, NoteHz(72), NoteHz(72), 0.6, 0.01, 0.4, 0.3, 0.1);
+                             AddTone(b, 0.5, 0.9, NoteHz(76), NoteHz(76), 0.5, 0.01, 0.4, 0.3, 0.1);
+                             AddTone(b, 0.5, 0.9, NoteHz(79), NoteHz(79), 0.5, 0.01, 0.4, 0.3, 0.1);
+                         }};
+        case FxType::GIFT_PROGRESS_COMPLETE:
+            return Sound{0.8, 0.75, [](Buffer& b, Noise&) {
+                             for (int note : {79, 83, 86, 91})
+                                 AddTone(b, 0, 0.8, NoteHz(note), NoteHz(note), 0.5, 0.003, 0.25, 0.0, 0.1);
+                         }};
+        case FxType::CHEST_OPEN:
+            return Sound{0.7, 0.75, [](Buffer& b, Noise& n) {
+                             // A lid thump, then a small rising sparkle.
+                             AddNoise(b, n, 0, 0.12, 600, 200, 0, 1.0, 0.002, 0.04);
+                             AddTone(b, 0, 0.15, 140, 70, 0.8, 0.002, 0.05);
+                             AddArpeggio(b, 0.12, {76, 79, 84}, 0.07, 0.4, 0.5);
+                         }};
+        case FxType::CHEST_OPEN_BIGPRIZE:
+            return Sound{1.3, 0.8, [](Buffer& b, Noise& n) {
+                             AddNoise(b, n, 0, 0.12, 600, 200, 0, 1.0, 0.002, 0.04);
+                             AddTone(b, 0, 0.15, 140, 70, 0.8, 0.002, 0.05);
+                             AddArpeggio(b, 0.12, {72, 76, 79, 84, 88, 91}, 0.07, 0.8, 0.55);
+                             AddNoise(b, n, 0.4, 0.9, 9000, 12000, 6000, 0.2, 0.2, 0.3);
+                         }};
+        case FxType::OPEN_CHEST_DIALOG:
+            return Sound{0.6, 0.7, [](Buffer& b, Noise& n) {
+                             AddNoise(b, n, 0, 0.35, 500, 3000, 200, 0.7, 0.15, 0.08);
+                             AddTone(b, 0.25, 0.35, NoteHz(84), NoteHz(84), 0.6, 0.003, 0.12, 0.0, 0.1);
+                         }};
+        case FxType::COLLECT_COIN:
+            return Sound{0.32, 0.7, [](Buffer& b, Noise&) { AddCoin(b, 0, 1319, 1.0); }};
+        case FxType::BALLOONPOP:
+            return Sound{0.15, 0.8, [](Buffer& b, Noise& n) {
+                             // Rubber bursting: a loud broadband crack that dies in a few milliseconds.
+                             AddNoise(b, n, 0, 0.15, 8000, 1500, 100, 1.0, 0.0005, 0.018);
+                             AddTone(b, 0, 0.05, 300, 120, 0.4, 0.0005, 0.01);
+                         }};
+        case FxType::COLLECT:
+            return Sound{0.28, 0.7,
+                         [](Buffer& b, Noise&) { AddTone(b, 0, 0.28, 600, 1400, 1.0, 0.003, 0.1, 0.25); }};
+        case FxType::POP2:
+            return Sound{0.1, 0.75, [](Buffer& b, Noise& n) {
+                             AddNoise(b, n, 0, 0.1, 10000, 3000, 400, 1.0, 0.0003, 0.01);
+                             AddTone(b, 0, 0.06, 900, 300, 0.5, 0.0005, 0.012);
+                         }};
+        case FxType::COINPICKUP:
+            return Sound{0.3, 0.7, [](Buffer& b, Noise&) { AddCoin(b, 0, 988, 1.0); }};
+        case FxType::GROUNDTOUCHSOUND:
+            return Sound{0.3, 0.8, [](Buffer& b, Noise& n) {
+                             AddTone(b, 0, 0.3, 110, 45, 1.0, 0.002, 0.07);
+                             AddNoise(b, n, 0, 0.15, 900, 200, 0, 0.5, 0.001, 0.03);
+                         }};
+        case FxType::GLASS_BREAK:
+            return Sound{0.9, 0.75, [](Buffer& b, Noise& n) {
+                             // The crash, then high inharmonic shards ringing out at scattered times.
+                             AddNoise(b, n, 0, 0.5, 12000, 5000, 2500, 1.0, 0.001, 0.08);
+                             const double shards[][3] = {{3150, 0.00, 0.5},  {4730, 0.03, 0.4},
+                                                         {5890, 0.07, 0.35}, {3910, 0.12, 0.3},
+                                                         {7020, 0.18, 0.3},  {5230, 0.26, 0.25}};
+                             for (const auto& s : shards)
+                                 AddTone(b, s[1], 0.6, s[0], s[0], s[2], 0.001, 0.09);
+                         }};
+    }
+    return std::nullopt;
 }
 
 // Four bars at 120 beats per minute. Notes are written into the buffer modulo its length, so
@@ -358,12 +374,15 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
-    for (const Sound& sound : EffectSounds()) {
-        Buffer b(Frames(sound.seconds), 0.0);
-        Noise rng(sound.name);
-        sound.synth(b, rng);
-        Normalize(b, sound.peak);
-        ok &= WriteAtomically(out / "FX" / (std::string(sound.name) + ".wav"), EncodeWav(b));
+    for (int value = 0; value < FX_TYPE_COUNT; ++value) {
+        const std::optional<Sound> sound = RecipeOf(static_cast<FxType>(value));
+        if (!sound) continue;
+        const std::string name(FX_TYPE_NAMES[static_cast<size_t>(value)]);
+        Buffer b(Frames(sound->seconds), 0.0);
+        Noise rng(name);
+        sound->synth(b, rng);
+        Normalize(b, sound->peak);
+        ok &= WriteAtomically(out / "FX" / (name + ".wav"), EncodeWav(b));
     }
     Buffer music = MusicLoop();
     Normalize(music, 0.6);

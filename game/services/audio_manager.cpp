@@ -10,31 +10,6 @@
 
 namespace {
 
-constexpr std::array<const char*, FX_TYPE_COUNT> FX_NAMES = {
-    "NONE",
-    "SAMPLE_1",
-    "DOUBLE_COINS",
-    "FAIL",
-    "MONEY_COUNTER",
-    "PROGRESS_TICK",
-    "SHOP_TICK",
-    "SHOP_WIN",
-    "SKIN_UNLOCK_LEVELCOMPLETED",
-    "WHOOSH",
-    "WIN",
-    "GIFT_PROGRESS_COMPLETE",
-    "CHEST_OPEN",
-    "CHEST_OPEN_BIGPRIZE",
-    "OPEN_CHEST_DIALOG",
-    "COLLECT_COIN",
-    "BALLOONPOP",
-    "COLLECT",
-    "POP2",
-    "COINPICKUP",
-    "GROUNDTOUCHSOUND",
-    "GLASS_BREAK",
-};
-
 bool InRange(FxType type) {
     const int value = static_cast<int>(type);
     return value >= 0 && value < FX_TYPE_COUNT;
@@ -44,7 +19,7 @@ bool InRange(FxType type) {
 
 std::string ToString(FxType type) {
     if (!InRange(type)) return std::to_string(static_cast<int>(type));
-    return FX_NAMES[static_cast<size_t>(type)];
+    return std::string(FX_TYPE_NAMES[static_cast<size_t>(type)]);
 }
 
 void AudioManager::OnCreate() {
@@ -69,7 +44,8 @@ void AudioManager::Initialize() {
 void AudioManager::LoadClips() {
     fxAudioClips.clear();
     for (int value = 0; value < FX_TYPE_COUNT; ++value) {
-        const std::string path = std::string(FX_CLIP_FOLDER) + FX_NAMES[static_cast<size_t>(value)];
+        const std::string path =
+            std::string(FX_CLIP_FOLDER) + std::string(FX_TYPE_NAMES[static_cast<size_t>(value)]);
         // A type without a file (NONE has none) maps to none quietly; it is reported only when
         // requested. A file that exists but cannot be read is still reported by the loader.
         fxAudioClips[value] = Resources::HasClip(path) ? Resources::LoadClip(path) : nullptr;

@@ -11,37 +11,9 @@
 #include <vector>
 
 #include "game/core/scene_singleton.h"
+#include "game/services/fx_type.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-
-/// Effect types. The clip of each is the resource "Sounds/FX/" + the enumerator's name.
-enum class FxType {
-    NONE = 0,
-    SAMPLE_1 = 1,
-    DOUBLE_COINS = 2,
-    FAIL = 3,
-    MONEY_COUNTER = 4,
-    PROGRESS_TICK = 5,
-    SHOP_TICK = 6,
-    SHOP_WIN = 7,
-    SKIN_UNLOCK_LEVELCOMPLETED = 8,
-    WHOOSH = 9,
-    WIN = 10,
-    GIFT_PROGRESS_COMPLETE = 11,
-    CHEST_OPEN = 12,
-    CHEST_OPEN_BIGPRIZE = 13,
-    OPEN_CHEST_DIALOG = 14,
-    COLLECT_COIN = 15,
-    BALLOONPOP = 16,
-    COLLECT = 17,
-    POP2 = 18,
-    COINPICKUP = 19,
-    GROUNDTOUCHSOUND = 20,
-    GLASS_BREAK = 21,
-};
-
-/// Number of FxType enumerators (NONE included); values run from 0 to FX_TYPE_COUNT - 1.
-inline constexpr int FX_TYPE_COUNT = 22;
 
 /// The enumerator's name ("COINPICKUP"); the decimal value for a value outside the enumeration.
 std::string ToString(FxType type);

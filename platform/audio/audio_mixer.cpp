@@ -22,15 +22,22 @@ void AudioMixer::SetOutputRate(int rate) {
 }
 
 VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, VoiceGroupId group, float volumeScale,
-                         bool loop) {
+                         bool loop, std::shared_ptr<AudioStream> stream) {
     if (clip == nullptr || clip->Frames() == 0) return 0;
     if (static_cast<int>(voices.size()) >= MAX_VOICES) {
         auto oldest = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.loop; });
         if (oldest == voices.end()) return 0;
         voices.erase(oldest);
     }
+    if (!clip->Streamed()) {
+        stream = nullptr;
+    } else if (stream == nullptr || &stream->Clip() != clip.get()) {
+        stream = std::make_shared<AudioStream>(clip);
+    }
+    if (stream != nullptr) streamer.Add(stream);
     VoiceId id = nextVoiceId++;
-    voices.push_back(Voice{id, group, std::move(clip), 0.0, std::max(0.0f, Finite(volumeScale, 0.0f)), loop});
+    voices.push_back(Voice{id, group, std::move(clip), 0.0, std::max(0.0f, Finite(volumeScale, 0.0f)), loop,
+                           std::move(stream)});
     return id;
 }
 
@@ -90,12 +97,86 @@ bool AudioMixer::Step(Voice& v, double step) {
     const double frames = static_cast<double>(v.clip->Frames());
     if (v.position < frames) return true;
     if (!v.loop) return false;
-    v.position = std::fmod(v.position, frames);
+    const double wrapped = std::fmod(v.position, frames);
+    v.passes += std::llround((v.position - wrapped) / frames);
+    v.position = wrapped;
     return true;
 }
 
 void AudioMixer::RemoveFinished() {
     std::erase_if(voices, [](const Voice& v) { return v.clip == nullptr; });
+}
+
+namespace {
+
+// Where a voice reads its frames. Read fills the two channels of frame i0 and of the frame
+// after it (i1, 0 past the end) and says whether i0 is there at all.
+template <class Sample>
+struct MemorySource {
+    const Sample* samples;
+    float scale;
+    int channels;
+    int right;
+    bool Read(int64_t /*passes*/, int64_t i0, int64_t i1, bool haveNext, float& l0, float& r0, float& l1,
+              float& r1) const {
+        const Sample* a = samples + i0 * channels;
+        l0 = a[0] * scale;
+        r0 = a[right] * scale;
+        if (haveNext) {
+            const Sample* b = samples + i1 * channels;
+            l1 = b[0] * scale;
+            r1 = b[right] * scale;
+        }
+        return true;
+    }
+};
+
+struct StreamSource {
+    const AudioStream& stream;
+    int64_t clipFrames;
+    int64_t writtenEnd;  // read once per render: frames below it are there
+    int right;
+    bool Read(int64_t passes, int64_t i0, int64_t /*i1*/, bool haveNext, float& l0, float& r0, float& l1,
+              float& r1) const {
+        // The ring holds the loop unrolled: the frame after the last is the next pass's first.
+        const int64_t run0 = passes * clipFrames + i0;
+        if (run0 + (haveNext ? 1 : 0) >= writtenEnd) return false;
+        const float* a = stream.FrameAt(run0);
+        l0 = a[0];
+        r0 = a[right];
+        if (haveNext) {
+            const float* b = stream.FrameAt(run0 + 1);
+            l1 = b[0];
+            r1 = b[right];
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+template <class Source>
+bool AudioMixer::MixVoice(Voice& v, const Source& source, float* out, int frames, double step, float gain) {
+    const int64_t clipFrames = v.clip->Frames();
+    for (int i = 0; i < frames; ++i) {
+        const int64_t i0 = static_cast<int64_t>(v.position);
+        const float frac = static_cast<float>(v.position - static_cast<double>(i0));
+        int64_t i1 = i0 + 1;
+        // Past the last frame a loop reads on from its start, a one-shot fades into silence.
+        bool haveNext = true;
+        if (i1 >= clipFrames) {
+            i1 = 0;
+            haveNext = v.loop;
+        }
+        float l0, r0, l1 = 0.0f, r1 = 0.0f;
+        // A stream that has not delivered the frame yet plays silence but keeps time.
+        if (source.Read(v.passes, i0, i1, haveNext, l0, r0, l1, r1)) {
+            out[2 * i] += gain * (l0 + (l1 - l0) * frac);
+            out[2 * i + 1] += gain * (r0 + (r1 - r0) * frac);
+        }
+        if (!Step(v, step)) return false;
+    }
+    return true;
 }
 
 void AudioMixer::Render(float* out, int frames) {
@@ -107,28 +188,24 @@ void AudioMixer::Render(float* out, int frames) {
         const double step = StepOf(v, g);
         const float gain = g.mute ? 0.0f : g.volume * v.volumeScale;
         const AudioClip& clip = *v.clip;
-        const int64_t clipFrames = clip.Frames();
-        const int right = clip.Channels() == 2 ? 1 : 0;
-        for (int i = 0; i < frames; ++i) {
-            const int64_t i0 = static_cast<int64_t>(v.position);
-            const float frac = static_cast<float>(v.position - static_cast<double>(i0));
-            int64_t i1 = i0 + 1;
-            // Past the last frame a loop reads on from its start, a one-shot fades into silence.
-            bool haveNext = true;
-            if (i1 >= clipFrames) {
-                i1 = 0;
-                haveNext = v.loop;
-            }
-            const float l0 = clip.Sample(i0, 0), r0 = clip.Sample(i0, right);
-            const float l1 = haveNext ? clip.Sample(i1, 0) : 0.0f;
-            const float r1 = haveNext ? clip.Sample(i1, right) : 0.0f;
-            out[2 * i] += gain * (l0 + (l1 - l0) * frac);
-            out[2 * i + 1] += gain * (r0 + (r1 - r0) * frac);
-            if (!Step(v, step)) {
-                v.clip = nullptr;
-                anyFinished = true;
-                break;
-            }
+        const int channels = clip.Channels();
+        const int right = channels == 2 ? 1 : 0;
+        bool playing;
+        if (v.stream != nullptr) {
+            playing = MixVoice(v, StreamSource{*v.stream, clip.Frames(), v.stream->WrittenEnd(), right}, out,
+                               frames, step, gain);
+            // Everything before the frame under the read head may be reused by the producer.
+            v.stream->NeedFrom(v.passes * clip.Frames() + static_cast<int64_t>(v.position));
+        } else if (const int16_t* pcm = clip.Pcm16Samples()) {
+            playing = MixVoice(v, MemorySource<int16_t>{pcm, AudioClip::PCM16_SCALE, channels, right}, out,
+                               frames, step, gain);
+        } else {
+            playing = MixVoice(v, MemorySource<float>{clip.FloatSamples(), 1.0f, channels, right}, out,
+                               frames, step, gain);
+        }
+        if (!playing) {
+            v.clip = nullptr;
+            anyFinished = true;
         }
     }
     if (anyFinished) RemoveFinished();
@@ -145,7 +222,10 @@ void AudioMixer::Advance(int frames) {
         if (!Step(v, step)) {
             v.clip = nullptr;
             anyFinished = true;
+            continue;
         }
+        if (v.stream != nullptr)
+            v.stream->NeedFrom(v.passes * v.clip->Frames() + static_cast<int64_t>(v.position));
     }
     if (anyFinished) RemoveFinished();
     framesRendered += frames;

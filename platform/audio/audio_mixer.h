@@ -6,6 +6,10 @@
 // Voices belong to a group (one per audio source) that holds the volume, pitch and mute they
 // share, so changing a source's pitch changes what it is already playing, one-shots included.
 //
+// Streamed clips are read through an AudioStream per voice, kept filled by the mixer's
+// streamer; rendering only reads what is already decoded and plays silence (keeping time) for
+// frames the stream has not delivered yet.
+//
 // Not thread-safe by itself: the audio system takes the device's lock around every call made
 // while a device thread may be rendering.
 
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_stream.h"
 
 /// Identifies one playing voice; 0 is never a voice. Ids are unique for the whole run, so a
 /// stale id simply reads as not playing.
@@ -42,8 +47,11 @@ class AudioMixer {
     void SetOutputRate(int rate);
 
     /// Starts a voice of clip in group at volumeScale (times the group's volume). A null clip
-    /// or an empty one starts nothing and returns 0.
-    VoiceId Play(std::shared_ptr<const AudioClip> clip, VoiceGroupId group, float volumeScale, bool loop);
+    /// or an empty one starts nothing and returns 0. A streamed clip plays through stream when
+    /// given (a stream of this clip, maybe filled already), else through a new one; either way
+    /// the streamer keeps it filled from then on.
+    VoiceId Play(std::shared_ptr<const AudioClip> clip, VoiceGroupId group, float volumeScale, bool loop,
+                 std::shared_ptr<AudioStream> stream = nullptr);
     void Stop(VoiceId voice);
     bool IsPlaying(VoiceId voice) const;
     /// Whether a voice loops; turning it off lets it end at the clip's end.
@@ -66,8 +74,11 @@ class AudioMixer {
     /// Overwrites out with frames interleaved stereo frames of the mix, clamped to -1..1.
     void Render(float* out, int frames);
     /// Moves every voice on by frames output frames without producing sound: keeps voices
-    /// ending on time when no device pulls the mix.
+    /// ending on time when no device pulls the mix. Streams are not read.
     void Advance(int frames);
+
+    /// What feeds the streamed voices; Streamer().Fill() tops them up on the calling thread.
+    AudioStreamer& Streamer() { return streamer; }
 
   private:
     struct Voice {
@@ -77,7 +88,12 @@ class AudioMixer {
         double position;  // clip frames
         float volumeScale;
         bool loop;
+        std::shared_ptr<AudioStream> stream;  // for a streamed clip
+        int64_t passes = 0;                   // times a loop wrapped: run frame = passes * frames + position
     };
+    // Mixes frames of v into out; returns false when a one-shot ran off its end.
+    template <class Source>
+    static bool MixVoice(Voice& v, const Source& source, float* out, int frames, double step, float gain);
     const VoiceGroupParams& ParamsOf(VoiceGroupId group) const;
     double StepOf(const Voice& v, const VoiceGroupParams& g) const;
     // Moves the voice on; returns false when a one-shot ran off its end.
@@ -89,4 +105,6 @@ class AudioMixer {
     std::unordered_map<VoiceGroupId, VoiceGroupParams> groups;
     VoiceGroupParams defaultParams;
     int64_t framesRendered = 0;
+    // Last member: its reader thread stops before the voices go.
+    AudioStreamer streamer;
 };

@@ -33,10 +33,13 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> dev) : device(std::move(de
     // A pulling device may already be rendering: the rate changes under its lock.
     Guard g(*device);
     mixer.SetOutputRate(device->SampleRate());
+    // Only a device that renders needs music decoded; a silent one never reads the files.
+    if (device->PullsAudio()) mixer.Streamer().RunInBackground(true);
 }
 
 AudioSystem::~AudioSystem() {
     device->Close();
+    mixer.Streamer().RunInBackground(false);
 }
 
 AudioSystem& AudioSystem::Current() {
@@ -67,11 +70,21 @@ VoiceGroupId AudioSystem::NewGroupId() {
 
 VoiceId AudioSystem::Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale,
                           bool loop, bool oneShot, std::string_view sourceName) {
+    std::shared_ptr<AudioStream> stream;
+    if (clip != nullptr && clip->Streamed() && clip->Frames() > 0 && device->PullsAudio()) {
+        // The first chunk is read here, outside the lock, so the sound starts at once and the
+        // audio thread never waits for the disk; the reader thread keeps it going.
+        stream = std::make_shared<AudioStream>(clip);
+        if (!stream->Fill()) {
+            DebugLog::Error("Audio: cannot play '" + clip->Name() + "': " + stream->Error());
+            return 0;
+        }
+    }
     VoiceId id;
     VoiceGroupParams params;
     {
         Guard g(*device);
-        id = mixer.Play(clip, group, volumeScale, loop);
+        id = mixer.Play(clip, group, volumeScale, loop, std::move(stream));
         params = mixer.Group(group);
     }
     if (id == 0) return 0;
@@ -125,6 +138,8 @@ void AudioSystem::StopAll() {
 }
 
 void AudioSystem::Advance(float seconds) {
+    for (const std::string& failure : mixer.Streamer().TakeErrors())
+        DebugLog::Error("Audio: streaming stopped: " + failure);
     if (device->PullsAudio() || !std::isfinite(seconds) || seconds <= 0) return;
     if (seconds > MAX_ADVANCE_SECONDS) seconds = MAX_ADVANCE_SECONDS;
     // Whole frames only; the remainder carries over so many short frames do not drift.

@@ -40,7 +40,9 @@ class AudioSystem {
     int SampleRate() const { return mixer.OutputRate(); }
 
     /// Starts clip in group at volumeScale; notes the start on the device. sourceName is only
-    /// recorded. Returns 0 when nothing started (no clip, empty clip, every voice busy looping).
+    /// recorded. Returns 0 when nothing started (no clip, empty clip, every voice busy looping,
+    /// a streamed clip whose file can no longer be read: logged). A streamed clip is read only
+    /// when the device renders: a silent one keeps its time without touching the file.
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale,
                  bool loop, bool oneShot, std::string_view sourceName);
     void Stop(VoiceId voice);
@@ -51,9 +53,10 @@ class AudioSystem {
     void RemoveGroup(VoiceGroupId group);
     void StopAll();
 
-    /// Moves the mix on by seconds of real time when no device pulls it (silent), so sounds
-    /// end when they would have been heard to end. Does nothing for a pulling device. At most
-    /// MAX_ADVANCE_SECONDS per call; negative or non-finite values are ignored.
+    /// Once a frame. Moves the mix on by seconds of real time when no device pulls it (silent),
+    /// so sounds end when they would have been heard to end; a pulling device keeps its own
+    /// time. At most MAX_ADVANCE_SECONDS per call; negative or non-finite values are ignored.
+    /// Also logs, on this thread, every stream that failed since the last call.
     void Advance(float seconds);
     static constexpr float MAX_ADVANCE_SECONDS = 60.0f;
 

@@ -18,6 +18,7 @@ struct Folder {
 struct State {
     std::filesystem::path root;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> streamed;
     std::vector<Folder> folders;
 
     State() {
@@ -55,6 +56,7 @@ void Resources::SetContentRoot(std::filesystem::path root) {
     State& s = S();
     s.root = std::move(root);
     s.clips.clear();
+    s.streamed.clear();
 }
 
 bool Resources::IsSafePath(std::string_view path, std::string* reason) {
@@ -76,29 +78,44 @@ bool Resources::IsSafePath(std::string_view path, std::string* reason) {
     return true;
 }
 
-std::shared_ptr<const AudioClip> Resources::LoadClip(std::string_view path) {
-    State& s = S();
-    if (auto it = s.clips.find(path); it != s.clips.end()) return it->second;
+namespace {
+
+// Loads (or opens, to stream) the clip at path through the given cache.
+template <class LoadFn>
+std::shared_ptr<const AudioClip> CachedClip(
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& cache, std::string_view path,
+    LoadFn load) {
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string reason;
-    if (!IsSafePath(path, &reason)) {
+    if (!Resources::IsSafePath(path, &reason)) {
         DebugLog::Error("Resources: refused clip path '" + std::string(path) + "': " + reason);
         return nullptr;
     }
-    const std::filesystem::path file = s.root / (std::string(path) + ".wav");
+    const std::filesystem::path file = Resources::ContentRoot() / (std::string(path) + ".wav");
     const size_t slash = path.rfind('/');
     std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    WavLoadResult loaded = WavLoader::Load(file, std::move(name));
+    WavLoadResult loaded = load(file, std::move(name));
     if (!loaded) {
         DebugLog::Error("Resources: cannot load clip '" + std::string(path) + "': " + loaded.error);
         return nullptr;
     }
-    s.clips.emplace(std::string(path), loaded.clip);
+    cache.emplace(std::string(path), loaded.clip);
     return loaded.clip;
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> Resources::LoadClip(std::string_view path) {
+    return CachedClip(S().clips, path, &WavLoader::Load);
+}
+
+std::shared_ptr<const AudioClip> Resources::LoadStreamedClip(std::string_view path) {
+    return CachedClip(S().streamed, path, &WavLoader::Open);
 }
 
 bool Resources::HasClip(std::string_view path) {
     State& s = S();
-    if (s.clips.find(path) != s.clips.end()) return true;
+    if (s.clips.find(path) != s.clips.end() || s.streamed.find(path) != s.streamed.end()) return true;
     if (!IsSafePath(path)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(s.root / (std::string(path) + ".wav"), ec);
@@ -153,5 +170,6 @@ const Template* Resources::LoadTemplate(std::string_view path) {
 void Resources::Clear() {
     State& s = S();
     s.clips.clear();
+    s.streamed.clear();
     s.folders.clear();
 }

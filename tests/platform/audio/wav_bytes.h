@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
+
 struct WavFormat {
     uint16_t tag = 1;  // 1 integer PCM, 3 float, 0xFFFE extensible
     uint16_t channels = 1;
@@ -80,4 +82,12 @@ inline std::vector<uint8_t> Float32(const std::vector<float>& samples) {
         PutLe(b, raw, 4);
     }
     return b;
+}
+
+/// Every sample of an in-memory clip as the mixer reads it.
+inline std::vector<float> SamplesOf(const AudioClip& clip) {
+    std::vector<float> out;
+    for (int64_t f = 0; f < clip.Frames(); ++f)
+        for (int c = 0; c < clip.Channels(); ++c) out.push_back(clip.Sample(f, c));
+    return out;
 }

@@ -13,14 +13,19 @@
 
 namespace {
 
+void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 WavLoadResult DecodeBytes(const std::vector<uint8_t>& bytes) {
     return WavLoader::Decode(bytes, "test.wav", "clip");
 }
 
 void ExpectSamples(const AudioClip& clip, const std::vector<float>& expected) {
-    ASSERT_EQ(clip.Samples().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(clip.Samples()[i], expected[i], 1e-6) << "sample " << i;
+    const std::vector<float> samples = SamplesOf(clip);
+    ASSERT_EQ(samples.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(samples[i], expected[i], 1e-6) << "sample " << i;
 }
 
 }  // namespace
@@ -162,12 +167,55 @@ TEST(WavLoader, RejectsMalformedFilesWithTheFileAndTheFault) {
          chunksOf({{"fmt ", FmtBody({1, 1, 48000, 16})}, {"data", Pcm16({1})}, {"data", Pcm16({1})}}),
          "more than one data"},
     };
+    TempDir dir;
+    const std::filesystem::path file = dir / "bad.wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WavLoadResult r = DecodeBytes(c.bytes);
         EXPECT_FALSE(r);
         EXPECT_NE(r.error.find("'test.wav'"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.fault), std::string::npos) << r.error;
+        // Read from a file, to memory or to stream, the same file fails for the same reason.
+        WriteFile(file, c.bytes);
+        for (const WavLoadResult& fromFile : {WavLoader::Load(file, "bad"), WavLoader::Open(file, "bad")}) {
+            EXPECT_FALSE(fromFile);
+            EXPECT_NE(fromFile.error.find(file.string()), std::string::npos) << fromFile.error;
+            EXPECT_NE(fromFile.error.find(c.fault), std::string::npos) << fromFile.error;
+        }
+    }
+}
+
+TEST(WavLoader, SixteenBitStaysAsLoadedAndStreamedClipsHoldNoSamples) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        WavFormat format;
+        std::vector<uint8_t> data;
+        size_t bytesInMemory;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", {1, 2, 44100, 16}, Pcm16({1, -2, 3, -4, 5, -6}), 6 * sizeof(int16_t)},
+        {"8-bit widened to 16", {1, 1, 8000, 8}, {0, 128, 255}, 3 * sizeof(int16_t)},
+        {"float", {3, 1, 48000, 32}, Float32({0.5f, -0.25f}), 2 * sizeof(float)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = MakeWav(c.format, c.data);
+        WriteFile(dir / "clip.wav", bytes);
+        WavLoadResult loaded = WavLoader::Load(dir / "clip.wav", "clip");
+        ASSERT_TRUE(loaded) << loaded.error;
+        EXPECT_EQ(loaded.clip->SampleBytes(), c.bytesInMemory);
+        EXPECT_FALSE(loaded.clip->Streamed());
+        ExpectSamples(*loaded.clip, SamplesOf(*DecodeBytes(bytes).clip));
+
+        WavLoadResult opened = WavLoader::Open(dir / "clip.wav", "clip");
+        ASSERT_TRUE(opened) << opened.error;
+        EXPECT_TRUE(opened.clip->Streamed());
+        EXPECT_EQ(opened.clip->SampleBytes(), 0u);
+        EXPECT_EQ(opened.clip->Frames(), loaded.clip->Frames());
+        EXPECT_EQ(opened.clip->SampleRate(), loaded.clip->SampleRate());
+        EXPECT_EQ(opened.clip->Channels(), loaded.clip->Channels());
+        EXPECT_EQ(opened.clip->Source().dataOffset, 44u);
     }
 }
 
@@ -204,8 +252,7 @@ TEST(WavLoader, SurvivesRandomBitFlips) {
         }
         ++accepted;
         const AudioClip& clip = *r.clip;
-        ASSERT_EQ(clip.Samples().size(), static_cast<size_t>(clip.Frames() * clip.Channels()));
-        for (float s : clip.Samples()) ASSERT_TRUE(std::isfinite(s));
+        for (float s : SamplesOf(clip)) ASSERT_TRUE(std::isfinite(s));
     }
     // Flips inside the sample bytes keep the file valid: the fuzzing reached the decoder.
     EXPECT_GT(accepted, 0);

@@ -1,40 +1,25 @@
 // The clips make_sounds wrote into the build's content folder, read back through the registry
-// the game uses.
+// the game uses: one for every effect of the game's list.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/services/fx_type.h"
 #include "platform/resources/resources.h"
 
 namespace {
 
-const char* const EFFECTS[] = {"SAMPLE_1",
-                               "DOUBLE_COINS",
-                               "FAIL",
-                               "MONEY_COUNTER",
-                               "PROGRESS_TICK",
-                               "SHOP_TICK",
-                               "SHOP_WIN",
-                               "SKIN_UNLOCK_LEVELCOMPLETED",
-                               "WHOOSH",
-                               "WIN",
-                               "GIFT_PROGRESS_COMPLETE",
-                               "CHEST_OPEN",
-                               "CHEST_OPEN_BIGPRIZE",
-                               "OPEN_CHEST_DIALOG",
-                               "COLLECT_COIN",
-                               "BALLOONPOP",
-                               "COLLECT",
-                               "POP2",
-                               "COINPICKUP",
-                               "GROUNDTOUCHSOUND",
-                               "GLASS_BREAK"};
+std::vector<float> SamplesOf(const AudioClip& clip) {
+    std::vector<float> out;
+    for (int64_t f = 0; f < clip.Frames(); ++f) out.push_back(clip.Sample(f, 0));
+    return out;
+}
 
 float Peak(const AudioClip& clip) {
     float peak = 0;
-    for (float s : clip.Samples()) peak = std::max(peak, std::abs(s));
+    for (float s : SamplesOf(clip)) peak = std::max(peak, std::abs(s));
     return peak;
 }
 
@@ -49,9 +34,11 @@ struct GeneratedSoundsTest : ::testing::Test {
 }  // namespace
 
 TEST_F(GeneratedSoundsTest, EveryEffectIsAShortAudibleCleanClip) {
-    for (const char* name : EFFECTS) {
+    // Every effect of the list but NONE, which has no clip.
+    for (size_t i = 1; i < FX_TYPE_NAMES.size(); ++i) {
+        const std::string name(FX_TYPE_NAMES[i]);
         SCOPED_TRACE(name);
-        auto clip = Resources::LoadClip(std::string("Sounds/FX/") + name);
+        auto clip = Resources::LoadClip("Sounds/FX/" + name);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->SampleRate(), 44100);
         EXPECT_EQ(clip->Channels(), 1);
@@ -60,8 +47,8 @@ TEST_F(GeneratedSoundsTest, EveryEffectIsAShortAudibleCleanClip) {
         EXPECT_GT(Peak(*clip), 0.3f);
         EXPECT_LT(Peak(*clip), 0.99f);  // headroom: never clipped
         // Starting and ending near zero: no click at either edge.
-        EXPECT_LT(std::abs(clip->Samples().front()), 0.01f);
-        EXPECT_LT(std::abs(clip->Samples().back()), 0.01f);
+        EXPECT_LT(std::abs(clip->Sample(0, 0)), 0.01f);
+        EXPECT_LT(std::abs(clip->Sample(clip->Frames() - 1, 0)), 0.01f);
     }
 }
 
@@ -69,7 +56,7 @@ TEST_F(GeneratedSoundsTest, MusicIsALoopWithoutASeam) {
     auto music = Resources::LoadClip("Sounds/Music/MUSIC_LOOP");
     ASSERT_NE(music, nullptr);
     EXPECT_GE(music->Length(), 2.0f);
-    const auto& s = music->Samples();
+    const std::vector<float> s = SamplesOf(*music);
     // Across the wrap the signal moves no more than between neighbouring samples inside it.
     float largestStep = 0;
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
