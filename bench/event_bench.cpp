@@ -1,4 +1,5 @@
-// Cost of raising an event with many subscribers, plain callables and member slots.
+// Cost of raising an event with many subscribers, plain callables and member slots (each tied to
+// its object's lifetime).
 
 #include <benchmark/benchmark.h>
 
@@ -8,18 +9,24 @@
 
 namespace {
 
-struct Counter {
+struct Counter : Lifetime {
     long total = 0;
     void OnValue(int v) { total += v; }
 };
 
+// The class an event belongs to: only it raises.
+struct Source {
+    Event<Source, int> changed;
+    void Raise(int v) { changed.Raise(v); }
+};
+
 void BM_EventRaiseCallables(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Event<int> e;
+    Source source;
     long total = 0;
-    for (int i = 0; i < n; ++i) e.Add([&total](int v) { total += v; });
+    for (int i = 0; i < n; ++i) source.changed.Add([&total](int v) { total += v; });
     for (auto _ : state) {
-        e.Invoke(1);
+        source.Raise(1);
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -28,11 +35,11 @@ BENCHMARK(BM_EventRaiseCallables)->Arg(100);
 
 void BM_EventRaiseMemberSlots(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Event<int> e;
+    Source source;
     std::vector<Counter> counters(static_cast<size_t>(n));
-    for (Counter& c : counters) e.Add(&c, &Counter::OnValue);
+    for (Counter& c : counters) source.changed.Add(&c, &Counter::OnValue);
     for (auto _ : state) {
-        e.Invoke(1);
+        source.Raise(1);
         benchmark::DoNotOptimize(counters.data());
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -28,9 +28,9 @@ struct PoolRig {
 void BM_PoolSpawnDespawn(benchmark::State& state) {
     PoolRig rig;
     for (auto _ : state) {
-        SceneObject* o = rig.pool->Spawn("PopParticlePool");
+        Ref<SceneObject> o = rig.pool->Spawn("PopParticlePool");
         rig.pool->Despawn(*o);
-        benchmark::DoNotOptimize(o);
+        benchmark::DoNotOptimize(o.Get());
     }
 }
 BENCHMARK(BM_PoolSpawnDespawn);
@@ -50,12 +50,12 @@ BENCHMARK(BM_InstantiateDestroy);
 // With n copies out, one more spawn walks past all of them before it finds the waiting one.
 void BM_PoolSpawnWithCopiesOut(benchmark::State& state) {
     PoolRig rig;
-    std::vector<SceneObject*> out;
+    std::vector<Ref<SceneObject>> out;
     for (int i = 0; i < state.range(0); ++i) out.push_back(rig.pool->Spawn("PopParticlePool"));
     for (auto _ : state) {
-        SceneObject* o = rig.pool->Spawn("PopParticlePool");
+        Ref<SceneObject> o = rig.pool->Spawn("PopParticlePool");
         rig.pool->Despawn(*o);
-        benchmark::DoNotOptimize(o);
+        benchmark::DoNotOptimize(o.Get());
     }
 }
 BENCHMARK(BM_PoolSpawnWithCopiesOut)->Arg(5)->Arg(100);

@@ -1,17 +1,24 @@
 #include "game/core/const.h"
 
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
 
 namespace {
-// Hands out the group of the loaded asset, or an empty one (logged once) while none is loaded.
+// Whether a read without the asset was logged in this run; an engine starting or ending makes
+// the next one log again.
+bool reportedMissing = false;
+const bool reportReset = RunState::AtReset([] { reportedMissing = false; });
+
+// Hands out the group of the loaded asset, or an empty one (logged once per run) while none is
+// loaded.
 template <class G>
 const G& GroupOf(std::shared_ptr<const G> Const::Groups::*member) {
     static const G empty{};
-    static bool reported = false;
     Const* asset = Const::Instance();
     if (asset == nullptr) {
-        if (!reported) DebugLog::Error("configuration asset Const is not loaded; reading empty values");
-        reported = true;
+        if (!reportedMissing)
+            DebugLog::Error("configuration asset Const is not loaded; reading empty values");
+        reportedMissing = true;
         return empty;
     }
     const auto& group = asset->AllGroups().*member;

@@ -55,8 +55,9 @@ class Const : public SingletonAsset<Const> {
     /// Made by the content layer with the authored groups; a missing group reads as empty.
     explicit Const(Groups groups);
 
-    // Group accessors of the loaded asset. While no asset is loaded they log once and return
-    // an empty group, so a caller never dereferences nothing.
+    // Group accessors of the loaded asset. While no asset is loaded they log once per run (an
+    // engine starting or ending begins a new one) and return an empty group, so a caller never
+    // dereferences nothing.
     static const MaterialsGroup& Materials();
     static const FixedValuesGroup& FixedValues();
     static const ColorsGroup& Colors();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/asset.h"
+#include "platform/core/run_state.h"
 #include "platform/scene/scene.h"
 
 /// Base of every manager that lives on a scene object. The first instance to be created
@@ -32,13 +33,16 @@ class SceneSingleton : public Component {
 };
 
 /// Base of configuration assets: Instance finds the first loaded asset of class T and caches
-/// it; while none is loaded every access searches again and yields nullptr.
+/// it; while none is loaded every access searches again and yields nullptr. The cache is
+/// forgotten when an engine starts or ends.
 template <class T>
 class SingletonAsset : public Asset {
     static inline std::weak_ptr<T> cached;
+    static inline const bool cacheReset = RunState::AtReset([] { cached.reset(); });
 
   public:
     static T* Instance() {
+        (void)cacheReset;  // named here so that every class that is used registers its reset
         if (auto strong = cached.lock()) return strong.get();
         auto found = LoadedAssets::FindFirst<T>();
         cached = found;

@@ -19,7 +19,7 @@ Skin::Skin(SkinType type)
 
 void Skin::SetSelected(int id) {
     selected.SetValue(id);
-    OnSelectedSkinChanged.Invoke();
+    OnSelectedSkinChanged.Raise();
 }
 
 std::optional<Skin::SkinResult> Skin::GetRandomSkinToUnlock() {

@@ -38,8 +38,9 @@ class Skin {
     /// can be written, only 0 to ITEM_COUNT - 1 take part in the roll.
     DynamicBoolProperty<int> Unlocked;
 
-    /// Raised after every write of the selection, also when the id did not change.
-    Event<> OnSelectedSkinChanged;
+    /// Raised after every write of the selection, also when the id did not change. The
+    /// categories of Storage lose their subscribers when an engine starts or ends.
+    Event<Skin> OnSelectedSkinChanged;
 
     /// The selected id; key "skin_selected_<type name>", default 0.
     int Selected() const { return selected.Value(); }
@@ -50,6 +51,9 @@ class Skin {
     std::optional<SkinResult> GetRandomSkinToUnlock();
 
   private:
+    friend class Storage;  // empties the event of its categories when a run ends
+    void DropSubscribers() { OnSelectedSkinChanged.Clear(); }
+
     SkinResult RollSkin(const std::vector<int>& ids);
 
     SkinType type;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/core/const.h"
+#include "platform/core/run_state.h"
 #include "platform/device/random.h"
 
 // Definitions in catalogue order: one file, so they are built in this order.
@@ -20,16 +21,22 @@ IntProperty Storage::LevelAttempts("level_attempts", 0);
 BoolProperty Storage::AutoEquipSkins("AutoEquipCachedValue", true);
 Skin Storage::SkinHelmet(SkinType::PLAYER_HELMET);
 const std::array<Skin*, 1> Storage::AllSkins = {&Storage::SkinHelmet};
-Event<> Storage::OnCurrencyMainChanged;
-Event<> Storage::OnCurrencySecondChanged;
-Event<> Storage::OnGemsChanged;
+Event<Storage> Storage::OnCurrencyMainChanged;
+Event<Storage> Storage::OnCurrencySecondChanged;
+Event<Storage> Storage::OnGemsChanged;
+const bool Storage::eventsReset = RunState::AtReset([] {
+    OnCurrencyMainChanged.Clear();
+    OnCurrencySecondChanged.Clear();
+    OnGemsChanged.Clear();
+    for (Skin* skin : AllSkins) skin->DropSubscribers();
+});
 
 int64_t Storage::CurrencyMain() {
     return currencyMain.Value();
 }
 void Storage::SetCurrencyMain(int64_t value) {
     currencyMain.SetValue(value);
-    OnCurrencyMainChanged.Invoke();
+    OnCurrencyMainChanged.Raise();
 }
 
 int64_t Storage::CurrencySecond() {
@@ -37,7 +44,7 @@ int64_t Storage::CurrencySecond() {
 }
 void Storage::SetCurrencySecond(int64_t value) {
     currencySecond.SetValue(value);
-    OnGemsChanged.Invoke();
+    OnGemsChanged.Raise();
 }
 
 int Storage::Keys() {
@@ -46,7 +53,7 @@ int Storage::Keys() {
 void Storage::SetKeys(int value) {
     keys.SetValue(value);
     // Not a slip: the keys raise the second currency's event, and the key panel listens to it.
-    OnCurrencySecondChanged.Invoke();
+    OnCurrencySecondChanged.Raise();
 }
 
 Skin& Storage::FindSkinByType(SkinType) {

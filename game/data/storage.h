@@ -59,9 +59,10 @@ class Storage {
     /// Every skin category.
     static const std::array<Skin*, 1> AllSkins;
 
-    static Event<> OnCurrencyMainChanged;
-    static Event<> OnCurrencySecondChanged;
-    static Event<> OnGemsChanged;
+    /// Raised by the currency setters; subscribers are dropped when an engine starts or ends.
+    static Event<Storage> OnCurrencyMainChanged;
+    static Event<Storage> OnCurrencySecondChanged;
+    static Event<Storage> OnGemsChanged;
 
     /// The helmet category, whatever the type (it is the only one).
     static Skin& FindSkinByType(SkinType type);
@@ -73,6 +74,9 @@ class Storage {
     static std::optional<Skin::SkinResult> GetRandomSkinToUnlock();
 
   private:
+    /// Drops every subscriber of the currency and skin events when an engine starts or ends.
+    static const bool eventsReset;
+
     static LongProperty currencyMain;
     static LongProperty currencySecond;
     static IntProperty keys;

@@ -2,8 +2,17 @@
 
 #include <cstdlib>
 
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
 #include "platform/time/time.h"
+
+// Defined here, beside their reset, so that every program that uses them also registers it.
+Event<AdManager> AdManager::OnVideoReward;
+Event<AdManager, RewardedAdState> AdManager::OnVideoRewardStateChanged;
+const bool AdManager::eventsReset = RunState::AtReset([] {
+    OnVideoReward.Clear();
+    OnVideoRewardStateChanged.Clear();
+});
 
 void AdManager::OnCreate() {
     SceneSingleton<AdManager>::OnCreate();

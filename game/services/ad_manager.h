@@ -22,10 +22,11 @@ enum class AdType { REWARDED_VIDEO = 0, INTERSTITIAL = 1, BANNER = 2 };
 
 class AdManager : public SceneSingleton<AdManager> {
   public:
-    /// Subscribed by the reward screens; the facade never raises it.
-    static inline Event<> OnVideoReward;
+    /// Subscribed by the reward screens; the facade never raises it. Emptied when an engine
+    /// starts or ends.
+    static Event<AdManager> OnVideoReward;
     /// No subscriber; never raised.
-    static inline Event<RewardedAdState> OnVideoRewardStateChanged;
+    static Event<AdManager, RewardedAdState> OnVideoRewardStateChanged;
 
     bool videoRewarded = false;
     bool videoClosed = false;
@@ -76,6 +77,8 @@ class AdManager : public SceneSingleton<AdManager> {
     void RequestBanner() {}
     void RequestInterstitial() {}
     static void SetAdvertiserTrackingEnabledOnPlatform(bool value);
+    /// Drops the subscribers of both events when an engine starts or ends.
+    static const bool eventsReset;
 
     std::string IS_RewardedVideo_Placement_Id;
     std::string IS_Interstitial_Placement_Id;

@@ -81,49 +81,50 @@ void ObjectPool::Activate(PoolObject& copy) {
     if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnSpawned();
 }
 
-SceneObject* ObjectPool::Spawn(std::string_view name) {
+Ref<SceneObject> ObjectPool::Spawn(std::string_view name) {
     auto entryIt = ENTRIES.find(name);
     if (entryIt == ENTRIES.end()) return nullptr;
     auto poolIt = POOL.find(entryIt->second.uniqueID);
     if (poolIt == POOL.end()) return nullptr;
     for (PoolObject& copy : poolIt->second) {
-        // A copy destroyed from outside (its parent went with a screen, say) never comes back.
-        if (!copy.ready || !copy.gob) continue;
+        // A copy destroyed from outside (its parent went with a screen, say) never comes back,
+        // also while its destruction waits for the end of the frame: it would vanish then.
+        if (!copy.ready || !copy.gob || copy.gob->DestroyPending()) continue;
         Activate(copy);
-        return copy.gob.Get();
+        return copy.gob;
     }
     if (!expandIfNeeded || owner == nullptr) return nullptr;
     PoolObject& made = MakeCopy(entryIt->second);
-    SceneObject* gob = made.gob.Get();
+    Ref<SceneObject> gob = made.gob;
     Activate(made);
     return gob;
 }
 
-SceneObject* ObjectPool::Spawn(const Template& tmpl) {
+Ref<SceneObject> ObjectPool::Spawn(const Template& tmpl) {
     return Spawn(tmpl.Name());
 }
 
-SceneObject* ObjectPool::SpawnEnemy(std::string_view name) {
+Ref<SceneObject> ObjectPool::SpawnEnemy(std::string_view name) {
     return Spawn(name);
 }
 
-SceneObject* ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation) {
-    SceneObject* gob = Spawn(name);
-    if (gob == nullptr) return nullptr;
+Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation) {
+    Ref<SceneObject> gob = Spawn(name);
+    if (!gob) return nullptr;
     gob->GetTransform().SetPosition(position);
     gob->GetTransform().SetEulerAngles(rotation);
     return gob;
 }
 
-SceneObject* ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent) {
-    SceneObject* gob = Spawn(name, position, rotation);
-    if (gob != nullptr && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent) {
+    Ref<SceneObject> gob = Spawn(name, position, rotation);
+    if (gob && parent != nullptr) gob->GetTransform().SetParent(parent, true);
     return gob;
 }
 
-SceneObject* ObjectPool::Spawn(std::string_view name, Transform* parent) {
-    SceneObject* gob = Spawn(name);
-    if (gob != nullptr && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Transform* parent) {
+    Ref<SceneObject> gob = Spawn(name);
+    if (gob && parent != nullptr) gob->GetTransform().SetParent(parent, true);
     return gob;
 }
 

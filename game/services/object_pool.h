@@ -67,19 +67,19 @@ class ObjectPool {
     /// Authored: make a new copy when every copy of a template is in use.
     bool expandIfNeeded = true;
 
-    /// Hands out a copy of the named template: the earliest-made waiting one, or a new one when
-    /// all are in use and expandIfNeeded. Null for an unknown name, a template without copies,
-    /// or when all are in use and the pool may not grow. The pointer is for the current call;
-    /// the copy itself lives until it is destroyed with the scene.
-    SceneObject* Spawn(std::string_view name);
-    SceneObject* Spawn(const Template& tmpl);
-    SceneObject* SpawnEnemy(std::string_view name);
+    /// Hands out a copy of the named template: the earliest-made waiting one that is not being
+    /// destroyed, or a new one when none is left and expandIfNeeded. None for an unknown name, a
+    /// template without copies, or when all are in use and the pool may not grow. The copy lives
+    /// until it is destroyed (with the scene, or by whoever holds it); the Ref then reads none.
+    Ref<SceneObject> Spawn(std::string_view name);
+    Ref<SceneObject> Spawn(const Template& tmpl);
+    Ref<SceneObject> SpawnEnemy(std::string_view name);
     /// Spawn(name), then the world position and the world rotation from Euler angles (degrees).
-    SceneObject* Spawn(std::string_view name, Vec3 position, Vec3 rotation);
+    Ref<SceneObject> Spawn(std::string_view name, Vec3 position, Vec3 rotation);
     /// As above, then under parent (world position kept) when parent is not null.
-    SceneObject* Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent);
+    Ref<SceneObject> Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent);
     /// Spawn(name), then under parent (world position kept) when parent is not null.
-    SceneObject* Spawn(std::string_view name, Transform* parent);
+    Ref<SceneObject> Spawn(std::string_view name, Transform* parent);
 
     /// Takes a copy back. A copy already waiting, and an object this pool did not make, are left
     /// alone.
@@ -89,7 +89,8 @@ class ObjectPool {
     /// The registered template of that name, or null.
     const PoolEntry* Entry(std::string_view name) const;
     /// The copies of the named template in the order made (empty for an unknown name). A copy
-    /// destroyed from outside stays listed with a dead gob and is never handed out again.
+    /// destroyed from outside stays listed with a dead gob (pending until the end of the frame)
+    /// and is never handed out again.
     const std::deque<PoolObject>& Copies(std::string_view name) const;
 
   protected:

@@ -7,8 +7,9 @@ class Logs {
   public:
     Logs() = delete;
 
-    /// Set by the game manager when the game runs inside the authoring tool.
-    static inline bool DEBUG = false;
+    /// Set by the game manager when the game runs inside the authoring tool; false again when
+    /// an engine starts or ends.
+    static bool DEBUG;
 
     /// Writes `message` to the debug log only while DEBUG is true.
     static void D(std::string_view message);

@@ -1,7 +1,24 @@
 #include "game/util/screen_utils.h"
 
 #include "game/util/transform_utils.h"
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
+
+// Defined here, beside their reset, so that every program that uses them also registers it.
+Ref<Camera> ScreenUtils::MainCamera;
+float ScreenUtils::orthographicSize = 0;
+float ScreenUtils::aspect = 0;
+float ScreenUtils::ASPECT_RATIO = 0;
+
+namespace {
+// The captured view belongs to the run whose camera it was.
+const bool viewReset = RunState::AtReset([] {
+    ScreenUtils::MainCamera.Reset();
+    ScreenUtils::orthographicSize = 0;
+    ScreenUtils::aspect = 0;
+    ScreenUtils::ASPECT_RATIO = 0;
+});
+}  // namespace
 
 float ScreenUtils::ScreenWidth() {
     return orthographicSize * 2 * aspect;

@@ -10,14 +10,15 @@
 
 class ScreenUtils : public Component {
   public:
-    /// Captured when a ScreenUtils is created and never refreshed; zero (none) until then.
-    static inline Ref<Camera> MainCamera;
+    /// Captured when a ScreenUtils is created and never refreshed; zero (none) until then and
+    /// again once an engine starts or ends.
+    static Ref<Camera> MainCamera;
     /// The main camera's orthographic half-height, in world units.
-    static inline float orthographicSize = 0;
+    static float orthographicSize;
     /// The main camera's width / height.
-    static inline float aspect = 0;
+    static float aspect;
     /// ScreenWidth() / ScreenHeight() at capture.
-    static inline float ASPECT_RATIO = 0;
+    static float ASPECT_RATIO;
 
     /// View width W = orthographicSize * 2 * aspect, in world units.
     static float ScreenWidth();

@@ -4,12 +4,21 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
 #include "platform/time/time.h"
 
 namespace {
 // Deliberately a plain pointer: sources destroyed during static teardown may still ask for it.
 AudioSystem* current = nullptr;
+
+// The installed system stays (the app owns the device), but a run leaves no sound playing and,
+// on a silent device, no record of what started.
+const bool runReset = RunState::AtReset([] {
+    if (current == nullptr) return;
+    current->StopAll();
+    if (SilentAudioDevice* silent = current->Silent()) silent->ClearStarts();
+});
 }  // namespace
 
 class AudioSystem::Guard {

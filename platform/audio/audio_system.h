@@ -21,7 +21,8 @@ class AudioSystem {
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    /// The current system; a silent one is made on first use.
+    /// The current system; a silent one is made on first use. When an engine starts or ends
+    /// every voice stops and a silent device forgets the starts it noted.
     static AudioSystem& Current();
     /// The current system if there is one, without making one (for teardown paths).
     static AudioSystem* CurrentOrNull();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/run_state.h"
 #include "platform/tween/tween_engine.h"
 
 namespace {
@@ -12,6 +13,9 @@ Engine* current = nullptr;
 }
 
 Engine::Engine() : tweens(std::make_unique<TweenEngine>()), tweensInstalled(*tweens), previous(current) {
+    // A run starts from what a fresh process would hold (an engine made inside another one
+    // shares its run).
+    if (previous == nullptr) RunState::Reset();
     Time::Reset();
     current = this;
 }
@@ -25,6 +29,11 @@ Engine::~Engine() {
     } while (scenes.Active().ObjectCount() > 0);
     tweens->KillAll();
     current = previous;
+    // Nothing of this run is left for the next one.
+    if (previous == nullptr) {
+        RunState::Reset();
+        Time::Reset();
+    }
 }
 
 Engine& Engine::Current() {

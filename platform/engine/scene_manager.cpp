@@ -42,7 +42,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         Scene::BuildScope scope(*active);
         it->second(*active);
     }
-    SceneLoaded.Invoke(name);
+    SceneLoaded.Raise(name);
     return true;
 }
 

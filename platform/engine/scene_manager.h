@@ -34,7 +34,7 @@ class SceneManager {
     void KeepAcrossLoads(SceneObject& obj);
 
     /// Raised after a scene was built, with its name.
-    Event<const std::string&> SceneLoaded;
+    Event<SceneManager, const std::string&> SceneLoaded;
 
     /// Calls fn for the active scene, then the persistent one.
     template <class F>

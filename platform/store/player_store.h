@@ -14,7 +14,8 @@ class PlayerStore {
     static constexpr const char* FILE_NAME = "player.db";
 
     /// The current store; a MemoryStore until one is installed. The reference stays valid until
-    /// the next Install.
+    /// the next Install. That stand-in (also the one Install(nullptr) makes) is replaced by an
+    /// empty one when an engine starts or ends; an installed store is left alone.
     static KeyValueStore& Get();
     /// Makes store the current one and hands back the previous one (null installs a fresh
     /// MemoryStore).

@@ -1,11 +1,17 @@
 #include "platform/tween/current_tweens.h"
 
+#include <memory>
+
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
 #include "platform/tween/tween_engine.h"
 
 namespace {
 CurrentTweensScope* newest = nullptr;
-}
+// Takes the tweens made while no engine runs; they never play, and a run drops them.
+std::unique_ptr<TweenEngine> idle;
+const bool idleReset = RunState::AtReset([] { idle.reset(); });
+}  // namespace
 
 CurrentTweensScope::CurrentTweensScope(TweenEngine& e) : engine(&e), older(newest) {
     newest = this;
@@ -27,7 +33,7 @@ TweenEngine* CurrentTweensOrNull() {
 
 TweenEngine& CurrentTweens() {
     if (TweenEngine* engine = CurrentTweensOrNull()) return *engine;
-    static TweenEngine idle;
+    if (!idle) idle = std::make_unique<TweenEngine>();
     DebugLog::Error("Tweens: no engine is running; this tween will never play");
-    return idle;
+    return *idle;
 }

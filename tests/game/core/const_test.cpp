@@ -4,10 +4,16 @@
 
 #include "content/const_asset.h"
 #include "platform/device/debug_log.h"
+#include "platform/engine/engine.h"
 
 namespace {
 
-TEST(Const, IsFoundOnceLoadedAndThenCached) {
+// Each test is a run of its own: the cache and the warn-once line start fresh with the engine.
+struct ConstTest : ::testing::Test {
+    Engine engine;
+};
+
+TEST_F(ConstTest, IsFoundOnceLoadedAndThenCached) {
     // Before any asset is loaded the accessors read empty groups and say so once.
     {
         ScopedLogCapture log;
@@ -27,7 +33,7 @@ TEST(Const, IsFoundOnceLoadedAndThenCached) {
     EXPECT_EQ(Const::Instance(), first);
 }
 
-TEST(Const, AuthoredValuesMeetWhatTheirReadersNeed) {
+TEST_F(ConstTest, AuthoredValuesMeetWhatTheirReadersNeed) {
     auto asset = MakeConstAsset();
     LoadedAssets::Add(asset);
     const auto& colors = Const::Colors();

@@ -30,8 +30,6 @@ class FacadeTest : public ServicesTest {
         Network::SetReachabilityForTest(std::nullopt);
         AnalyticsMgr::DataDirFlag.reset();
         unsetenv(AdManager::APP_KEY_ENV);
-        AdManager::OnVideoReward.Clear();
-        AdManager::OnVideoRewardStateChanged.Clear();
     }
 
     AdManager& MakeAdManager() {
@@ -119,14 +117,11 @@ TEST_F(FacadeTest, ARewardIsGrantedOnlyByTheScreenOfItsKind) {
 
     shop.Claim(RewardedAdType::SHOP_EXTRA_GEMS);
     EXPECT_EQ(shop.granted, 1);
-    // Were the facade to raise its event now, the other screen would still ignore it.
-    AdManager::OnVideoReward.Invoke();
-    EXPECT_EQ(shop.granted, 2);
     EXPECT_EQ(levelCompleted.granted, 0);
 
     levelCompleted.Claim(RewardedAdType::LVL_FINISHED_CLAIM_GIFT);
     EXPECT_EQ(levelCompleted.granted, 1);
-    EXPECT_EQ(shop.granted, 2);
+    EXPECT_EQ(shop.granted, 1);
 
     ActiveScene().Destroy(shop.Object());
     engine->RunFrames(1);

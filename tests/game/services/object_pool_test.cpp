@@ -94,13 +94,13 @@ TEST_F(PoolTest, MenuPoolLogsUnderItsOwnName) {
 TEST_F(PoolTest, ASixthSpawnMakesASixthCopyThatStays) {
     Register(GamePool::TARGET_DIR, "Pop", 5);
     GamePool& pool = MakeGamePool();
-    std::vector<SceneObject*> out;
+    std::vector<Ref<SceneObject>> out;
     for (int i = 0; i < 6; ++i) out.push_back(pool.Spawn("Pop"));
-    for (SceneObject* o : out) ASSERT_NE(o, nullptr);
+    for (const Ref<SceneObject>& o : out) ASSERT_NE(o, nullptr);
     EXPECT_EQ(pool.Copies("Pop").size(), 6u);
     EXPECT_EQ(out[5]->Name(), "Pop");
     EXPECT_TRUE(out[5]->ActiveSelf());
-    for (SceneObject* o : out) pool.Despawn(*o);
+    for (const Ref<SceneObject>& o : out) pool.Despawn(*o);
     EXPECT_EQ(pool.Copies("Pop").size(), 6u);
     for (const PoolObject& copy : pool.Copies("Pop")) EXPECT_TRUE(copy.ready);
 
@@ -122,9 +122,9 @@ TEST_F(PoolTest, WithoutExpansionAnExhaustedPoolYieldsNone) {
 TEST_F(PoolTest, TheEarliestMadeWaitingCopyComesFirstWhateverTheReturnOrder) {
     Register(GamePool::TARGET_DIR, "Pop", 3);
     GamePool& pool = MakeGamePool();
-    SceneObject* a = pool.Spawn("Pop");
-    SceneObject* b = pool.Spawn("Pop");
-    SceneObject* c = pool.Spawn("Pop");
+    Ref<SceneObject> a = pool.Spawn("Pop");
+    Ref<SceneObject> b = pool.Spawn("Pop");
+    Ref<SceneObject> c = pool.Spawn("Pop");
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a, pool.Copies("Pop")[0].gob.Get());
     pool.Despawn(*c);
@@ -139,7 +139,7 @@ TEST_F(PoolTest, HooksRunOnceAtMakingOncePerHandOutAndOncePerReturn) {
     Register(GamePool::TARGET_DIR, "Pop", 2);
     GamePool& pool = MakeGamePool();
     EXPECT_EQ(tally.despawned, 2);
-    SceneObject* a = pool.Spawn("Pop");
+    Ref<SceneObject> a = pool.Spawn("Pop");
     EXPECT_EQ(tally.spawned, 1);
     pool.Despawn(*a);
     pool.Despawn(*a);
@@ -185,7 +185,7 @@ TEST_F(PoolTest, AGamePoolCopyThatIsNotDeactivatedWaitsActiveFarAway) {
     EXPECT_TRUE(copy.gob->ActiveInHierarchy());
     EXPECT_EQ(copy.gob->GetTransform().Position(), (Vec3{10000, 10000, 0}));
 
-    SceneObject* out = pool.Spawn("Smoke", Vec3{1, 2, 3}, Vec3{0, 90, 0});
+    Ref<SceneObject> out = pool.Spawn("Smoke", Vec3{1, 2, 3}, Vec3{0, 90, 0});
     ASSERT_EQ(out, copy.gob.Get());
     EXPECT_TRUE(out->ActiveInHierarchy());
     pool.Despawn(*out);
@@ -208,7 +208,7 @@ TEST_F(PoolTest, AMenuPoolCopyWaitsUnderThePoolAndIsHandedOutAtTheRoot) {
     EXPECT_FALSE(copy.ActiveSelf());
     EXPECT_EQ(copy.GetTransform().Position(), Vec3{});  // made at the origin, world position kept
 
-    SceneObject* out = pool.Spawn("Text");
+    Ref<SceneObject> out = pool.Spawn("Text");
     ASSERT_EQ(out, &copy);
     EXPECT_EQ(out->GetTransform().Parent(), nullptr);
     EXPECT_TRUE(out->ActiveInHierarchy());
@@ -227,17 +227,17 @@ TEST_F(PoolTest, SpawnOverloadsPlaceAndParentTheCopy) {
     SceneObject& parent = ActiveScene().CreateObject("Parent");
     parent.GetTransform().SetPosition(Vec3{10, 0, 0});
 
-    SceneObject* placed = pool.Spawn("Pop", Vec3{1, 2, 3}, Vec3{0, 90, 0});
+    Ref<SceneObject> placed = pool.Spawn("Pop", Vec3{1, 2, 3}, Vec3{0, 90, 0});
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetTransform().Position(), (Vec3{1, 2, 3}));
     EXPECT_NEAR(placed->GetTransform().EulerAngles().y, 90.0f, 1e-3f);
 
-    SceneObject* child = pool.Spawn("Pop", Vec3{1, 2, 3}, Vec3{}, &parent.GetTransform());
+    Ref<SceneObject> child = pool.Spawn("Pop", Vec3{1, 2, 3}, Vec3{}, &parent.GetTransform());
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->GetTransform().Parent(), &parent.GetTransform());
     EXPECT_NEAR(child->GetTransform().Position().x, 1.0f, 1e-5f);
 
-    SceneObject* underParent = pool.Spawn("Pop", &parent.GetTransform());
+    Ref<SceneObject> underParent = pool.Spawn("Pop", &parent.GetTransform());
     ASSERT_NE(underParent, nullptr);
     EXPECT_EQ(underParent->GetTransform().Parent(), &parent.GetTransform());
     EXPECT_NEAR(underParent->GetTransform().Position().x, 0.0f, 1e-5f);
@@ -263,7 +263,7 @@ TEST_F(PoolTest, UnknownNamesAndForeignObjectsAreIgnored) {
     game.Despawn(stranger);
     EXPECT_TRUE(stranger.ActiveSelf());
 
-    SceneObject* text = menu.Spawn("Text");
+    Ref<SceneObject> text = menu.Spawn("Text");
     ASSERT_NE(text, nullptr);
     game.Despawn(*text);
     EXPECT_TRUE(text->ActiveSelf());
@@ -294,7 +294,7 @@ TEST_F(PoolTest, ACopyThatLacksThePooledComponentIsLoggedAndPooledWithoutHooks) 
     ScopedLogCapture log;
     GamePool& pool = MakeGamePool();
     EXPECT_EQ(log.Count("The class doesnt extend PoolableObject! Odd"), 2);
-    SceneObject* out = pool.Spawn("Odd");
+    Ref<SceneObject> out = pool.Spawn("Odd");
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(out->ActiveSelf());
     pool.Despawn(*out);
@@ -305,17 +305,42 @@ TEST_F(PoolTest, ACopyDestroyedFromOutsideIsNeverHandedOutAgain) {
     Register(MenuPool::TARGET_DIR, "Text", 1);
     MenuPool& pool = MakeMenuPool();
     SceneObject& canvas = ActiveScene().CreateObject("Canvas");
-    SceneObject* first = pool.Spawn("Text", &canvas.GetTransform());
+    Ref<SceneObject> first = pool.Spawn("Text", &canvas.GetTransform());
     ASSERT_NE(first, nullptr);
     pool.Despawn(*first);
     first->GetTransform().SetParent(&canvas.GetTransform());  // misuse: moved out while waiting
     ActiveScene().Destroy(canvas);
     engine->RunFrames(1);
 
-    SceneObject* next = pool.Spawn("Text");
+    Ref<SceneObject> next = pool.Spawn("Text");
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->ActiveInHierarchy());
     EXPECT_EQ(pool.Copies("Text").size(), 2u);
+}
+
+// A waiting copy destroyed earlier in the frame is still there until the frame ends; handing it
+// out would make the effect vanish at the end of the frame under the caller's hands.
+TEST_F(PoolTest, ACopyDestroyedThisFrameIsNotHandedOut) {
+    Register(GamePool::TARGET_DIR, "Pop", 2);
+    GamePool& pool = MakeGamePool();
+    ActiveScene().Destroy(*pool.Copies("Pop")[0].gob);
+    Ref<SceneObject> second = pool.Spawn("Pop");
+    EXPECT_EQ(second, pool.Copies("Pop")[1].gob);
+    // None is left: the pool grows rather than hand out the doomed one.
+    Ref<SceneObject> grown = pool.Spawn("Pop");
+    EXPECT_EQ(pool.Copies("Pop").size(), 3u);
+    engine->RunFrames(1);
+    for (const Ref<SceneObject>& out : {second, grown}) {
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->ActiveInHierarchy());
+    }
+    EXPECT_FALSE(pool.Copies("Pop")[0].gob);
+
+    // Without growth there is nothing to hand out.
+    pool.Despawn(*second);
+    ActiveScene().Destroy(*second);
+    pool.expandIfNeeded = false;
+    EXPECT_FALSE(pool.Spawn("Pop"));
 }
 
 TEST_F(PoolTest, ASecondPoolRemovesItselfWithoutMakingCopies) {
@@ -335,7 +360,7 @@ TEST_F(PoolTest, ShippedEffectsReturnThemselvesAfterTheirLifeTime) {
     for (const char* name : {"PopParticlePool", "SmokeExplosionPool"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(pool.Entry(name), nullptr);
-        SceneObject* out = pool.Spawn(name);
+        Ref<SceneObject> out = pool.Spawn(name);
         ASSERT_NE(out, nullptr);
         const float lifeTime = out->GetComponent<TimedGamePoolItem>()->LifeTime;
         EXPECT_GT(lifeTime, 0.0f);
@@ -364,11 +389,11 @@ TEST_F(PoolTest, ALifeTimeOfZeroReturnsOnTheFirstFrameAndTheTimerRestartsPerSpaw
                                     return o;
                                 }));
     GamePool& pool = MakeGamePool();
-    SceneObject* quick = pool.Spawn("Quick");
+    Ref<SceneObject> quick = pool.Spawn("Quick");
     engine->RunFrames(1);
     EXPECT_FALSE(quick->ActiveSelf());
 
-    SceneObject* slow = pool.Spawn("Slow");
+    Ref<SceneObject> slow = pool.Spawn("Slow");
     RunUntilGameTime(Time::GameTimePrecise() + 0.55);
     ASSERT_FALSE(slow->ActiveSelf());
     ASSERT_EQ(pool.Spawn("Slow"), slow);

@@ -18,8 +18,8 @@ struct MoneyCounterTest : ::testing::Test {
     Host& host = scene().CreateObject("host").AddComponent<Host>();
     Text& text = scene().CreateObject("label").AddComponent<Text>();
 
-    void Count(int64_t from, int64_t to, float duration, std::string prefix) {
-        host.StartRoutine(MathUtils::MoneyCounter(from, to, text, duration, std::move(prefix)));
+    RoutineHandle Count(int64_t from, int64_t to, float duration, std::string prefix) {
+        return host.StartRoutine(MathUtils::MoneyCounter(from, to, text, duration, std::move(prefix)));
     }
     // The amount shown after the prefix.
     long long Shown(size_t prefixLength) const { return std::stoll(text.GetText().substr(prefixLength)); }
@@ -71,12 +71,17 @@ TEST_F(MoneyCounterTest, CountsDownAndHandlesSixtyFourBitAmounts) {
     EXPECT_EQ(text.GetText(), "0");
 }
 
-TEST_F(MoneyCounterTest, StopsWritingOnceTheTextIsDestroyed) {
-    Count(0, 100, 1.0f, "+");
+TEST_F(MoneyCounterTest, EndsOnceTheTextIsDestroyed) {
+    const RoutineHandle counter = Count(0, 100, 1.0f, "+");
     engine.RunFrames(10);
+    ASSERT_TRUE(engine.Scenes().Routines().IsRunning(counter));
     scene().Destroy(text.Object());
-    engine.RunFrames(80);  // the address sanitizer catches a write to the freed text
-    SUCCEED();
+    engine.RunFrames(1);  // the text goes at the end of this frame
+    // The next step sees the text gone and ends instead of writing to it (the address sanitizer
+    // would also catch such a write).
+    engine.RunFrames(1);
+    EXPECT_FALSE(engine.Scenes().Routines().IsRunning(counter));
+    EXPECT_TRUE(host.IsAlive());
 }
 
 TEST_F(MoneyCounterTest, StopsWithItsHostAndLeavesTheLastAmount) {
