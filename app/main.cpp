@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
         }
     }
     AudioSystem::Shutdown();
-    // Closing the store last: everything written was committed as it was written.
+    // Every write is already kept if the game is killed; this puts them on the disk, and closing
+    // the store last leaves one complete file.
+    PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
     return EXIT_SUCCESS;

@@ -126,8 +126,7 @@ SideFileVerdict JudgeJournal(const fs::path& journal, const std::optional<Databa
     const auto before = ParseDatabaseHeader(firstPage, pageSize);
     if (!before || before->pageSize != pageSize)
         return Foreign("its copy of the first page is no database header");
-    if (before->HasIdentity() &&
-        (before->userVersion != db->userVersion || before->applicationId != db->applicationId))
+    if (before->userVersion != db->userVersion || before->applicationId != db->applicationId)
         return Foreign("it belongs to a database of another identity");
     if (db->changeCounter != before->changeCounter && db->changeCounter != before->changeCounter + 1)
         return Foreign("its change counter " + std::to_string(before->changeCounter) +

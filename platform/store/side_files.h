@@ -36,10 +36,11 @@ struct SideFileVerdict {
 };
 
 /// A rollback journal is the database's own when SQLite would replay it and it holds the
-/// database's first page as it was before the interrupted write: same page size, same identity
-/// (or none yet: the write that gave the store its identity), and a change counter the
-/// interrupted write could have moved to the database's. A journal that would replay nothing,
-/// or only cut the database to the size it has, is inert. db is the database's header, none
+/// database's first page as it was before the interrupted write: same page size, same identity,
+/// and a change counter the interrupted write could have moved to the database's. (A file of an
+/// earlier version has no identity yet: its journals are told apart by page size and change
+/// counter only, until the store gives the file one by a copy renamed into place.) A journal that would
+/// replay nothing, or only cut the database to the size it has, is inert. db is the database's header, none
 /// for an empty file; dbSize its length in bytes.
 SideFileVerdict JudgeJournal(const std::filesystem::path& journal, const std::optional<DatabaseHeader>& db,
                              uint64_t dbSize);

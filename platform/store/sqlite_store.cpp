@@ -351,24 +351,33 @@ int32_t NewIdentity() {
     return identity;
 }
 
-// Builds a new, empty store beside file and moves it into place in one rename, so that a run
-// killed while creating leaves either no file or a complete one. The identity lets a later open
-// tell this database's log and journal from another's.
-bool CreateStore(const fs::path& file, bool replaceEmpty, std::string& error) {
+std::string StampSql(int32_t identity) {
+    return "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + std::to_string(APPLICATION_ID) +
+           "; PRAGMA user_version=" + std::to_string(identity) + ";";
+}
+
+// Builds a database beside file ("<file>.new", from a copy of file or from nothing) and renames
+// it into place, so that a run killed meanwhile leaves the file as it was: a new store is never
+// half-made, and giving an earlier version's file its identity leaves no journal behind whose
+// first page has another identity than the file's. The identity lets a later open tell this
+// database's log and journal from another's.
+bool BuildInPlaceOf(const fs::path& file, bool fromCopy, bool replace, std::string& error) {
     const fs::path building = WithSuffix(file, ".new");
-    RemoveWithSideFiles(building);  // left by a run killed while creating; the name is ours
+    RemoveWithSideFiles(building);  // left by a run killed while building; the name is ours
+    std::error_code ec;
+    if (fromCopy && !fs::copy_file(file, building, ec)) {
+        error = ec.message();
+        return false;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const std::string sql = "PRAGMA application_id=" + std::to_string(APPLICATION_ID) +
-                            "; PRAGMA user_version=" + std::to_string(NewIdentity()) + "; " +
-                            CREATE_TABLE_SQL;
+    const std::string sql = StampSql(NewIdentity()) + (fromCopy ? "" : CREATE_TABLE_SQL);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
     bool placed = rc == SQLITE_OK && SyncPath(building, error);
     if (placed) {
-        std::error_code ec;
-        if (replaceEmpty) {
+        if (replace) {
             fs::rename(building, file, ec);
             if (ec) error = ec.message();
             placed = !ec;
@@ -386,6 +395,17 @@ bool CreateStore(const fs::path& file, bool replaceEmpty, std::string& error) {
     std::string ignored;
     SyncPath(folder, ignored);  // the new name on the disk; the contents already are
     return true;
+}
+
+bool HasOurIdentity(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool ours = false;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        ours = sqlite3_column_int(st, 0) == APPLICATION_ID && sqlite3_column_int(st, 1) != 0;
+    sqlite3_finalize(st);
+    return ours;
 }
 
 // Replays the file's own journal or log into a copy and checks the copy: a damaged file is then
@@ -511,26 +531,14 @@ bool ExecuteOrSay(sqlite3* db, const std::string& sql, const fs::path& file, con
     return false;
 }
 
-// A writable store gets its mark and identity (a file of an earlier version has none), the
-// table, the write-ahead log and the file's write lock. Returns the identity, none after one
-// error line.
+// A writable store gets its table, the write-ahead log and the file's write lock. Returns the identity, none
+// after one error line.
 std::optional<int32_t> SetUp(sqlite3* db, const fs::path& file) {
     if (!ExecuteOrSay(db, CONFIGURE_SQL, file, "cannot be set up")) return std::nullopt;
-    const auto applicationId = QueryText(db, "PRAGMA application_id");
     const auto userVersion = QueryText(db, "PRAGMA user_version");
-    int32_t identity = userVersion ? static_cast<int32_t>(std::strtol(userVersion->c_str(), nullptr, 10)) : 0;
+    const auto identity =
+        static_cast<int32_t>(userVersion ? std::strtol(userVersion->c_str(), nullptr, 10) : 0);
     if (sqlite3_db_readonly(db, "main") == 1) return identity;
-    if (!applicationId || *applicationId != std::to_string(APPLICATION_ID) || identity == 0) {
-        identity = NewIdentity();
-        // Into the database file itself, as every log's first frame is compared with it.
-        if (QueryText(db, "PRAGMA journal_mode") == "wal")
-            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (!ExecuteOrSay(db,
-                          "BEGIN; PRAGMA application_id=" + std::to_string(APPLICATION_ID) +
-                              "; PRAGMA user_version=" + std::to_string(identity) + "; COMMIT;",
-                          file, "cannot be set up"))
-            return std::nullopt;
-    }
     if (!ExecuteOrSay(db, CREATE_TABLE_SQL, file, "cannot be set up")) return std::nullopt;
     if (QueryText(db, "PRAGMA journal_mode=WAL") != "wal") {
         DebugLog::Error("store: " + Quoted(file) +
@@ -618,7 +626,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     };
     const auto create = [&](bool replaceEmpty) {
         std::string reason;
-        if (CreateStore(file, replaceEmpty, reason)) return true;
+        if (BuildInPlaceOf(file, false, replaceEmpty, reason)) return true;
         DebugLog::Error("store: " + Quoted(file) + " cannot be created (" + reason + ")");
         return false;
     };
@@ -655,6 +663,15 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         }
     }
 
+    if (sqlite3_db_readonly(db, "main") != 1 && !HasOurIdentity(db)) {
+        // A file of an earlier version (or another tool's): closing puts its own journal or
+        // log into it, then a stamped copy takes its place.
+        sqlite3_close(db);
+        if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr) {
+            DebugLog::Error("store: " + Quoted(file) + " cannot be set up (" + reason + ")");
+            return nullptr;
+        }
+    }
     const std::optional<int32_t> identity = SetUp(db, file);
     if (!identity) {
         sqlite3_close(db);
