@@ -52,6 +52,20 @@ const CLI::Validator FRAME_COUNT(
     },
     "NONNEGATIVE");
 
+// CLI11 reads "-1" into an unsigned seed as 2^64 - 1 and clamps a seed past 64 bits; a seed is
+// meant to repeat a run exactly, so anything but a plain 64-bit number is refused.
+const CLI::Validator SEED(
+    [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end)
+            return "expected a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<uint64_t>::max()) + ", got \"" + text + "\"";
+        return {};
+    },
+    "UINT64");
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -69,7 +83,7 @@ int main(int argc, char** argv) {
                    "Folder of the game's content (default: the built content)");
     cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
         ->check(FRAME_COUNT);
-    cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly");
+    cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
     CLI11_PARSE(cli, argc, argv);
 
@@ -112,7 +126,9 @@ int main(int argc, char** argv) {
         }
     }
     AudioSystem::Shutdown();
-    // Closing the store last: everything written was committed as it was written.
+    // Every write is already kept if the game is killed; this puts them on the disk, and closing
+    // the store last leaves one complete file.
+    PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
     return EXIT_SUCCESS;

@@ -1,5 +1,5 @@
-// Write throughput of the store backends. SqliteStore commits every write to the disk before it
-// returns, so its figure is bound by the file system's sync; MemoryStore shows the cost of the
+// Write throughput of the store backends. SqliteStore appends every write to its log without a
+// disk sync; the sync comes with Flush, measured on its own. MemoryStore shows the cost of the
 // interface alone.
 
 #include <benchmark/benchmark.h>
@@ -91,8 +91,25 @@ void BM_SqliteStoreGetInt(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// What a focus loss or the exit costs: one write, then everything onto the disk.
+void BM_SqliteStoreFlush(benchmark::State& state) {
+    TempStoreFile file;
+    auto store = file.Ok() ? SqliteStore::Open(file.File()) : nullptr;
+    if (store == nullptr) {
+        state.SkipWithError("cannot create a store file");
+        return;
+    }
+    int32_t i = 0;
+    for (auto _ : state) {
+        store->SetInt("level_total", i++);
+        benchmark::DoNotOptimize(store->Flush());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/SetIntThenFlush")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/SetInt")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/SetString")->UseRealTime();
 BENCHMARK(BM_SqliteStoreGetInt)->Name("SqliteStore/GetInt");

@@ -32,38 +32,8 @@ int64_t SystemUtcOffsetSeconds(int64_t utcTicks) {
     return local.tm_gmtoff;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-bool IsLeapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m) {
-    static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : DAYS[m - 1];
-}
-
-constexpr int64_t DAYS_BEFORE_UNIX_EPOCH = Clock::UNIX_EPOCH_TICKS / Clock::TICKS_PER_DAY;
+// Tick 0 is the first day of year 1; std::chrono's calendar is proleptic Gregorian too.
+constexpr std::chrono::sys_days FIRST_DAY = std::chrono::year{1} / std::chrono::January / 1;
 
 }  // namespace
 
@@ -89,9 +59,11 @@ CalendarTime Clock::ToCalendar(int64_t ticks) {
     if (ticks < 0) ticks = 0;
     if (ticks > MAX_TICKS) ticks = MAX_TICKS;
     CalendarTime c;
-    const int64_t days = ticks / TICKS_PER_DAY;
+    const std::chrono::year_month_day date{FIRST_DAY + std::chrono::days{ticks / TICKS_PER_DAY}};
+    c.year = static_cast<int>(date.year());
+    c.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    c.day = static_cast<int>(static_cast<unsigned>(date.day()));
     int64_t rest = ticks % TICKS_PER_DAY;
-    CivilFromDays(days - DAYS_BEFORE_UNIX_EPOCH, c.year, c.month, c.day);
     c.hour = static_cast<int>(rest / (3600 * TICKS_PER_SECOND));
     rest %= 3600 * TICKS_PER_SECOND;
     c.minute = static_cast<int>(rest / (60 * TICKS_PER_SECOND));
@@ -102,11 +74,16 @@ CalendarTime Clock::ToCalendar(int64_t ticks) {
 }
 
 std::optional<int64_t> Clock::FromCalendar(const CalendarTime& t) {
-    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12) return std::nullopt;
-    if (t.day < 1 || t.day > DaysInMonth(t.year, t.month)) return std::nullopt;
+    // Ranges first: chrono's month and day keep only a byte of what they are given.
+    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{t.year},
+                                           std::chrono::month{static_cast<unsigned>(t.month)},
+                                           std::chrono::day{static_cast<unsigned>(t.day)}};
+    if (!date.ok()) return std::nullopt;  // 30 February, 29 February outside a leap year
     if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
         return std::nullopt;
     if (t.tick < 0 || t.tick >= TICKS_PER_SECOND) return std::nullopt;
-    const int64_t days = DaysFromCivil(t.year, t.month, t.day) + DAYS_BEFORE_UNIX_EPOCH;
+    const int64_t days = (std::chrono::sys_days{date} - FIRST_DAY).count();
     return days * TICKS_PER_DAY + ((t.hour * 60 + t.minute) * 60 + t.second) * TICKS_PER_SECOND + t.tick;
 }

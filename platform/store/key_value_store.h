@@ -34,4 +34,8 @@ class KeyValueStore {
     virtual bool DeleteKey(std::string_view key) = 0;
     /// Removes every key.
     virtual bool DeleteAll() = 0;
+    /// Puts every write made so far on the disk, so that even a power cut keeps it; the app
+    /// calls it when its window loses focus and at exit. It waits for the disk: never call it
+    /// every frame. False (after one error line) when the disk refused.
+    virtual bool Flush() = 0;
 };

@@ -19,6 +19,7 @@ class MemoryStore final : public KeyValueStore {
     bool HasKey(std::string_view key) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
+    bool Flush() override { return true; }  ///< nothing to put anywhere
 
     /// Number of keys held.
     size_t Size() const { return values.size(); }

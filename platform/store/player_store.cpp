@@ -27,6 +27,7 @@ class StandInStore final : public KeyValueStore {
     bool HasKey(std::string_view key) override { return values.HasKey(key); }
     bool DeleteKey(std::string_view key) override { return values.DeleteKey(key); }
     bool DeleteAll() override { return values.DeleteAll(); }
+    bool Flush() override { return values.Flush(); }
 
   private:
     MemoryStore values;

@@ -1,6 +1,8 @@
 #include "platform/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,11 +13,15 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/device/clock.h"
 #include "platform/device/debug_log.h"
+#include "platform/store/side_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,39 +34,37 @@ constexpr const char* CREATE_TABLE_SQL =
     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
 
-// Durability: a rollback journal with synchronous=FULL rather than WAL. Each write is its own
-// transaction, and when the call returns the change is in the main file and on the disk. So
-// player.db alone is always complete: a backup, a sync tool or a user copying the file without
-// its -wal would lose nothing, and there is no -wal whose loss could drop committed writes.
-// WAL's cheaper commits buy nothing here: the game writes a handful of keys per level
-// (bench/store_bench.cpp measures the cost).
-// Exclusive locking: the game keeps its file locked while it runs, so a second copy of the game
-// cannot interleave writes with it (it gets "database is locked" and runs on a memory store),
-// and every read skips taking and dropping the file lock (ten times cheaper reads).
-constexpr const char* CONFIGURE_SQL =
-    "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE;";
+// Durability: a write-ahead log with synchronous=NORMAL. A write appends its pages to the log and
+// returns without a disk sync, so no frame waits for the disk; the write is atomic and survives
+// a killed process (the log is in the system's file cache). Flush() moves the log into the
+// database file with a sync; the game calls it when its window loses focus and at exit, and
+// closing the store does the same. A power cut can lose the writes since the last flush that
+// the system had not yet written out, never the database's consistency: the log's checksums let
+// SQLite keep whole writes only. (docs/ARCHITECTURE.md, Store, has the figures.)
+// Exclusive locking, set before the first read: the game keeps its file locked while it runs, so
+// a second copy of the game cannot interleave writes with it, every read skips taking and
+// dropping the file lock (ten times cheaper reads), and the log's index lives in memory rather
+// than in a "-shm" file, which is never read.
+constexpr const char* LOCKING_SQL = "PRAGMA locking_mode=EXCLUSIVE;";
+constexpr const char* CONFIGURE_SQL = "PRAGMA synchronous=NORMAL;";
 
-// How long an open waits for another process (a second copy of the game) to let the file go.
+// SQLite's automatic checkpoint would sync in the middle of a frame; the store flushes by itself
+// instead, and past this many log frames (4 KiB each, a few thousand writes without a focus
+// loss) at the next write, so that the log cannot grow without bound.
+constexpr int FLUSH_AFTER_FRAMES = 4000;
+
+// The store's mark in the database header (application_id): "UFLT".
+constexpr int32_t APPLICATION_ID = 0x55464c54;
+
+// How long SQLite waits for another program that reads the file to let it go.
 constexpr int BUSY_TIMEOUT_MS = 1000;
+// How long an open waits for another copy of the game to let the file go.
+constexpr auto LOCK_WAIT = std::chrono::milliseconds(1000);
+constexpr auto LOCK_RETRY = std::chrono::milliseconds(5);
 
 constexpr char SQLITE_MAGIC[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
-// Whether a journal beside the file may still be replayed into it. A rollback journal counts
-// only when its header is live: in exclusive locking mode SQLite zeroes the header at each
-// commit instead of deleting the file, so a zeroed journal is what an ended (or killed) run
-// leaves behind and replays nothing.
-bool MayBeReplayed(const fs::path& file) {
-    static constexpr unsigned char JOURNAL_MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    std::error_code ec;
-    const auto walSize = fs::file_size(file.string() + "-wal", ec);
-    if (!ec && walSize > 0) return true;
-    std::ifstream journal(file.string() + "-journal", std::ios::binary);
-    unsigned char header[sizeof JOURNAL_MAGIC] = {};
-    journal.read(reinterpret_cast<char*>(header), sizeof header);
-    return journal.gcount() == static_cast<std::streamsize>(sizeof header) &&
-           std::memcmp(header, JOURNAL_MAGIC, sizeof header) == 0;
-}
 constexpr std::array<const char*, 3> SIDECAR_SUFFIXES = {"-journal", "-wal", "-shm"};
 
 std::string Quoted(const fs::path& p) {
@@ -103,35 +107,50 @@ Verdict FromSqliteError(sqlite3* db, int rc, const char* doing) {
     return {Health::Unusable, std::string("cannot be ") + doing + " (" + message + ")"};
 }
 
-// Looks at the file before SQLite does: for a plainer reason in the log, and for the one damage
-// SQLite itself lets through, a file cut inside a page.
-Verdict CheckHeader(const fs::path& file) {
+struct FileState {
+    Verdict verdict;
+    uint64_t size = 0;                     ///< 0 for an absent or empty file
+    std::optional<DatabaseHeader> header;  ///< set for a file that starts with a sound header
+};
+
+// Looks at the file before SQLite does: for a plainer reason in the log, and to judge the files
+// beside it before SQLite replays them.
+FileState CheckHeader(const fs::path& file) {
+    FileState state;
     std::error_code ec;
     const auto status = fs::status(file, ec);
-    if (ec || status.type() == fs::file_type::not_found) return {};
-    if (status.type() != fs::file_type::regular) return {Health::Unusable, "is not a regular file"};
-    const auto size = fs::file_size(file, ec);
-    if (ec) return {Health::Unusable, "cannot be read (" + ec.message() + ")"};
-    if (size == 0) return {};
+    if (ec || status.type() == fs::file_type::not_found) return state;
+    if (status.type() != fs::file_type::regular) {
+        state.verdict = {Health::Unusable, "is not a regular file"};
+        return state;
+    }
+    state.size = fs::file_size(file, ec);
+    if (ec) {
+        state.verdict = {Health::Unusable, "cannot be read (" + ec.message() + ")"};
+        return state;
+    }
+    if (state.size == 0) return state;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {Health::Unusable, std::string("cannot be read (") + std::strerror(errno) + ")"};
-    unsigned char header[sizeof SQLITE_MAGIC + 2] = {};
+    if (!in) {
+        state.verdict = {Health::Unusable, std::string("cannot be read (") + std::strerror(errno) + ")"};
+        return state;
+    }
+    unsigned char header[100] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (in.gcount() < static_cast<std::streamsize>(sizeof SQLITE_MAGIC) ||
-        std::memcmp(header, SQLITE_MAGIC, sizeof SQLITE_MAGIC) != 0)
-        return {Health::Damaged, "is not a database"};
-    // SQLite reads a short last page as if padded with zeros, and the end of a page holds row
-    // data: a file cut inside a page can pass the integrity check with values silently changed.
-    // The page size is big-endian at offset 16; 1 stands for 65536.
-    const unsigned pageField = header[16] << 8 | header[17];
-    const uint64_t pageSize = pageField == 1 ? 65536 : pageField;
-    if (in.gcount() < static_cast<std::streamsize>(sizeof header) || pageSize < 512)
-        return {Health::Damaged, "is truncated"};
-    // After a crash in mid-write a journal holds what puts the file back; SQLite replays it
-    // before reading, and the integrity check then has the last word.
-    if (MayBeReplayed(file)) return {};
-    if (size % pageSize != 0) return {Health::Damaged, "is truncated"};
-    return {};
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got < sizeof SQLITE_MAGIC || std::memcmp(header, SQLITE_MAGIC, sizeof SQLITE_MAGIC) != 0)
+        state.verdict = {Health::Damaged, "is not a database"};
+    else if (!(state.header = ParseDatabaseHeader(header, got)))
+        state.verdict = {Health::Damaged, "is truncated"};
+    return state;
+}
+
+// SQLite reads a short last page as if padded with zeros, and the end of a page holds row data:
+// a file cut inside a page can pass the integrity check with values silently changed.
+bool CutInsideAPage(const fs::path& file, uint32_t pageSize) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return !ec && size % pageSize != 0;
 }
 
 // Runs the integrity check and compares the schema with ours: exactly one table "kv" with the
@@ -247,46 +266,73 @@ bool AnyExists(const fs::path& candidate) {
 }
 
 struct AsideResult {
-    std::optional<fs::path> aside;  ///< set when the file and all its journal files moved
-    bool fileMoved = false;
+    std::optional<fs::path> aside;  ///< set when everything moved: the new name of the first file
+    bool firstMoved = false;
     std::string error;
 };
 
-// Moves the file and its journal files to a fresh aside name.
-AsideResult MoveAside(const fs::path& file) {
+// Moves file+first (which must exist) and, where present, file+each of rest, to one fresh name
+// "<file>.<label>-<local stamp>" (or with "-2", "-3"...) carrying the same suffixes.
+AsideResult MoveAside(const fs::path& file, const char* label, const char* first,
+                      std::initializer_list<const char*> rest) {
     AsideResult result;
     std::string& error = result.error;
-    const std::string base = file.string() + ".corrupt-" + LocalStamp();
+    const std::string base = file.string() + "." + label + "-" + LocalStamp();
     for (int n = 1; n < 10000; ++n) {
         fs::path candidate = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
         if (AnyExists(candidate)) continue;
-        const MoveResult r = MoveNoReplace(file, candidate, error);
+        const MoveResult r = MoveNoReplace(WithSuffix(file, first), WithSuffix(candidate, first), error);
         if (r == MoveResult::TargetExists) continue;
         if (r == MoveResult::Failed) return result;
-        result.fileMoved = true;
-        // A journal left behind would be replayed into the new, empty database.
-        for (const char* s : SIDECAR_SUFFIXES) {
+        result.firstMoved = true;
+        for (const char* s : rest) {
             std::error_code ec;
             const fs::path sidecar = WithSuffix(file, s);
             if (!fs::exists(fs::symlink_status(sidecar, ec))) continue;
             std::string sidecarError;
             if (MoveNoReplace(sidecar, WithSuffix(candidate, s), sidecarError) != MoveResult::Moved) {
-                error = "moved it to " + Quoted(candidate) + " but not " + Quoted(sidecar) + ": " +
-                        (sidecarError.empty() ? "name taken" : sidecarError);
+                error = "moved it to " + Quoted(WithSuffix(candidate, first)) + " but not " +
+                        Quoted(sidecar) + ": " + (sidecarError.empty() ? "name taken" : sidecarError);
                 return result;
             }
         }
-        result.aside = candidate;
+        result.aside = WithSuffix(candidate, first);
         return result;
     }
     error = "no free name";
     return result;
 }
 
-// Opens a connection; the file is created if absent. Returns null with the reason on failure.
+// Moves a damaged file with every file beside it, untouched: a journal left behind would be
+// replayed into the new, empty database, and one replayed first would change the kept copy.
+AsideResult MoveDamagedAside(const fs::path& file) {
+    return MoveAside(file, "corrupt", "", {"-journal", "-wal", "-shm"});
+}
+
+// Syncs a file or a folder (for a rename in it); false with the reason on failure.
+bool SyncPath(const fs::path& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void RemoveWithSideFiles(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    for (const char* s : SIDECAR_SUFFIXES) fs::remove(WithSuffix(file, s), ec);
+}
+
+// Opens a connection to an existing file and sets the locking mode before anything is read.
+// Returns null with the reason on failure.
 sqlite3* Connect(const fs::path& file, std::string& reason) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, LOCKING_SQL, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -296,6 +342,138 @@ sqlite3* Connect(const fs::path& file, std::string& reason) {
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     return db;
 }
+
+int32_t NewIdentity() {
+    std::random_device device;
+    std::uniform_int_distribution<int32_t> any;
+    int32_t identity = 0;
+    while (identity == 0) identity = any(device);
+    return identity;
+}
+
+std::string StampSql(int32_t identity) {
+    return "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + std::to_string(APPLICATION_ID) +
+           "; PRAGMA user_version=" + std::to_string(identity) + ";";
+}
+
+// Builds a database beside file ("<file>.new", from a copy of file or from nothing) and renames
+// it into place, so that a run killed meanwhile leaves the file as it was: a new store is never
+// half-made, and giving an earlier version's file its identity leaves no journal behind whose
+// first page has another identity than the file's. The identity lets a later open tell this
+// database's log and journal from another's.
+bool BuildInPlaceOf(const fs::path& file, bool fromCopy, bool replace, std::string& error) {
+    const fs::path building = WithSuffix(file, ".new");
+    RemoveWithSideFiles(building);  // left by a run killed while building; the name is ours
+    std::error_code ec;
+    if (fromCopy && !fs::copy_file(file, building, ec)) {
+        error = ec.message();
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string sql = StampSql(NewIdentity()) + (fromCopy ? "" : CREATE_TABLE_SQL);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    bool placed = rc == SQLITE_OK && SyncPath(building, error);
+    if (placed) {
+        if (replace) {
+            fs::rename(building, file, ec);
+            if (ec) error = ec.message();
+            placed = !ec;
+        } else {
+            const MoveResult r = MoveNoReplace(building, file, error);
+            if (r == MoveResult::TargetExists) error = "another program created it meanwhile";
+            placed = r == MoveResult::Moved;
+        }
+    }
+    if (!placed) {
+        RemoveWithSideFiles(building);
+        return false;
+    }
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string ignored;
+    SyncPath(folder, ignored);  // the new name on the disk; the contents already are
+    return true;
+}
+
+bool HasOurIdentity(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool ours = false;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        ours = sqlite3_column_int(st, 0) == APPLICATION_ID && sqlite3_column_int(st, 1) != 0;
+    sqlite3_finalize(st);
+    return ours;
+}
+
+// Replays the file's own journal or log into a copy and checks the copy: a damaged file is then
+// kept aside exactly as it was found, with the journal or log that belongs to it.
+Verdict InspectReplayedCopy(const fs::path& file, uint32_t pageSize, std::initializer_list<const char*> own) {
+    const fs::path copy = WithSuffix(file, ".check");
+    RemoveWithSideFiles(copy);
+    std::error_code ec;
+    fs::copy_file(file, copy, ec);
+    for (const char* s : own)
+        if (!ec) fs::copy_file(WithSuffix(file, s), WithSuffix(copy, s), ec);
+    if (ec) {
+        RemoveWithSideFiles(copy);
+        return {Health::Unusable, "cannot be checked (" + ec.message() + ")"};
+    }
+    std::string reason;
+    Verdict verdict;
+    if (sqlite3* db = Connect(copy, reason)) {
+        verdict = Inspect(db);
+        sqlite3_close(db);
+    } else {
+        verdict = {Health::Unusable, "cannot be opened (" + reason + ")"};
+    }
+    if (verdict.health == Health::Sound && CutInsideAPage(copy, pageSize))
+        verdict = {Health::Damaged, "is truncated"};
+    RemoveWithSideFiles(copy);
+    return verdict;
+}
+
+// The file lock of one store file, "<file>.lock", held for the store's life: whoever holds it
+// owns the file's name, so only the holder ever checks, moves or creates the file.
+class FileLock {
+  public:
+    enum class Outcome { Held, Busy, Failed };
+
+    Outcome Take(const fs::path& file, std::string& error) {
+        const fs::path lockFile = WithSuffix(file, ".lock");
+        fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            // A folder where nothing can be created: nothing can be moved or created there by
+            // any copy either, and SQLite's own lock still guards the file.
+            if (fd < 0 && errno == ENOENT) return Outcome::Held;
+        }
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return Outcome::Failed;
+        }
+        // Waits a little: a copy that has just quit may still be closing the file.
+        const auto giveUp = std::chrono::steady_clock::now() + LOCK_WAIT;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = std::strerror(errno);
+                return Outcome::Failed;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp) return Outcome::Busy;
+            std::this_thread::sleep_for(LOCK_RETRY);
+        }
+        return Outcome::Held;
+    }
+    int Release() { return std::exchange(fd, -1); }
+    ~FileLock() {
+        if (fd >= 0) ::close(fd);
+    }
+
+  private:
+    int fd = -1;
+};
 
 }  // namespace
 
@@ -329,75 +507,216 @@ class StatementUse {
 };
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
-    Verdict verdict = CheckHeader(file);
-    sqlite3* db = nullptr;
-    std::string reason;
-    if (verdict.health == Health::Sound) {
-        db = Connect(file, reason);
-        if (db == nullptr) {
-            DebugLog::Error("store: " + Quoted(file) + " cannot be opened (" + reason + ")");
-            return nullptr;
-        }
-        verdict = Inspect(db);
+namespace {
+
+// Runs one statement that returns a single value (a pragma's).
+std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+    std::optional<std::string> value;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        value = text != nullptr ? text : "";
     }
-    if (verdict.health == Health::Unusable) {
-        sqlite3_close(db);
-        DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason);
+    sqlite3_finalize(st);
+    return value;
+}
+
+bool ExecuteOrSay(sqlite3* db, const std::string& sql, const fs::path& file, const char* doing) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    DebugLog::Error("store: " + Quoted(file) + " " + doing + " (" +
+                    (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
+    sqlite3_free(message);
+    return false;
+}
+
+// A writable store gets its table, the write-ahead log and the file's write lock. Returns the identity, none
+// after one error line.
+std::optional<int32_t> SetUp(sqlite3* db, const fs::path& file) {
+    if (!ExecuteOrSay(db, CONFIGURE_SQL, file, "cannot be set up")) return std::nullopt;
+    const auto userVersion = QueryText(db, "PRAGMA user_version");
+    const auto identity =
+        static_cast<int32_t>(userVersion ? std::strtol(userVersion->c_str(), nullptr, 10) : 0);
+    if (sqlite3_db_readonly(db, "main") == 1) return identity;
+    if (!ExecuteOrSay(db, CREATE_TABLE_SQL, file, "cannot be set up")) return std::nullopt;
+    if (QueryText(db, "PRAGMA journal_mode=WAL") != "wal") {
+        DebugLog::Error("store: " + Quoted(file) +
+                        " cannot be set up (no write-ahead log: " + sqlite3_errmsg(db) + ")");
+        return std::nullopt;
+    }
+    // Take the write lock now and keep it (exclusive locking mode): otherwise another program
+    // could hold a read lock that makes this one's later writes fail.
+    if (!ExecuteOrSay(db, "BEGIN EXCLUSIVE; COMMIT;", file, "is in use by another program"))
+        return std::nullopt;
+    return identity;
+}
+
+int CountLogFrames(void* frames, sqlite3*, const char*, int count) {
+    *static_cast<int*>(frames) = count;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
+    FileLock lock;
+    std::string error;
+    switch (lock.Take(file, error)) {
+        case FileLock::Outcome::Busy:
+            DebugLog::Error("store: " + Quoted(file) + " is in use by another copy of the game");
+            return nullptr;
+        case FileLock::Outcome::Failed:
+            DebugLog::Error("store: " + Quoted(file) + " cannot be opened (its lock file: " + error + ")");
+            return nullptr;
+        case FileLock::Outcome::Held:
+            break;
+    }
+
+    // From here on this copy alone may look at, move or create the file: the check and the
+    // move are one step.
+    FileState state = CheckHeader(file);
+    if (state.verdict.health == Health::Sound) {
+        bool ownJournal = false, ownLog = false;
+        for (const char* suffix : {"-journal", "-wal"}) {
+            const bool isLog = suffix[1] == 'w';
+            const fs::path side = WithSuffix(file, suffix);
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(side, ec))) continue;
+            const SideFileVerdict v =
+                isLog ? JudgeWal(side, state.header) : JudgeJournal(side, state.header, state.size);
+            if (v.kind == SideFileKind::Own) (isLog ? ownLog : ownJournal) = true;
+            if (v.kind != SideFileKind::Foreign) continue;
+            const AsideResult moved =
+                isLog ? MoveAside(file, "foreign", suffix, {"-shm"}) : MoveAside(file, "foreign", suffix, {});
+            if (!moved.aside) {
+                DebugLog::Error("store: " + Quoted(side) + " is not " + Quoted(file) + "'s own (" + v.reason +
+                                ") and could not be moved aside (" + moved.error + "); nothing was opened");
+                return nullptr;
+            }
+            DebugLog::Error("store: " + Quoted(side) + " is not " + Quoted(file) + "'s own (" + v.reason +
+                            "); moved it to " + Quoted(*moved.aside) + " without replaying it");
+        }
+        if (state.header && (ownJournal || ownLog))
+            state.verdict = InspectReplayedCopy(file, state.header->pageSize,
+                                                ownJournal && ownLog
+                                                    ? std::initializer_list<const char*>{"-journal", "-wal"}
+                                                : ownJournal ? std::initializer_list<const char*>{"-journal"}
+                                                             : std::initializer_list<const char*>{"-wal"});
+        else if (state.header && CutInsideAPage(file, state.header->pageSize))
+            state.verdict = {Health::Damaged, "is truncated"};
+    }
+    if (state.verdict.health == Health::Unusable) {
+        DebugLog::Error("store: " + Quoted(file) + " " + state.verdict.reason);
         return nullptr;
     }
-    if (verdict.health == Health::Damaged) {
-        sqlite3_close(db);
-        db = nullptr;
-        const AsideResult moved = MoveAside(file);
+
+    // A damaged file goes aside as found; an absent or empty one is replaced by a new store.
+    const auto startClean = [&](const Verdict& damage) {
+        const AsideResult moved = MoveDamagedAside(file);
         if (!moved.aside) {
-            DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason +
+            DebugLog::Error("store: " + Quoted(file) + " " + damage.reason +
                             " and could not be moved aside (" + moved.error + ")" +
-                            (moved.fileMoved ? "" : "; it is left untouched"));
-            return nullptr;
+                            (moved.firstMoved ? "" : "; it is left untouched"));
+            return false;
         }
-        DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason + "; moved it to " +
+        DebugLog::Error("store: " + Quoted(file) + " " + damage.reason + "; moved it to " +
                         Quoted(*moved.aside) + " and started with an empty store");
-        db = Connect(file, reason);
-        if (db == nullptr) {
-            DebugLog::Error("store: " + Quoted(file) + " cannot be created (" + reason + ")");
-            return nullptr;
+        return true;
+    };
+    const auto create = [&](bool replaceEmpty) {
+        std::string reason;
+        if (BuildInPlaceOf(file, false, replaceEmpty, reason)) return true;
+        DebugLog::Error("store: " + Quoted(file) + " cannot be created (" + reason + ")");
+        return false;
+    };
+    bool fresh = false;
+    if (state.verdict.health == Health::Damaged) {
+        if (!startClean(state.verdict) || !create(false)) return nullptr;
+        fresh = true;
+    } else if (!state.header) {
+        if (!create(state.size == 0 && fs::exists(file))) return nullptr;
+        fresh = true;
+    }
+
+    std::string reason;
+    sqlite3* db = Connect(file, reason);
+    if (db == nullptr) {
+        DebugLog::Error("store: " + Quoted(file) + " cannot be opened (" + reason + ")");
+        return nullptr;
+    }
+    if (!fresh) {
+        // Nothing is replayed here that the copy did not already prove sound.
+        const Verdict verdict = Inspect(db);
+        if (verdict.health != Health::Sound) {
+            sqlite3_close(db);
+            if (verdict.health == Health::Unusable) {
+                DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason);
+                return nullptr;
+            }
+            if (!startClean(verdict) || !create(false)) return nullptr;
+            db = Connect(file, reason);
+            if (db == nullptr) {
+                DebugLog::Error("store: " + Quoted(file) + " cannot be opened (" + reason + ")");
+                return nullptr;
+            }
         }
     }
 
-    char* message = nullptr;
-    if (sqlite3_exec(db, CONFIGURE_SQL, nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_exec(db, CREATE_TABLE_SQL, nullptr, nullptr, &message) != SQLITE_OK) {
-        DebugLog::Error("store: " + Quoted(file) + " cannot be set up (" +
-                        (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
-        sqlite3_free(message);
+    if (sqlite3_db_readonly(db, "main") != 1 && !HasOurIdentity(db)) {
+        // A file of an earlier version (or another tool's): closing puts its own journal or
+        // log into it, then a stamped copy takes its place.
+        sqlite3_close(db);
+        if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr) {
+            DebugLog::Error("store: " + Quoted(file) + " cannot be set up (" + reason + ")");
+            return nullptr;
+        }
+    }
+    const std::optional<int32_t> identity = SetUp(db, file);
+    if (!identity) {
         sqlite3_close(db);
         return nullptr;
     }
-    // Take the write lock now and keep it (exclusive locking mode): otherwise a second copy of
-    // the game could hold a read lock that makes this one's later writes fail.
-    if (sqlite3_db_readonly(db, "main") != 1 &&
-        sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, &message) != SQLITE_OK) {
-        DebugLog::Error("store: " + Quoted(file) + " is in use by another program (" +
-                        (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    std::unique_ptr<SqliteStore> store(new SqliteStore(db, file));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, file, lock.Release(), *identity));
     if (!store->PrepareStatements()) return nullptr;
-    if (store->IsReadOnly())
+    if (store->IsReadOnly()) {
         DebugLog::Warning("store: " + Quoted(file) + " can only be read; changes will not be saved");
+        return store;
+    }
+    // Counting frames replaces SQLite's automatic checkpoint, which would sync inside a write.
+    sqlite3_wal_hook(db, CountLogFrames, &store->logFrames);
+    // Whatever an earlier run left in the log goes into the file now, and the new log opens
+    // with the first page.
+    store->Flush();
     return store;
 }
 
-SqliteStore::SqliteStore(sqlite3* db, fs::path file) : db(db), file(std::move(file)) {}
+SqliteStore::SqliteStore(sqlite3* db, fs::path file, int lockFd, int32_t identity)
+    : db(db), file(std::move(file)), lockFd(lockFd), identity(identity) {}
 
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s :
          {selectStatement, upsertStatement, hasStatement, deleteStatement, deleteAllStatement})
         sqlite3_finalize(s);
+    // Back to a rollback journal: the log goes into the file and is removed, and between runs
+    // the file is one complete database that opens even where it can only be read (SQLite
+    // cannot read a database in WAL mode whose log it may not create). The lock goes last.
+    if (!IsReadOnly()) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    if (lockFd >= 0) ::close(lockFd);
+}
+
+bool SqliteStore::Flush() {
+    if (IsReadOnly()) return true;
+    int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // The next log opens with the first page and its identity: what tells it, at the next open,
+    // from another database's log.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(identity)).c_str(), nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK) return true;
+    DebugLog::Error("store: could not flush " + Quoted(file) + " to the disk (" + sqlite3_errmsg(db) + ")");
+    return false;
 }
 
 bool SqliteStore::PrepareStatements() {
@@ -464,7 +783,10 @@ bool SqliteStore::Read(std::string_view key, Row& row) {
 bool SqliteStore::Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what,
                           bool bound) {
     const int rc = bound ? sqlite3_step(statement) : SQLITE_TOOBIG;
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        if (logFrames >= FLUSH_AFTER_FRAMES) Flush();
+        return true;
+    }
     DebugLog::Error("store: could not " + std::string(what) + (key ? " \"" + std::string(*key) + "\"" : "") +
                     " in " + Quoted(file) + " (" + (bound ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")");
     return false;

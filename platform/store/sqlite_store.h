@@ -13,22 +13,30 @@ struct sqlite3_stmt;
 
 class SqliteStore final : public KeyValueStore {
   public:
-    /// Opens the store file, creating it (not its folder) when absent. A file in its place that
-    /// is not a sound store (damaged, truncated, zero-filled, not a database, or a database of
-    /// another shape) is never written to: it is moved aside, with its journal files, to
-    /// "<file>.corrupt-<local yyyymmdd-hhmmss>" (a "-2", "-3"... suffix keeps earlier copies),
-    /// one error line names both paths, and an empty store starts in its place. Returns null
-    /// after one error line when no usable store can be had (the folder cannot be written, the
-    /// file cannot be read, or a damaged file cannot be moved aside; it is then left untouched).
-    /// A file that can only be read opens read-only, with a warning; its writes then fail.
+    /// Opens the store file, creating it (not its folder) when absent. The open takes
+    /// "<file>.lock" first and holds it for the store's life; while another store holds it the
+    /// open waits a second, then returns null after one error line, having touched nothing.
+    /// A file in its place that is not a sound store (damaged, truncated, zero-filled, not a
+    /// database, or a database of another shape) is never written to: it is moved aside, with
+    /// its journal files untouched, to "<file>.corrupt-<local yyyymmdd-hhmmss>" (a "-2", "-3"...
+    /// suffix keeps earlier copies), one error line names both paths, and an empty store starts
+    /// in its place. A "-journal" or "-wal" beside a sound file that is not its own (see
+    /// side_files.h) is never replayed: it is moved to "<file>.foreign-<stamp>-journal" (or
+    /// "-wal"), with one error line. Returns null after one error line when no usable store can
+    /// be had (the folder cannot be written, the file cannot be read, or a file that must move
+    /// cannot; it is then left untouched). A file that can only be read opens read-only, with a
+    /// warning; its writes then fail.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
     ~SqliteStore() override;
 
     const std::filesystem::path& File() const { return file; }
     bool IsReadOnly() const;
 
-    /// Every write below is its own transaction, on the disk when the call returns; a failed
-    /// write logs one error line, returns false and leaves the earlier value.
+    /// Every write below is its own transaction: atomic, and kept when the game is killed once
+    /// the call returns; it reaches the disk at the next Flush (a power cut before then may lose
+    /// it, never the consistency of the others). No write waits for the disk, except the one
+    /// in a few thousand that flushes a long log. A failed write logs one error line, returns
+    /// false and leaves the earlier value.
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
     bool SetInt(std::string_view key, int32_t value) override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
@@ -38,10 +46,13 @@ class SqliteStore final : public KeyValueStore {
     bool HasKey(std::string_view key) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
+    /// Moves the log into the database file and syncs it: afterwards the file alone holds every
+    /// write (a copy of it without its "-wal" misses nothing), and a power cut loses none.
+    bool Flush() override;
 
   private:
     struct Row;
-    SqliteStore(sqlite3* db, std::filesystem::path file);
+    SqliteStore(sqlite3* db, std::filesystem::path file, int lockFd, int32_t identity);
     bool PrepareStatements();
     bool Read(std::string_view key, Row& row);
     template <class BindValue>
@@ -50,6 +61,9 @@ class SqliteStore final : public KeyValueStore {
 
     sqlite3* db = nullptr;
     std::filesystem::path file;
+    int lockFd = -1;       // "<file>.lock", held while the store is open
+    int32_t identity = 0;  // the database's user_version, written at the start of each log
+    int logFrames = 0;     // frames in the log, as SQLite reports after each commit
     // Prepared once, reused by every call.
     sqlite3_stmt* selectStatement = nullptr;
     sqlite3_stmt* upsertStatement = nullptr;

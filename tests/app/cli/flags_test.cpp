@@ -47,14 +47,30 @@ class UpfloatFlags : public testing::Test {
     }
 };
 
-TEST_F(UpfloatFlags, ABadFrameCountIsRefusedInOneReadableLine) {
-    for (const char* value : {"abc", "-3", "2.5", "99999999999999999999"}) {
-        SCOPED_TRACE(value);
+TEST_F(UpfloatFlags, ABadNumberIsRefusedInOneReadableLine) {
+    const struct {
+        const char* flag;
+        const char* value;
+    } cases[] = {
+        {"--frames", "abc"},
+        {"--frames", "-3"},
+        {"--frames", "2.5"},
+        {"--frames", "99999999999999999999"},
+        // A seed that does not fit 64 bits must not turn into the largest one.
+        {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", "abc"},
+        {"--seed", "+5"},
+    };
+    for (const auto& [flag, value] : cases) {
+        SCOPED_TRACE(std::string(flag) + " " + value);
         TempDir data;
-        const Outcome run =
-            RunUpfloat("--headless --data-dir " + data.Path().string() + " --frames " + value);
+        // A bounded run, so a value taken by mistake ends the run instead of hanging it.
+        const std::string bound = std::string(flag) == "--frames" ? "" : " --frames 1";
+        const Outcome run = RunUpfloat("--headless" + bound + " --data-dir " + data.Path().string() + " " +
+                                       flag + " " + value);
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_THAT(run.output, testing::HasSubstr("--frames"));
+        EXPECT_THAT(run.output, testing::HasSubstr(flag));
         EXPECT_THAT(run.output, testing::HasSubstr(value));
         EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ran ")));
         const std::string firstLine = run.output.substr(0, run.output.find('\n'));
@@ -69,6 +85,14 @@ TEST_F(UpfloatFlags, AHeadlessRunStopsAfterItsFramesAndKeepsItsStore) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, testing::HasSubstr("ran 60 frames"));
     EXPECT_TRUE(fs::exists(data / "player.db"));
+}
+
+TEST_F(UpfloatFlags, TheLargestSeedIsTakenAsGiven) {
+    TempDir data;
+    const Outcome run =
+        RunUpfloat("--headless --frames 1 --seed 18446744073709551615 --data-dir " + data.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, testing::HasSubstr("seed 18446744073709551615"));
 }
 
 }  // namespace

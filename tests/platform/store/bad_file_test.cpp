@@ -200,7 +200,7 @@ TEST_F(BadStoreFile, JournalFilesMoveWithTheDamagedFile) {
     EXPECT_TRUE(store->SetInt("keys", 2));
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-journal"), "old journal");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-wal"), "old wal");
-    EXPECT_FALSE(fs::exists(dir / "player.db-wal"));
+    EXPECT_NE(ReadBytes(dir / "player.db-wal"), "old wal");  // the new store's own log
     store.reset();
     EXPECT_FALSE(fs::exists(dir / "player.db-journal"));
     EXPECT_EQ(SqliteStore::Open(File())->GetInt("keys"), 2);

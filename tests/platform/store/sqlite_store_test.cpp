@@ -46,13 +46,14 @@ TEST_F(SqliteStoreTest, ValuesSurviveAReopen) {
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
 }
 
-TEST_F(SqliteStoreTest, AReturnedWriteIsInTheMainFileAlone) {
+TEST_F(SqliteStoreTest, AfterAFlushTheMainFileAloneHoldsEveryWrite) {
     // Copy the database file by itself while the store is still open, as a backup tool or a
     // user would: no -wal or -journal comes along, and nothing written may be missing.
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
     for (int i = 0; i < 50; ++i) store->SetInt(NumberedKey(i), i);
     store->SetString("currency_main", "1234");
+    EXPECT_TRUE(store->Flush());
     TempDir elsewhere;
     fs::copy_file(File(), elsewhere / "player.db");
 
