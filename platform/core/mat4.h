@@ -34,10 +34,11 @@ struct Mat4 {
 
     constexpr Mat4 operator*(const Mat4& b) const {
         Mat4 r;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
+            float b0 = b.m[c * 4], b1 = b.m[c * 4 + 1], b2 = b.m[c * 4 + 2], b3 = b.m[c * 4 + 3];
             for (int row = 0; row < 4; ++row)
-                r.m[c * 4 + row] = At(row, 0) * b.At(0, c) + At(row, 1) * b.At(1, c) +
-                                   At(row, 2) * b.At(2, c) + At(row, 3) * b.At(3, c);
+                r.m[c * 4 + row] = m[row] * b0 + m[4 + row] * b1 + m[8 + row] * b2 + m[12 + row] * b3;
+        }
         return r;
     }
     constexpr Vec4 operator*(Vec4 v) const {

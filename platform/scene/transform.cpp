@@ -21,29 +21,34 @@ Transform::Transform(SceneObject& owner) : owner(&owner) {
     world.version = NextVersion();
 }
 
+void Transform::RecomputeWorld() const {
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    if (parent) {
+        const WorldCache& p = parent->world;
+        world.localToWorld = p.localToWorld * local;
+        world.rotation = (p.rotation * localRotation).Normalized();
+        world.lossyScale = p.lossyScale.Scaled(localScale);
+    } else {
+        world.localToWorld = local;
+        world.rotation = localRotation;
+        world.lossyScale = localScale;
+    }
+    world.stale = false;
+    world.subtreeStale = false;
+}
+
 const Transform::WorldCache& Transform::World() const {
     if (!world.stale) return world;
+    if (parent == nullptr || !parent->world.stale) {
+        RecomputeWorld();
+        return world;
+    }
     // Stale ancestors are brought up to date first, from the topmost down; a loop rather than
     // recursion keeps deep chains off the call stack.
     thread_local std::vector<const Transform*> chain;
     size_t base = chain.size();
     for (const Transform* t = this; t != nullptr && t->world.stale; t = t->parent) chain.push_back(t);
-    for (size_t i = chain.size(); i-- > base;) {
-        const Transform* t = chain[i];
-        WorldCache& w = t->world;
-        Mat4 local = Mat4::TRS(t->localPosition, t->localRotation, t->localScale);
-        if (const Transform* p = t->parent) {
-            w.localToWorld = p->world.localToWorld * local;
-            w.rotation = (p->world.rotation * t->localRotation).Normalized();
-            w.lossyScale = p->world.lossyScale.Scaled(t->localScale);
-        } else {
-            w.localToWorld = local;
-            w.rotation = t->localRotation;
-            w.lossyScale = t->localScale;
-        }
-        w.stale = false;
-        w.subtreeStale = false;
-    }
+    for (size_t i = chain.size(); i-- > base;) chain[i]->RecomputeWorld();
     chain.resize(base);
     return world;
 }

@@ -91,6 +91,8 @@ class Transform {
         bool inverseStale = true;   // worldToLocal needs recomputing
     };
     const WorldCache& World() const;
+    // Refreshes this transform's world values from its parent's, which must be up to date.
+    void RecomputeWorld() const;
     // Marks this transform and its subtree stale with one new version.
     void Invalidate();
 
