@@ -1,5 +1,5 @@
 #pragma once
-// Small value types shared by every layer: vectors, quaternions and colours.
+// Small value types shared by every layer: vectors, quaternions and colours (matrices: mat4.h).
 
 #include <cmath>
 
@@ -70,6 +70,16 @@ struct Vec3 {
 inline constexpr Vec3 operator*(float s, Vec3 v) {
     return v * s;
 }
+
+/// Homogeneous point or vector: (x, y, z) with w = 1 for points, 0 for directions.
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vec4(Vec3 v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+    constexpr bool operator==(const Vec4&) const = default;
+    constexpr Vec3 Xyz() const { return {x, y, z}; }
+};
 
 /// Unit quaternion for rotations; (x, y, z) vector part, w scalar part.
 struct Quat {

@@ -34,45 +34,54 @@ float Camera::Aspect() const {
     return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
 }
 
-Vec3 Camera::ToCameraSpace(Vec3 world) const {
+Mat4 Camera::ViewToWorld() const {
     const Transform& t = GetTransform();
-    return t.Rotation().Inverse() * (world - t.Position());
+    return Mat4::TRS(t.Position(), t.Rotation(), Vec3::One());
 }
 
-Vec3 Camera::FromCameraSpace(Vec3 local) const {
-    const Transform& t = GetTransform();
-    return t.Position() + t.Rotation() * local;
+Mat4 Camera::ViewMatrix() const {
+    return ViewToWorld().RigidInverse();
 }
 
-float Camera::HalfHeightAt(float distance) const {
-    if (orthographic) return orthographicSize;
-    return SafeDepth(distance) * std::tan(fieldOfView * 0.5f * kDeg2Rad);
+Mat4 Camera::ProjectionMatrix() const {
+    if (!orthographic) return Mat4::Perspective(fieldOfView, Aspect(), nearClip, farClip);
+    float halfW = orthographicSize * Aspect();
+    return Mat4::Orthographic(-halfW, halfW, -orthographicSize, orthographicSize, nearClip, farClip);
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec3 local = ToCameraSpace(world);
-    float halfH = HalfHeightAt(local.z);
-    float halfW = halfH * Aspect();
-    float w = static_cast<float>(Screen::Width());
-    float h = static_cast<float>(Screen::Height());
-    float nx = halfW != 0 ? local.x / halfW : 0;
-    float ny = halfH != 0 ? local.y / halfH : 0;
-    return {(nx + 1) * 0.5f * w, (ny + 1) * 0.5f * h, local.z};
+    Vec3 view = ViewMatrix().TransformPoint(world);
+    Vec4 clip = ProjectionMatrix() * Vec4{view, 1};
+    float w = orthographic ? clip.w : SafeDepth(clip.w);
+    float nx = clip.x / w, ny = clip.y / w;
+    if (!std::isfinite(nx)) nx = 0;  // a view with no width or height
+    if (!std::isfinite(ny)) ny = 0;
+    return {(nx + 1) * 0.5f * static_cast<float>(Screen::Width()),
+            (ny + 1) * 0.5f * static_cast<float>(Screen::Height()), view.z};
+}
+
+Ray Camera::ViewRay(Vec3 screen) const {
+    std::optional<Mat4> unproject = ProjectionMatrix().Inverse();
+    if (!unproject) return {Vec3::Zero(), Vec3::Forward()};
+    float nx = screen.x / static_cast<float>(Screen::Width()) * 2 - 1;
+    float ny = screen.y / static_cast<float>(Screen::Height()) * 2 - 1;
+    Vec3 nearPoint = unproject->ProjectPoint({nx, ny, -1});
+    Vec3 farPoint = unproject->ProjectPoint({nx, ny, 1});
+    Vec3 direction = (farPoint - nearPoint).Normalized();
+    if (direction.z <= 0 || !std::isfinite(direction.z)) return {Vec3::Zero(), Vec3::Forward()};
+    return {nearPoint, direction};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    float w = static_cast<float>(Screen::Width());
-    float h = static_cast<float>(Screen::Height());
-    float nx = screen.x / w * 2 - 1;
-    float ny = screen.y / h * 2 - 1;
-    float halfH = HalfHeightAt(screen.z);
-    float halfW = halfH * Aspect();
-    return FromCameraSpace({nx * halfW, ny * halfH, screen.z});
+    // The point on the ray through the screen point at the asked depth (behind the camera,
+    // perspective mirrors, as WorldToScreenPoint does).
+    Ray ray = ViewRay(screen);
+    Vec3 view = ray.GetPoint((screen.z - ray.origin.z) / ray.direction.z);
+    return ViewToWorld().TransformPoint(view);
 }
 
 Ray Camera::ScreenPointToRay(Vec3 screen) const {
-    const Transform& t = GetTransform();
-    Vec3 nearPoint = ScreenToWorldPoint({screen.x, screen.y, nearClip});
-    if (orthographic) return {nearPoint, t.Forward().Normalized()};
-    return {nearPoint, (nearPoint - t.Position()).Normalized()};
+    Ray ray = ViewRay(screen);
+    Mat4 toWorld = ViewToWorld();
+    return {toWorld.TransformPoint(ray.origin), toWorld.TransformVector(ray.direction).Normalized()};
 }

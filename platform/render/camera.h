@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/core/mat4.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 
@@ -40,20 +41,30 @@ class Camera : public Component {
     float FarClipPlane() const { return farClip; }
     void SetFarClipPlane(float distance) { farClip = distance; }
 
+    /// World space to the camera's view space (x right, y up, z forward): the inverse of its
+    /// position and rotation.
+    Mat4 ViewMatrix() const;
+    /// View space to OpenGL clip space, from the current field of view or orthographic size,
+    /// aspect and clip planes.
+    Mat4 ProjectionMatrix() const;
+    /// ProjectionMatrix() * ViewMatrix(): world space to clip space.
+    Mat4 ViewProjectionMatrix() const { return ProjectionMatrix() * ViewMatrix(); }
+
     /// World point to screen pixels; z is the distance in front of the camera (negative
     /// behind it, where perspective x and y mirror).
     Vec3 WorldToScreenPoint(Vec3 world) const;
     /// Screen pixels plus z, the distance in front of the camera, to a world point.
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
-    /// The ray from the near plane through a screen point (x, y pixels; z is ignored).
+    /// The ray from the near plane through a screen point (x, y pixels; z is ignored). With
+    /// clip planes or a field of view that leave no volume, the ray runs along the camera's
+    /// forward axis from its position.
     Ray ScreenPointToRay(Vec3 screen) const;
 
   private:
-    // Camera space: x right, y up, z forward from the camera's position.
-    Vec3 ToCameraSpace(Vec3 world) const;
-    Vec3 FromCameraSpace(Vec3 local) const;
-    // Half the view height at a distance in front of the camera (signed for perspective).
-    float HalfHeightAt(float distance) const;
+    // The ray through a screen point in view space, from the near plane towards the far one.
+    Ray ViewRay(Vec3 screen) const;
+    // The camera's own placement without scale: view space to world space.
+    Mat4 ViewToWorld() const;
 
     bool orthographic = false;
     float orthographicSize = 5;

@@ -1,42 +1,122 @@
 #include "platform/scene/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/device/debug_log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
-Vec3 Transform::Position() const {
-    return parent ? parent->TransformPoint(localPosition) : localPosition;
+namespace {
+// One counter for every transform, so versions never repeat (a transform replaced by another
+// kind at the same place must not look unchanged to a reader holding the old value).
+std::atomic<uint64_t> versionCounter{0};
+
+uint64_t NextVersion() {
+    return versionCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
+Transform::Transform(SceneObject& owner) : owner(&owner) {
+    world.version = NextVersion();
+}
+
+void Transform::RecomputeWorld() const {
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    if (parent) {
+        const WorldCache& p = parent->world;
+        world.localToWorld = p.localToWorld * local;
+        world.rotation = (p.rotation * localRotation).Normalized();
+        world.lossyScale = p.lossyScale.Scaled(localScale);
+    } else {
+        world.localToWorld = local;
+        world.rotation = localRotation;
+        world.lossyScale = localScale;
+    }
+    world.stale = false;
+    world.subtreeStale = false;
+}
+
+const Transform::WorldCache& Transform::World() const {
+    if (!world.stale) return world;
+    if (parent == nullptr || !parent->world.stale) {
+        RecomputeWorld();
+        return world;
+    }
+    // Stale ancestors are brought up to date first, from the topmost down; a loop rather than
+    // recursion keeps deep chains off the call stack.
+    thread_local std::vector<const Transform*> chain;
+    size_t base = chain.size();
+    for (const Transform* t = this; t != nullptr && t->world.stale; t = t->parent) chain.push_back(t);
+    for (size_t i = chain.size(); i-- > base;) chain[i]->RecomputeWorld();
+    chain.resize(base);
+    return world;
+}
+
+const Mat4& Transform::WorldToLocalMatrix() const {
+    World();
+    if (!world.inverseStale) return world.worldToLocal;
+    thread_local std::vector<const Transform*> chain;
+    size_t base = chain.size();
+    for (const Transform* t = this; t != nullptr && t->world.inverseStale; t = t->parent) chain.push_back(t);
+    for (size_t i = chain.size(); i-- > base;) {
+        const Transform* t = chain[i];
+        Mat4 local = Mat4::InverseTRS(t->localPosition, t->localRotation, t->localScale);
+        t->world.worldToLocal = t->parent ? local * t->parent->world.worldToLocal : local;
+        t->world.inverseStale = false;
+    }
+    chain.resize(base);
+    return world.worldToLocal;
+}
+
+void Transform::Invalidate() {
+    // A stale transform's version has not been read since it went stale (reading refreshes
+    // it), so it keeps that version; a fresh one marks the change for its readers.
+    uint64_t version = NextVersion();
+    thread_local std::vector<Transform*> stack;
+    size_t base = stack.size();
+    stack.push_back(this);
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        WorldCache& w = t->world;
+        w.inverseStale = true;
+        if (w.subtreeStale) continue;
+        if (!w.stale) {
+            w.stale = true;
+            w.version = version;
+        }
+        w.subtreeStale = true;
+        for (Transform* child : t->children) stack.push_back(child);
+    }
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    if (p == localPosition) return;
+    localPosition = p;
+    Invalidate();
+}
+
+void Transform::SetLocalRotation(Quat q) {
+    q = q.Normalized();
+    if (q == localRotation) return;
+    localRotation = q;
+    Invalidate();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    if (s == localScale) return;
+    localScale = s;
+    Invalidate();
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition = parent ? parent->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::Rotation() const {
-    return parent ? (parent->Rotation() * localRotation).Normalized() : localRotation;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
     world = world.Normalized();
-    localRotation = parent ? (parent->Rotation().Inverse() * world).Normalized() : world;
-}
-
-Vec3 Transform::LossyScale() const {
-    return parent ? parent->LossyScale().Scaled(localScale) : localScale;
-}
-
-Vec3 Transform::TransformPoint(Vec3 p) const {
-    Vec3 local = localPosition + localRotation * p.Scaled(localScale);
-    return parent ? parent->TransformPoint(local) : local;
-}
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 inParent = parent ? parent->InverseTransformPoint(world) : world;
-    Vec3 unrotated = localRotation.Inverse() * (inParent - localPosition);
-    auto div = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
-    return {div(unrotated.x, localScale.x), div(unrotated.y, localScale.y), div(unrotated.z, localScale.z)};
+    SetLocalRotation(parent ? (parent->Rotation().Inverse() * world).Normalized() : world);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -56,6 +136,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
+    Invalidate();
 }
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -74,12 +155,13 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     DetachFromParent();
     parent = newParent;
     if (parent) parent->children.push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
         auto div = [](float v, float s) { return s != 0 ? v / s : v; };
-        localScale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
     // Marked with an ancestor and moved out from under it: the end of the frame would no longer
     // reach it through that ancestor, so it is queued as a root of its own.
