@@ -62,5 +62,6 @@ class Component : public Lifetime {
     bool startQueued = false;
     bool enabledHookRan = false;  // OnEnable ran without a matching OnDisable
     bool destroyQueued = false;
+    uint64_t slotKey = 0;   // its place in the scene's lists (see OrderedSlots)
     uint64_t lastPass = 0;  // the last frame walk that called a hook of this component
 };

@@ -53,6 +53,7 @@ SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotati
 }
 
 void Scene::FlushPendingAwakes() {
+    HookScope hooks(*this, false);
     while (!pendingAwake.empty()) {
         auto batch = std::move(pendingAwake);
         pendingAwake.clear();
@@ -61,8 +62,34 @@ void Scene::FlushPendingAwakes() {
     }
 }
 
+namespace {
+// Keys for the scenes' ordered lists: increasing over the whole run, so whatever joins a list
+// (newly added, or moved in from another scene) sorts after everything already there.
+uint64_t lastSlotKey = 0;
+}  // namespace
+
 void Scene::Register(Component& c) {
-    registry.push_back(&c);
+    c.slotKey = ++lastSlotKey;
+    registry.Append(c.slotKey, &c);
+}
+
+void Scene::Unregister(Component& c) {
+    registry.Take(c.slotKey);
+}
+
+Scene::HookScope::HookScope(Scene& s, bool isWalk) : scene(s), walk(isWalk) {
+    ++scene.hookDepth;
+    if (walk) ++scene.walkDepth;
+}
+
+Scene::HookScope::~HookScope() {
+    if (walk) --scene.walkDepth;
+    if (--scene.hookDepth == 0) scene.Tidy();
+}
+
+// Only between walks: a walk indexes the lists.
+void Scene::Tidy() {
+    registry.CompactIfSparse();
 }
 
 void Scene::Awaken(SceneObject& obj) {
@@ -134,12 +161,22 @@ void Scene::Destroy(Component& c) {
 }
 
 void Scene::DestroyNow(SceneObject& obj) {
+    Scene& home = *obj.scene;
+    if (&home != this) return home.DestroyNow(obj);
     if (obj.freeing) return;  // already going, from a destroy hook of its own subtree
+    if (walkDepth > 0) {
+        if (!obj.destroyPending)
+            DebugLog::Warning("DestroyNow of '" + obj.Name() + "' during a frame walk of scene '" + name +
+                              "': it is destroyed at the end of the frame instead");
+        Destroy(obj);
+        return;
+    }
     MarkSubtreePending(obj);
     FreeObjects({&obj});
 }
 
 void Scene::ProcessDestroyed() {
+    HookScope hooks(*this, false);
     while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
         auto comps = std::move(componentDestroyQueue);
         componentDestroyQueue.clear();
@@ -194,6 +231,7 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
     for (SceneObject* r : roots) r->GetTransform().DetachFromParent();
     for (SceneObject* o : order) {
         for (auto& c : o->components) {
+            Unregister(*c);
             c->destroyQueued = true;
             c->EndLifetime();
         }
@@ -210,19 +248,19 @@ void Scene::FreeComponent(Component& c) {
     }
     c.EndLifetime();
     // The owner's scene: the object may have moved (KeepAcrossLoads) since this was queued.
-    std::erase(c.owner->scene->registry, &c);
+    c.owner->scene->Unregister(c);
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 void Scene::DropFreed() {
-    std::erase_if(registry, [](Component* c) { return c == nullptr || !c->IsAlive(); });
     std::erase_if(startQueue, [](const Ref<Component>& r) { return !r; });
     std::erase_if(pendingAwake, [](const Ref<SceneObject>& r) { return !r; });
     std::erase_if(objects, [](const std::unique_ptr<SceneObject>& o) { return !o->IsAlive(); });
 }
 
 void Scene::RunStarts() {
+    HookScope walk(*this, true);
     while (!startQueue.empty()) {
         auto batch = std::move(startQueue);
         startQueue.clear();
@@ -246,8 +284,10 @@ inline bool Runs(const Component* c) {
 // The three frame walks visit the components registered when the walk began; components
 // added meanwhile start next frame (their Start runs first).
 void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
-    for (size_t i = 0, n = registry.size(); i < n; ++i) {
-        Component* c = registry[i];
+    HookScope walk(*this, true);
+    // By index up to the size seen now: the list only grows or gets holes while walks run.
+    for (size_t i = 0, n = registry.Size(); i < n; ++i) {
+        Component* c = registry.At(i);
         if (!Runs(c) || !c->started || c->destroyQueued || c->lastPass == pass) continue;
         // A component moved to another scene during this pass is met again in that scene's
         // list; the pass number keeps it to one call.
@@ -303,6 +343,7 @@ void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
         subtree.push_back(&t->Object());
         for (Transform* child : t->Children()) stack.push_back(child);
     }
+    HookScope moving(*this, false);  // no hooks, but the lists are tidied once it is done
     for (SceneObject* o : subtree) {
         auto it = std::find_if(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o; });
         if (it == objects.end()) continue;
@@ -310,15 +351,22 @@ void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
         objects.erase(it);
         o->scene = &target;
         for (auto& c : o->components) {
-            // Null the slot rather than erase it: a frame walk may be under way.
-            std::replace(registry.begin(), registry.end(), c.get(), static_cast<Component*>(nullptr));
-            target.registry.push_back(c.get());
+            // Leaves a hole rather than erasing: a frame walk may be under way.
+            Unregister(*c);
+            target.Register(*c);
             if (c->startQueued) target.startQueue.emplace_back(c.get());
         }
     }
 }
 
 void Scene::DestroyAll() {
+    if (Busy()) {
+        DebugLog::Warning("scene '" + name +
+                          "' cleared while it runs its own hooks: its objects are destroyed "
+                          "at the end of the frame instead");
+        for (SceneObject* r : RootObjects()) Destroy(*r);
+        return;
+    }
     for (;;) {
         ProcessDestroyed();
         auto roots = RootObjects();
@@ -327,6 +375,6 @@ void Scene::DestroyAll() {
     }
     // Objects pending destruction that were not roots have been freed with their roots.
     objects.clear();
-    registry.clear();
+    registry.Clear();
     startQueue.clear();
 }

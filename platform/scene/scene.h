@@ -9,6 +9,7 @@
 
 #include "platform/core/vec.h"
 #include "platform/routine/routine.h"
+#include "platform/scene/ordered_slots.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 
@@ -34,7 +35,9 @@ class Scene {
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
     void Destroy(Component& c);
-    /// Destroys now, running the destroy hooks (for teardown and tests).
+    /// Destroys now, running the destroy hooks (for teardown and tests). Inside a frame walk of
+    /// the object's scene (a frame hook, OnReady) the object may be the one whose hook is
+    /// running: it is marked as by Destroy instead and goes at the end of the frame (one log line).
     void DestroyNow(SceneObject& obj);
 
     /// Holds hooks back until the outermost scope closes; templates build inside one.
@@ -77,7 +80,9 @@ class Scene {
 
     RoutineScheduler& Routines() { return *routines; }
 
-    // Frame phases, called by the engine in its fixed order.
+    // Frame phases, called by the engine in its fixed order. A hook called from them may add,
+    // destroy and move objects: the walk meets the components registered when it began, skips
+    // those gone since, and the lists drop the gaps after the walk.
     void RunStarts();
     /// Each walk of a hook across the scenes has its own pass number (the engine counts them);
     /// a component gets at most one call per pass.
@@ -90,14 +95,33 @@ class Scene {
     /// Moves a root object (with its subtree) to another scene; used to keep objects alive
     /// across scene loads.
     void MoveObjectTo(SceneObject& root, Scene& target);
-    /// Destroys every object now, running destroy hooks (scene unload).
+    /// Destroys every object now, running destroy hooks (scene unload). While the scene runs hooks
+    /// of its own (Busy), every object is marked instead and goes at the end of the frame.
     void DestroyAll();
+    /// Running hooks of its own (a frame walk, the hooks of a finished build, destroy hooks) and
+    /// reading its lists again when they return: the scene must not be freed now.
+    bool Busy() const { return hookDepth > 0 || buildDepth > 0; }
 
   private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
     void Register(Component& c);
+    void Unregister(Component& c);
+    /// Counts a frame walk (walk) or any other run of hooks; the lists are tidied when the
+    /// outermost one ends.
+    class HookScope {
+      public:
+        HookScope(Scene& s, bool walk);
+        ~HookScope();
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+      private:
+        Scene& scene;
+        bool walk;
+    };
+    void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
     void Walk(uint64_t pass, void (Component::*hook)());
     void Awaken(SceneObject& obj);
@@ -113,8 +137,10 @@ class Scene {
     std::string name;
     bool inert;
     int buildDepth = 0;
+    int hookDepth = 0;  // runs of hooks under way (see Busy)
+    int walkDepth = 0;  // frame walks under way: DestroyNow waits for the end of the frame
     std::vector<std::unique_ptr<SceneObject>> objects;
-    std::vector<Component*> registry;
+    OrderedSlots<Component*> registry;  // every component, in the order they joined this scene
     std::vector<Ref<Component>> startQueue;
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;
