@@ -38,6 +38,9 @@ Engine* Engine::CurrentOrNull() {
 
 // One frame, in the order every system relies on.
 void Engine::RunFrame(float realDelta) {
+    // The frame is numbered before anything runs in it: a routine started from input (a click)
+    // records this frame, so its NextFrame means the next one.
+    ++Time::frameCount;
     // 1. Input.
     if (OnInput) OnInput();
     // 2. Time.
@@ -65,7 +68,6 @@ void Engine::RunFrame(float realDelta) {
 
 void Engine::Tick(float realDelta) {
     realDelta = std::max(realDelta, 0.0f);
-    ++Time::frameCount;
     Time::realDeltaTime = realDelta;
     Time::realTime += realDelta;
     Time::deltaTime = std::min(realDelta * Time::timeScale, Time::MaxDeltaTime());

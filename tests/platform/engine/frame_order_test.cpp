@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/engine/engine.h"
 #include "platform/tween/tween_engine.h"
 #include "support/recorder.h"
@@ -39,10 +42,34 @@ TEST(FrameLoop, OneFrameRunsItsStepsInOrder) {
     engine.OnRender = [&] { journal.push_back("render"); };
 
     engine.RunFrame(Time::FixedDeltaTime());  // brings the first fixed step due
-    EXPECT_THAT(journal, ElementsAre("input", "a.OnStep", "physics", "a.OnFrame", "routine", "tween",
-                                     "a.OnLateFrame", "render", "end-of-frame routine", "doomed.OnDisable",
-                                     "doomed.OnDestroy"));
+    EXPECT_THAT(journal,
+                ElementsAre("input", "a.OnStep", "physics", "a.OnFrame", "routine", "tween", "a.OnLateFrame",
+                            "render", "end-of-frame routine", "doomed.OnDisable", "doomed.OnDestroy"));
     engine.OnInput = nullptr;
+}
+
+// Every click arrives in the input step: a routine it starts belongs to this frame, so NextFrame
+// means the next one.
+TEST(FrameLoop, TheFrameIsNumberedBeforeInput) {
+    Journal journal;
+    Engine engine;
+    Recorder& host = engine.Scenes().Active().CreateObject("host").AddComponent<Recorder>(journal, "host");
+    engine.RunFrame(0.001f);
+    auto waitsAFrame = [&]() -> Routine {
+        journal.push_back("started in frame " + std::to_string(Time::FrameCount()));
+        co_await NextFrame{};
+        journal.push_back("resumed in frame " + std::to_string(Time::FrameCount()));
+    };
+    bool clicked = false;
+    engine.OnInput = [&] {
+        if (!std::exchange(clicked, true)) host.StartRoutine(waitsAFrame());
+    };
+    journal.clear();
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(journal, ElementsAre("started in frame 2", "host.OnFrame", "host.OnLateFrame"));
+    journal.clear();
+    engine.RunFrame(0.001f);
+    EXPECT_THAT(journal, ElementsAre("host.OnFrame", "resumed in frame 3", "host.OnLateFrame"));
 }
 
 TEST(FrameLoop, TimeScaleStretchesGameTimeAndFixedSteps) {
