@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/lifetime.h"
@@ -138,6 +139,7 @@ class RoutineScheduler {
     /// Runs the routine up to its first wait; returns a handle unless it already ended.
     RoutineHandle Start(const void* owner, Routine routine);
     void Stop(RoutineHandle h);
+    /// Stops every routine the owner started; costs what the owner has, not what all have.
     void StopOwner(const void* owner);
     void StopAll();
 
@@ -152,9 +154,13 @@ class RoutineScheduler {
   private:
     void Resume(RoutineEntry& e);
     void Compact();
+    void CompactIfSparse();
     void Kill(RoutineEntry& e);
 
-    std::vector<std::unique_ptr<RoutineEntry>> entries;
+    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started
+    // The entries of each owner, ended ones included until they are compacted away.
+    std::unordered_map<const void*, std::vector<RoutineEntry*>> byOwner;
+    size_t ended = 0;  // ended entries still in the list
     uint64_t lastId = 0;
     int depth = 0;
 };

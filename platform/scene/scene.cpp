@@ -19,8 +19,9 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
-    objects.push_back(std::make_unique<SceneObject>(*this, std::move(objName)));
-    SceneObject& obj = *objects.back();
+    auto made = std::make_unique<SceneObject>(*this, std::move(objName));
+    SceneObject& obj = *made;
+    AddObject(std::move(made));
     if (parent) obj.GetTransform().SetParent(parent, false);
     return obj;
 }
@@ -68,6 +69,13 @@ namespace {
 uint64_t lastSlotKey = 0;
 }  // namespace
 
+void Scene::AddObject(std::unique_ptr<SceneObject> obj) {
+    obj->scene = this;
+    obj->slotKey = ++lastSlotKey;
+    const uint64_t key = obj->slotKey;
+    objects.Append(key, std::move(obj));
+}
+
 void Scene::Register(Component& c) {
     c.slotKey = ++lastSlotKey;
     registry.Append(c.slotKey, &c);
@@ -90,6 +98,7 @@ Scene::HookScope::~HookScope() {
 // Only between walks: a walk indexes the lists.
 void Scene::Tidy() {
     registry.CompactIfSparse();
+    objects.CompactIfSparse();
 }
 
 void Scene::Awaken(SceneObject& obj) {
@@ -185,35 +194,66 @@ void Scene::ProcessDestroyed() {
         auto objs = std::move(destroyQueue);
         destroyQueue.clear();
         std::vector<SceneObject*> roots;
-        for (auto& ref : objs)
-            if (SceneObject* o = ref.Get()) roots.push_back(o);
+        for (auto& ref : objs) {
+            SceneObject* o = ref.Get();
+            if (!o) continue;
+            if (o->scene == this)
+                roots.push_back(o);
+            else  // kept across loads after it was marked: its new scene frees it
+                o->scene->destroyQueue.emplace_back(o);
+        }
         if (!roots.empty()) FreeObjects(roots);
     }
 }
 
+namespace {
+uint64_t lastFreeMark = 0;
+}  // namespace
+
 void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
-    // Roots that lie inside another requested subtree go with it.
+    HookScope hooks(*this, false);
+    const uint64_t mark = ++lastFreeMark;
+    // Each object is visited once: a requested object met inside another's subtree is nested
+    // (it goes with that subtree); one met again was visited before as a root of its own, and is
+    // nested now. Objects already being freed by a destruction further up the stack (a destroy
+    // hook freeing their parent) are left to it, cut loose from the parent freed here.
     std::vector<SceneObject*> roots;
+    std::vector<Transform*> stack;
     for (SceneObject* r : requested) {
-        bool nested = false;
-        for (SceneObject* other : requested)
-            if (other != r && r->GetTransform().IsChildOf(other->GetTransform())) nested = true;
-        if (!nested && std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+        if (r->visitMark == mark || r->freeing) continue;
+        r->visitMark = mark;
+        roots.push_back(r);
+        stack.assign(r->transform->children.begin(), r->transform->children.end());
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            SceneObject& o = t->Object();
+            if (o.freeing) {
+                t->DetachFromParent();
+                continue;
+            }
+            if (o.visitMark == mark) {
+                o.nestedMark = mark;
+                continue;
+            }
+            o.visitMark = mark;
+            stack.insert(stack.end(), t->children.begin(), t->children.end());
+        }
     }
+    std::erase_if(roots, [&](SceneObject* r) { return r->nestedMark == mark; });
     // Children before parents.
     std::vector<SceneObject*> order;
     for (SceneObject* r : roots) {
-        std::vector<std::pair<Transform*, bool>> stack{{&r->GetTransform(), false}};
-        while (!stack.empty()) {
-            auto [t, expanded] = stack.back();
-            stack.pop_back();
+        std::vector<std::pair<Transform*, bool>> walk{{r->transform.get(), false}};
+        while (!walk.empty()) {
+            auto [t, expanded] = walk.back();
+            walk.pop_back();
             if (expanded) {
                 order.push_back(&t->Object());
                 continue;
             }
-            stack.push_back({t, true});
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it)
-                stack.push_back({*it, false});
+            walk.push_back({t, true});
+            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) walk.push_back({*it, false});
         }
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
@@ -228,7 +268,21 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             }
         }
     }
-    for (SceneObject* r : roots) r->GetTransform().DetachFromParent();
+    // Roots leave their parents, one pass over each parent's children however many leave it. A
+    // parent is never freed here (its root would be nested), so its mark is free to say "done".
+    const uint64_t detachMark = ++lastFreeMark;
+    for (SceneObject* r : roots) {
+        Transform* p = r->transform->parent;
+        if (!p || p->Object().visitMark == detachMark) continue;
+        p->Object().visitMark = detachMark;
+        std::erase_if(p->children, [&](Transform* c) {
+            const bool leaves = c->Object().freeing && c->Object().visitMark == mark;
+            if (leaves) c->parent = nullptr;
+            return leaves;
+        });
+    }
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    freed.reserve(order.size());
     for (SceneObject* o : order) {
         for (auto& c : o->components) {
             Unregister(*c);
@@ -236,8 +290,8 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             c->EndLifetime();
         }
         o->EndLifetime();
+        freed.push_back(objects.Take(o->slotKey));
     }
-    DropFreed();
 }
 
 void Scene::FreeComponent(Component& c) {
@@ -251,12 +305,6 @@ void Scene::FreeComponent(Component& c) {
     c.owner->scene->Unregister(c);
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
-}
-
-void Scene::DropFreed() {
-    std::erase_if(startQueue, [](const Ref<Component>& r) { return !r; });
-    std::erase_if(pendingAwake, [](const Ref<SceneObject>& r) { return !r; });
-    std::erase_if(objects, [](const std::unique_ptr<SceneObject>& o) { return !o->IsAlive(); });
 }
 
 void Scene::RunStarts() {
@@ -307,28 +355,33 @@ void Scene::RunLateUpdates(uint64_t pass) {
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) return o.get();
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+            return o.get();
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) out.push_back(o.get());
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+            out.push_back(o.get());
     return out;
 }
 
 SceneObject* Scene::Find(std::string_view objName) const {
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName) return o.get();
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i);
+            o && !o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName)
+            return o.get();
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::RootObjects() const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects)
-        if (!o->destroyPending && o->GetTransform().Parent() == nullptr) out.push_back(o.get());
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->GetTransform().Parent() == nullptr)
+            out.push_back(o.get());
     return out;
 }
 
@@ -345,11 +398,9 @@ void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
     }
     HookScope moving(*this, false);  // no hooks, but the lists are tidied once it is done
     for (SceneObject* o : subtree) {
-        auto it = std::find_if(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o; });
-        if (it == objects.end()) continue;
-        target.objects.push_back(std::move(*it));
-        objects.erase(it);
-        o->scene = &target;
+        std::unique_ptr<SceneObject> owned = objects.Take(o->slotKey);
+        if (!owned) continue;
+        target.AddObject(std::move(owned));
         for (auto& c : o->components) {
             // Leaves a hole rather than erasing: a frame walk may be under way.
             Unregister(*c);
@@ -374,7 +425,7 @@ void Scene::DestroyAll() {
         for (SceneObject* r : roots) Destroy(*r);
     }
     // Objects pending destruction that were not roots have been freed with their roots.
-    objects.clear();
+    objects.Clear();
     registry.Clear();
     startQueue.clear();
 }

@@ -59,8 +59,9 @@ class Scene {
     SceneObject* Find(std::string_view name) const;
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto& o : objects) {
-            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            SceneObject* o = objects.At(i).get();
+            if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
             if (auto* c = o->GetComponent<T>()) return c;
         }
         return nullptr;
@@ -68,15 +69,16 @@ class Scene {
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects) {
-            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            SceneObject* o = objects.At(i).get();
+            if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
             for (T* c : o->GetComponents<T>()) out.push_back(c);
         }
         return out;
     }
     /// Root objects in creation order.
     std::vector<SceneObject*> RootObjects() const;
-    size_t ObjectCount() const { return objects.size(); }
+    size_t ObjectCount() const { return objects.Count(); }
 
     RoutineScheduler& Routines() { return *routines; }
 
@@ -129,17 +131,19 @@ class Scene {
     void DisableComponent(Component& c);
     void Deactivated(SceneObject& obj);
     static void MarkSubtreePending(SceneObject& obj);
-    void FreeObjects(const std::vector<SceneObject*>& roots);
+    /// Frees the requested objects with their subtrees, in time linear in what is freed.
+    void FreeObjects(const std::vector<SceneObject*>& requested);
     void FreeComponent(Component& c);
     void FlushPendingAwakes();
-    void DropFreed();
+    void AddObject(std::unique_ptr<SceneObject> obj);
 
     std::string name;
     bool inert;
     int buildDepth = 0;
     int hookDepth = 0;  // runs of hooks under way (see Busy)
     int walkDepth = 0;  // frame walks under way: DestroyNow waits for the end of the frame
-    std::vector<std::unique_ptr<SceneObject>> objects;
+    // Objects in the order they were made (or moved here); freeing one leaves a hole (see Tidy).
+    OrderedSlots<std::unique_ptr<SceneObject>> objects;
     OrderedSlots<Component*> registry;  // every component, in the order they joined this scene
     std::vector<Ref<Component>> startQueue;
     std::vector<Ref<SceneObject>> pendingAwake;

@@ -100,6 +100,10 @@ class SceneObject : public Lifetime {
     bool activeInHierarchy = true;
     bool destroyPending = false;
     bool freeing = false;  // its destroy hooks are running or done: the hierarchy around it is fixed
+    uint64_t slotKey = 0;  // its place in the scene's object list
+    // Marks of the destruction that last looked at it (Scene::FreeObjects).
+    uint64_t visitMark = 0;
+    uint64_t nestedMark = 0;
     std::unique_ptr<Transform> transform;
     std::vector<std::unique_ptr<Component>> components;
 };

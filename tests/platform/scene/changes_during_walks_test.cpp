@@ -86,4 +86,34 @@ TEST(ChangesDuringWalks, LoadSceneNowFromAFrameHookLoadsAtTheEndOfTheFrame) {
     EXPECT_EQ(log.Count("at the end of the frame"), 1);
 }
 
+// A child's destroy hook that frees its (live) parent at once must not run the child's hooks a
+// second time nor free the child under the outer destruction.
+TEST(ChangesDuringWalks, DestroyNowOfTheParentFromAChildsOnDestroyRunsEachHookOnce) {
+    struct OnDestroyDo : Recorder {
+        using Recorder::Recorder;
+        std::function<void()> action;
+        void OnDestroy() override {
+            Recorder::OnDestroy();
+            if (auto a = std::exchange(action, nullptr)) a();
+        }
+    };
+    Journal journal;
+    Engine engine;
+    Scene& scene = engine.Scenes().Active();
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.AddComponent<Recorder>(journal, "parent");
+    SceneObject& child = scene.CreateObject("child", &parent.GetTransform());
+    child.AddComponent<OnDestroyDo>(journal, "child").action = [&] { scene.DestroyNow(parent); };
+    engine.RunFrame(0.001f);
+    journal.clear();
+    Ref<SceneObject> p = parent;
+    scene.Destroy(child);
+    engine.RunFrame(0.001f);
+
+    EXPECT_THAT(journal, ElementsAre("parent.OnFrame", "parent.OnLateFrame", "child.OnDisable",
+                                     "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"));
+    EXPECT_FALSE(p);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
 }  // namespace
