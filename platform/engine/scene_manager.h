@@ -49,7 +49,7 @@ class SceneManager {
         return persistent->FindFirst<T>(includeInactive);
     }
 
-    /// Frame step 9 work: a requested load happens here.
+    /// Frame step 10 work: a requested load happens here.
     void ProcessPendingLoad();
 
     /// The routines of every scene's components.

@@ -1,8 +1,8 @@
 #pragma once
 // Timed routines: C++20 coroutines run by a scene's scheduler. A routine runs at once up to
 // its first wait; each wait ends at a defined point of the frame loop:
-//   WaitSeconds (game time), WaitRealSeconds, NextFrame, WaitUntil / WaitWhile: step 5;
-//   WaitEndOfFrame: step 9.
+//   WaitSeconds (game time), WaitRealSeconds, NextFrame, WaitUntil / WaitWhile: step 6;
+//   WaitEndOfFrame: step 10.
 // co_await of another Routine runs it nested and resumes when it ends.
 // A wait of 0 seconds still resumes on the next frame. Stopping a routine destroys its frame
 // (locals are cleaned up); nested routines go with it.
@@ -143,9 +143,9 @@ class RoutineScheduler {
     void StopOwner(const void* owner);
     void StopAll();
 
-    /// Frame step 5: resumes every routine whose wait has ended.
+    /// Frame step 6: resumes every routine whose wait has ended.
     void ResumeWaiting();
-    /// Frame step 9: resumes the routines waiting for the end of the frame.
+    /// Frame step 10: resumes the routines waiting for the end of the frame.
     void ResumeEndOfFrame();
 
     size_t Count() const;
