@@ -154,10 +154,12 @@ void RoutineScheduler::Compact() {
     ended = 0;
 }
 
-// Ended entries are skipped wherever the list is read, so they may wait: squeezing them out only
-// once they are half the list keeps ending a routine cheap however many others run.
+// Ended entries are skipped wherever the list is read, so they may wait: squeezing them out once
+// they are a sixteenth of the list keeps ending a routine cheap however many others run (each
+// squeeze is paid for by the routines that ended since the last), while every frame's scan of the
+// list reads few of them.
 void RoutineScheduler::CompactIfSparse() {
-    if (ended > 0 && ended * 2 >= entries.size()) Compact();
+    if (ended > 0 && ended * 16 >= entries.size()) Compact();
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {

@@ -4,7 +4,8 @@
 // so the list stays sorted by key and an item is found by binary search, without a scan.
 // Removing an item only empties its slot; a walk that indexes the list meets the hole and skips
 // it. Holes are squeezed out by Compact, which the scene calls only when no walk is under way,
-// and only once they make up half the list, so freeing stays linear in what is freed.
+// and only once they make up an eighth of the list: each squeeze is paid for by the removals since
+// the last, so freeing stays linear in what is freed, and walks read few holes.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,9 +38,9 @@ class OrderedSlots {
     /// Items, holes not counted.
     size_t Count() const { return slots.size() - holes; }
 
-    /// Squeezes the holes out once they are half the list. Never while a walk indexes it.
+    /// Squeezes the holes out once they are an eighth of the list. Never while a walk indexes it.
     void CompactIfSparse() {
-        if (holes > 0 && holes * 2 >= slots.size()) Compact();
+        if (holes > 0 && holes * 8 >= slots.size()) Compact();
     }
     void Compact() {
         std::erase_if(slots, [](const Slot& s) { return !s.item; });
