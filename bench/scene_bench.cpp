@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/device/debug_log.h"
@@ -72,5 +73,65 @@ void BM_FrameWithOneDestroy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithOneDestroy)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+
+// Ten component kinds, one per object in turn; Kind<0> is the one a service visits.
+template <int N>
+struct Kind : Component {
+    using Kinds = ComponentKinds<Kind<N>>;  // listed by kind
+    int hits = 0;
+};
+// A component that does something every frame.
+struct Ticker : Component {
+    int ticks = 0;
+    void OnFrame() override { ++ticks; }
+};
+
+template <int... N>
+void AddKind(SceneObject& o, int which, std::integer_sequence<int, N...>) {
+    ((which == N ? (void)o.AddComponent<Kind<N>>() : (void)0), ...);
+}
+
+struct KindRig : SceneRig {
+    explicit KindRig(int objects, int tickers) {
+        for (int i = 0; i < objects; ++i) {
+            SceneObject& o = scene().CreateObject("o");
+            AddKind(o, i % 10, std::make_integer_sequence<int, 10>{});
+            if (i < tickers) o.AddComponent<Ticker>();
+        }
+        engine.RunFrame(0.001f);
+    }
+};
+
+// A frame among range(0) objects whose components have no frame hooks, range(1) of which also
+// carry one that has.
+void BM_FrameOfIdleObjects(benchmark::State& state) {
+    KindRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) rig.engine.RunFrame(0.001f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameOfIdleObjects)
+    ->Args({0, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 100})
+    ->Unit(benchmark::kMicrosecond);
+
+// What a physics step or the renderer pays to reach its own components: one kind in ten among
+// 10,000 objects.
+void BM_VisitOneKind(benchmark::State& state) {
+    KindRig rig(10000, 0);
+    Scene& scene = rig.scene();
+    for (auto _ : state) {
+        scene.Each<Kind<0>>([](Kind<0>& k) { ++k.hits; });  // visit
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_VisitOneKind)->Unit(benchmark::kMicrosecond);
+
+void BM_FindAllOfOneKind(benchmark::State& state) {
+    KindRig rig(10000, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(rig.scene().FindAll<Kind<0>>());
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FindAllOfOneKind)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

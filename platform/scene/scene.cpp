@@ -78,11 +78,25 @@ void Scene::AddObject(std::unique_ptr<SceneObject> obj) {
 
 void Scene::Register(Component& c) {
     c.slotKey = ++lastSlotKey;
-    registry.Append(c.slotKey, &c);
+    if (c.hooks & kStepHook) stepWalk.Append(c.slotKey, &c);
+    if (c.hooks & kFrameHook) frameWalk.Append(c.slotKey, &c);
+    if (c.hooks & kLateFrameHook) lateFrameWalk.Append(c.slotKey, &c);
+    for (ComponentKind k : c.kinds) {
+        if (k >= kindLists.size()) kindLists.resize(k + 1);
+        kindLists[k].Append(c.slotKey, &c);
+    }
 }
 
 void Scene::Unregister(Component& c) {
-    registry.Take(c.slotKey);
+    if (c.hooks & kStepHook) stepWalk.Take(c.slotKey);
+    if (c.hooks & kFrameHook) frameWalk.Take(c.slotKey);
+    if (c.hooks & kLateFrameHook) lateFrameWalk.Take(c.slotKey);
+    for (ComponentKind k : c.kinds) kindLists[k].Take(c.slotKey);
+}
+
+bool Scene::Listed(const Component& c, bool includeInactive) {
+    const SceneObject& o = *c.owner;
+    return !c.destroyQueued && !o.destroyPending && (includeInactive || o.activeInHierarchy);
 }
 
 Scene::HookScope::HookScope(Scene& s, bool isWalk) : scene(s), walk(isWalk) {
@@ -97,7 +111,10 @@ Scene::HookScope::~HookScope() {
 
 // Only between walks: a walk indexes the lists.
 void Scene::Tidy() {
-    registry.CompactIfSparse();
+    stepWalk.CompactIfSparse();
+    frameWalk.CompactIfSparse();
+    lateFrameWalk.CompactIfSparse();
+    for (auto& list : kindLists) list.CompactIfSparse();
     objects.CompactIfSparse();
 }
 
@@ -331,11 +348,11 @@ inline bool Runs(const Component* c) {
 
 // The three frame walks visit the components registered when the walk began; components
 // added meanwhile start next frame (their Start runs first).
-void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
+void Scene::Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)()) {
     HookScope walk(*this, true);
     // By index up to the size seen now: the list only grows or gets holes while walks run.
-    for (size_t i = 0, n = registry.Size(); i < n; ++i) {
-        Component* c = registry.At(i);
+    for (size_t i = 0, n = list.Size(); i < n; ++i) {
+        Component* c = list.At(i);
         if (!Runs(c) || !c->started || c->destroyQueued || c->lastPass == pass) continue;
         // A component moved to another scene during this pass is met again in that scene's
         // list; the pass number keeps it to one call.
@@ -345,13 +362,13 @@ void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
 }
 
 void Scene::RunFixedUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnStep);
+    Walk(pass, stepWalk, &Component::OnStep);
 }
 void Scene::RunUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnFrame);
+    Walk(pass, frameWalk, &Component::OnFrame);
 }
 void Scene::RunLateUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnLateFrame);
+    Walk(pass, lateFrameWalk, &Component::OnLateFrame);
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
@@ -426,6 +443,9 @@ void Scene::DestroyAll() {
     }
     // Objects pending destruction that were not roots have been freed with their roots.
     objects.Clear();
-    registry.Clear();
+    stepWalk.Clear();
+    frameWalk.Clear();
+    lateFrameWalk.Clear();
+    kindLists.clear();
     startQueue.clear();
 }

@@ -57,24 +57,43 @@ class Scene {
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     SceneObject* Find(std::string_view name) const;
+    /// The first component of type T. A type with kinds of its own (ListedKind) is read from its
+    /// kind list, in the order components were added (kept objects: in the order they were
+    /// kept); a type that only inherits kinds, from its base's list; any other type by a scan of
+    /// every object, in the order the objects were made.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (size_t i = 0; i < objects.Size(); ++i) {
-            SceneObject* o = objects.At(i).get();
-            if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            if (auto* c = o->GetComponent<T>()) return c;
-        }
-        return nullptr;
+        T* found = nullptr;
+        ForEachOf<T>(includeInactive, [&](T& c) {
+            found = &c;
+            return false;
+        });
+        return found;
     }
+    /// Every component of type T, in FindFirst's order.
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (size_t i = 0; i < objects.Size(); ++i) {
-            SceneObject* o = objects.At(i).get();
-            if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            for (T* c : o->GetComponents<T>()) out.push_back(c);
-        }
+        ForEachOf<T>(includeInactive, [&](T& c) {
+            out.push_back(&c);
+            return true;
+        });
         return out;
+    }
+    /// Calls fn(T&) for every listed component of kind T (T declares its kinds, see
+    /// ComponentKinds) on an object that is not pending destruction and, unless includeInactive,
+    /// active in the hierarchy; enabled or not (the caller decides). A frame walk: components
+    /// added meanwhile are met next time, those destroyed meanwhile are skipped, and DestroyNow
+    /// waits for the end of the frame.
+    template <ListedKind T, class F>
+    void Each(F&& fn, bool includeInactive = false) {
+        HookScope walk(*this, true);
+        const ComponentKind kind = KindOf<T>();
+        if (kind >= kindLists.size()) return;
+        for (size_t i = 0, n = kindLists[kind].Size(); i < n; ++i) {
+            Component* c = kindLists[kind].At(i);
+            if (c && Listed(*c, includeInactive)) fn(static_cast<T&>(*c));
+        }
     }
     /// Root objects in creation order.
     std::vector<SceneObject*> RootObjects() const;
@@ -106,6 +125,33 @@ class Scene {
 
   private:
     friend class SceneObject;
+    /// Not destroyed, on an object not pending, active unless includeInactive.
+    static bool Listed(const Component& c, bool includeInactive);
+    // Calls fn(T&) for FindFirst's components until it returns false.
+    template <class T, class F>
+    void ForEachOf(bool includeInactive, F&& fn) const {
+        if constexpr (requires { typename T::Kinds::Type; }) {
+            const ComponentKind kind = KindOf<typename T::Kinds::Type>();
+            if (kind >= kindLists.size()) return;
+            const auto& list = kindLists[kind];
+            for (size_t i = 0; i < list.Size(); ++i) {
+                Component* c = list.At(i);
+                if (!c || !Listed(*c, includeInactive)) continue;
+                if constexpr (ListedKind<T>) {
+                    if (!fn(static_cast<T&>(*c))) return;
+                } else if (auto* t = dynamic_cast<T*>(c)) {
+                    if (!fn(*t)) return;
+                }
+            }
+        } else {
+            for (size_t i = 0; i < objects.Size(); ++i) {
+                SceneObject* o = objects.At(i).get();
+                if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+                for (T* c : o->GetComponents<T>())
+                    if (!fn(*c)) return;
+            }
+        }
+    }
     friend class Component;
     friend class Transform;
     void Register(Component& c);
@@ -125,7 +171,7 @@ class Scene {
     };
     void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
-    void Walk(uint64_t pass, void (Component::*hook)());
+    void Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)());
     void Awaken(SceneObject& obj);
     void AwakenComponent(Component& c);
     void DisableComponent(Component& c);
@@ -144,7 +190,10 @@ class Scene {
     int walkDepth = 0;  // frame walks under way: DestroyNow waits for the end of the frame
     // Objects in the order they were made (or moved here); freeing one leaves a hole (see Tidy).
     OrderedSlots<std::unique_ptr<SceneObject>> objects;
-    OrderedSlots<Component*> registry;  // every component, in the order they joined this scene
+    // The components of each frame walk (only those overriding its hook) and of each kind, in the
+    // order they joined this scene.
+    OrderedSlots<Component*> stepWalk, frameWalk, lateFrameWalk;
+    std::vector<OrderedSlots<Component*>> kindLists;  // by ComponentKind
     std::vector<Ref<Component>> startQueue;
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;
