@@ -36,7 +36,7 @@ class Scene {
     void Destroy(SceneObject& obj);
     void Destroy(Component& c);
     /// Destroys now, running the destroy hooks (for teardown and tests). Inside a frame walk of
-    /// the object's scene (a frame hook, OnReady) the object may be the one whose hook is
+    /// the object's scene (a frame hook, OnReady, Each) the object may be the one whose hook is
     /// running: it is marked as by Destroy instead and goes at the end of the frame (one log line).
     void DestroyNow(SceneObject& obj);
 
