@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     {
         Engine engine;
         RegisterContent(engine);
-        engine.OnInput = [] { SocialService::Poll(); };
-        engine.OnRender = [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); };
+        engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
+        engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
         DebugLog::Log("running headless with seed " + std::to_string(seed));
         while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {

@@ -45,28 +45,84 @@ Engine* Engine::CurrentOrNull() {
     return current;
 }
 
+std::string_view FramePhaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Input:
+            return "Input";
+        case FramePhase::Physics:
+            return "Physics";
+        case FramePhase::Contacts:
+            return "Contacts";
+        case FramePhase::TouchDispatch:
+            return "TouchDispatch";
+        case FramePhase::UiLayout:
+            return "UiLayout";
+        case FramePhase::Render:
+            return "Render";
+    }
+    return "?";
+}
+
+PhaseSlot Engine::Attach(FramePhase phase, std::function<void()> work) {
+    const auto index = static_cast<size_t>(phase);
+    if (index >= static_cast<size_t>(kFramePhaseCount) || !work) return {};
+    phases[index].push_back({++lastPhaseSlot, std::move(work)});
+    return {lastPhaseSlot};
+}
+
+void Engine::Detach(PhaseSlot slot) {
+    if (!slot) return;
+    for (auto& list : phases)
+        for (PhaseWork& w : list)
+            if (w.id == slot.id) w.detached = true;
+    phasesDetached = true;
+    if (phaseDepth == 0) {
+        for (auto& list : phases) std::erase_if(list, [](const PhaseWork& w) { return w.detached; });
+        phasesDetached = false;
+    }
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    auto& list = phases[static_cast<size_t>(phase)];
+    ++phaseDepth;
+    // By index up to the size seen now: work may attach more (next time) or detach (skipped);
+    // the callable itself stays put until the phases are done, so it may detach itself.
+    for (size_t i = 0, n = list.size(); i < n; ++i)
+        if (!list[i].detached) list[i].work();
+    if (--phaseDepth == 0 && phasesDetached) {
+        for (auto& l : phases) std::erase_if(l, [](const PhaseWork& w) { return w.detached; });
+        phasesDetached = false;
+    }
+}
+
 // One frame, in the order every system relies on.
 void Engine::RunFrame(float realDelta) {
+    // The frame is numbered before anything runs in it: a routine started from input (a click)
+    // records this frame, so its NextFrame means the next one.
+    ++Time::frameCount;
     // 1. Input.
-    if (OnInput) OnInput();
+    RunPhase(FramePhase::Input);
     // 2. Time.
     Tick(realDelta);
-    // 3. Fixed steps: fixed-step hooks, then physics (which delivers contacts).
+    // 3. Fixed steps: fixed-step hooks, then physics, then its contacts, once per step.
     RunFixedSteps();
-    // 4. Before-first-frame hooks of new components, then every-frame hooks.
+    // 4. Touches against the UI the player saw (laid out and drawn last frame).
+    RunPhase(FramePhase::TouchDispatch);
+    // 5. Before-first-frame hooks of new components, then every-frame hooks.
     scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
     const uint64_t updatePass = ++passCount;
     scenes.ForEachScene([&](Scene& s) { s.RunUpdates(updatePass); });
-    // 5. Routines whose wait is over.
+    // 6. Routines whose wait is over.
     scenes.Routines().ResumeWaiting();
-    // 6. Value animations (game time; delayed calls on real time).
+    // 7. Value animations (game time; delayed calls on real time).
     tweens->Advance(Time::deltaTime, Time::realDeltaTime);
-    // 7. Late-frame hooks (the sound manager starts this frame's effects here).
+    // 8. Late-frame hooks (the sound manager starts this frame's effects here).
     const uint64_t latePass = ++passCount;
     scenes.ForEachScene([&](Scene& s) { s.RunLateUpdates(latePass); });
-    // 8. Render.
-    if (OnRender) OnRender();
-    // 9. End of frame: end-of-frame routines, destruction, a requested scene load.
+    // 9. UI layout, then drawing.
+    RunPhase(FramePhase::UiLayout);
+    RunPhase(FramePhase::Render);
+    // 10. End of frame: end-of-frame routines, destruction, a requested scene load.
     scenes.Routines().ResumeEndOfFrame();
     scenes.ForEachScene([](Scene& s) { s.ProcessDestroyed(); });
     scenes.ProcessPendingLoad();
@@ -74,7 +130,6 @@ void Engine::RunFrame(float realDelta) {
 
 void Engine::Tick(float realDelta) {
     realDelta = std::max(realDelta, 0.0f);
-    ++Time::frameCount;
     Time::realDeltaTime = realDelta;
     Time::realTime += realDelta;
     Time::deltaTime = std::min(realDelta * Time::timeScale, Time::MaxDeltaTime());
@@ -92,7 +147,8 @@ void Engine::RunFixedSteps() {
         Time::gameTime = frameEnd - fixedAccumulator;
         const uint64_t fixedPass = ++passCount;
         scenes.ForEachScene([&](Scene& s) { s.RunFixedUpdates(fixedPass); });
-        if (OnPhysicsStep) OnPhysicsStep();
+        RunPhase(FramePhase::Physics);
+        RunPhase(FramePhase::Contacts);
     }
     Time::inFixedStep = false;
     Time::gameTime = frameEnd;

@@ -5,12 +5,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/scene_manager.h"
 #include "platform/time/time.h"
 #include "platform/tween/current_tweens.h"
 
 class TweenEngine;
+
+/// The places in a frame where services the engine does not own do their work, in frame order
+/// (see Engine::RunFrame for where each sits among the scene's hooks).
+enum class FramePhase : uint8_t {
+    Input,          // devices polled, touches gathered
+    Physics,        // once per fixed step, after every OnStep: the physics world advances
+    Contacts,       // once per fixed step, after Physics: volume and hit hooks are delivered
+    TouchDispatch,  // touches hit-tested against the UI as last drawn, clicks delivered
+    UiLayout,       // after OnLateFrame: UI rects laid out for drawing
+    Render,         // the frame is drawn (and sound advanced)
+};
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Render) + 1;
+std::string_view FramePhaseName(FramePhase phase);
+
+/// Identifies work attached to a phase; harmless to detach twice or after the engine changed.
+struct PhaseSlot {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
 
 class Engine {
   public:
@@ -26,11 +47,12 @@ class Engine {
     SceneManager& Scenes() { return scenes; }
     TweenEngine& Tweens() { return *tweens; }
 
-    /// Hooks for the services the engine does not own (input, physics, render); each runs at
-    /// its step of the frame.
-    std::function<void()> OnInput;        // step 1
-    std::function<void()> OnPhysicsStep;  // step 3, after the fixed-step hooks, once per step
-    std::function<void()> OnRender;       // step 8
+    /// Attaches work to a phase; work attached to one phase runs in the order it was attached.
+    /// Work attached while its phase runs first runs the next time the phase comes.
+    PhaseSlot Attach(FramePhase phase, std::function<void()> work);
+    /// Detaches attached work; work detached while its phase runs (itself included) is not
+    /// called again.
+    void Detach(PhaseSlot slot);
 
     /// Runs one frame: realDelta seconds of real time passed since the last one.
     void RunFrame(float realDelta);
@@ -44,6 +66,17 @@ class Engine {
   private:
     void Tick(float realDelta);
     void RunFixedSteps();
+    void RunPhase(FramePhase phase);
+
+    struct PhaseWork {
+        uint64_t id;
+        std::function<void()> work;
+        bool detached = false;
+    };
+    std::vector<PhaseWork> phases[kFramePhaseCount];
+    uint64_t lastPhaseSlot = 0;
+    int phaseDepth = 0;           // phases running (a phase's work may run a frame of its own in tests)
+    bool phasesDetached = false;  // detached work waits for the phases to finish
 
     SceneManager scenes;
     std::unique_ptr<TweenEngine> tweens;

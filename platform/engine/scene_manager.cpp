@@ -34,6 +34,13 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         DebugLog::Error("scene '" + name + "' is not registered; staying in '" + active->Name() + "'");
         return false;
     }
+    if (active->Busy()) {
+        // Its hooks are on the stack: freeing the scene now would pull it from under them.
+        DebugLog::Warning("LoadSceneNow('" + name + "') while scene '" + active->Name() +
+                          "' runs its hooks: it loads at the end of the frame instead");
+        pendingLoad = name;
+        return true;
+    }
     pendingLoad.clear();
     // The old scene goes completely (its destroy hooks run) before the new one is built.
     active->DestroyAll();

@@ -24,7 +24,8 @@ class SceneManager {
     /// objects are destroyed first). An unknown name logs one line and changes nothing.
     /// Returns false for an unknown name.
     bool LoadScene(const std::string& name);
-    /// Loads at once (start-up and tests).
+    /// Loads at once (start-up and tests). Called while the loaded scene runs its hooks (a frame
+    /// hook, a destroy hook, the hooks of its build) it acts as LoadScene, with one log line.
     bool LoadSceneNow(const std::string& name);
 
     Scene& Active() { return *active; }
@@ -48,7 +49,7 @@ class SceneManager {
         return persistent->FindFirst<T>(includeInactive);
     }
 
-    /// Frame step 9 work: a requested load happens here.
+    /// Frame step 10 work: a requested load happens here.
     void ProcessPendingLoad();
 
     /// The routines of every scene's components.

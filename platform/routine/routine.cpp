@@ -109,6 +109,7 @@ RoutineHandle RoutineScheduler::Start(const void* owner, Routine routine) {
     e.current = e.top;
     e.top.promise().entry = &e;
     entries.push_back(std::move(entry));
+    byOwner[owner].push_back(&e);
     RoutineHandle h{e.id};
     Resume(e);
     return h;
@@ -123,7 +124,7 @@ void RoutineScheduler::Resume(RoutineEntry& e) {
     --depth;
     if (e.top.done()) e.finished = true;
     if (e.finished) Kill(e);
-    if (depth == 0) Compact();
+    if (depth == 0) CompactIfSparse();
 }
 
 void RoutineScheduler::Kill(RoutineEntry& e) {
@@ -132,6 +133,7 @@ void RoutineScheduler::Kill(RoutineEntry& e) {
     // Destroying the top frame destroys nested frames with it (they are temporaries in it).
     Routine::Handle top = e.top;
     e.top = nullptr;
+    ++ended;
     e.current = nullptr;
     e.pred = nullptr;
     ++depth;  // locals' destructors may stop or start routines
@@ -140,26 +142,49 @@ void RoutineScheduler::Kill(RoutineEntry& e) {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries, [](const std::unique_ptr<RoutineEntry>& e) { return e->finished && !e->top; });
+    std::erase_if(entries, [this](const std::unique_ptr<RoutineEntry>& e) {
+        if (!e->finished || e->top) return false;
+        auto it = byOwner.find(e->owner);
+        if (it != byOwner.end()) {
+            std::erase(it->second, e.get());
+            if (it->second.empty()) byOwner.erase(it);
+        }
+        return true;
+    });
+    ended = 0;
+}
+
+// Ended entries are skipped wherever the list is read, so they may wait: squeezing them out once
+// they are a sixteenth of the list keeps ending a routine cheap however many others run (each
+// squeeze is paid for by the routines that ended since the last), while every frame's scan of the
+// list reads few of them.
+void RoutineScheduler::CompactIfSparse() {
+    if (ended > 0 && ended * 16 >= entries.size()) Compact();
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
     // By index: the stopped frame's locals may start routines, which grows the list.
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->id == h.id && !entries[i]->finished) Kill(*entries[i]);
-    if (depth == 0) Compact();
+    if (depth == 0) CompactIfSparse();
 }
 
 void RoutineScheduler::StopOwner(const void* owner) {
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i]->owner == owner && !entries[i]->finished) Kill(*entries[i]);
-    if (depth == 0) Compact();
+    auto it = byOwner.find(owner);
+    if (it == byOwner.end()) return;
+    // A copy: a stopped frame's locals may start routines for the same owner, which grows the list.
+    std::vector<RoutineEntry*> owned = it->second;
+    ++depth;
+    for (RoutineEntry* e : owned)
+        if (!e->finished) Kill(*e);
+    --depth;
+    if (depth == 0) CompactIfSparse();
 }
 
 void RoutineScheduler::StopAll() {
     for (size_t i = 0; i < entries.size(); ++i)
         if (!entries[i]->finished) Kill(*entries[i]);
-    if (depth == 0) Compact();
+    if (depth == 0) CompactIfSparse();
 }
 
 void RoutineScheduler::ResumeWaiting() {
@@ -199,7 +224,7 @@ void RoutineScheduler::ResumeWaiting() {
         if (ready && !e.finished) Resume(e);
     }
     --depth;
-    if (depth == 0) Compact();
+    if (depth == 0) CompactIfSparse();
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
@@ -215,7 +240,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     }
     inEndOfFramePass = false;
     --depth;
-    if (depth == 0) Compact();
+    if (depth == 0) CompactIfSparse();
 }
 
 size_t RoutineScheduler::Count() const {

@@ -1,8 +1,8 @@
 #pragma once
 // Timed routines: C++20 coroutines run by a scene's scheduler. A routine runs at once up to
 // its first wait; each wait ends at a defined point of the frame loop:
-//   WaitSeconds (game time), WaitRealSeconds, NextFrame, WaitUntil / WaitWhile: step 5;
-//   WaitEndOfFrame: step 9.
+//   WaitSeconds (game time), WaitRealSeconds, NextFrame, WaitUntil / WaitWhile: step 6;
+//   WaitEndOfFrame: step 10.
 // co_await of another Routine runs it nested and resumes when it ends.
 // A wait of 0 seconds still resumes on the next frame. Stopping a routine destroys its frame
 // (locals are cleaned up); nested routines go with it.
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/lifetime.h"
@@ -138,12 +139,13 @@ class RoutineScheduler {
     /// Runs the routine up to its first wait; returns a handle unless it already ended.
     RoutineHandle Start(const void* owner, Routine routine);
     void Stop(RoutineHandle h);
+    /// Stops every routine the owner started; costs what the owner has, not what all have.
     void StopOwner(const void* owner);
     void StopAll();
 
-    /// Frame step 5: resumes every routine whose wait has ended.
+    /// Frame step 6: resumes every routine whose wait has ended.
     void ResumeWaiting();
-    /// Frame step 9: resumes the routines waiting for the end of the frame.
+    /// Frame step 10: resumes the routines waiting for the end of the frame.
     void ResumeEndOfFrame();
 
     size_t Count() const;
@@ -152,9 +154,13 @@ class RoutineScheduler {
   private:
     void Resume(RoutineEntry& e);
     void Compact();
+    void CompactIfSparse();
     void Kill(RoutineEntry& e);
 
-    std::vector<std::unique_ptr<RoutineEntry>> entries;
+    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started
+    // The entries of each owner, ended ones included until they are compacted away.
+    std::unordered_map<const void*, std::vector<RoutineEntry*>> byOwner;
+    size_t ended = 0;  // ended entries still in the list
     uint64_t lastId = 0;
     int depth = 0;
 };

@@ -4,6 +4,11 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
+ComponentKind NextComponentKind() {
+    static ComponentKind last = 0;
+    return last++;
+}
+
 Transform& Component::GetTransform() const {
     return owner->GetTransform();
 }

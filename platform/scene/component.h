@@ -2,8 +2,11 @@
 // Base of every behaviour on a scene object. The scene calls the hooks in the order of the
 // frame loop; see Engine::RunFrame.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <type_traits>
 
 #include "platform/core/lifetime.h"
 #include "platform/routine/routine.h"
@@ -13,6 +16,44 @@ class Transform;
 class Scene;
 class Collider;
 struct Collision;
+
+/// A small number for a component type that the scene lists by kind (see ComponentKinds).
+using ComponentKind = uint32_t;
+ComponentKind NextComponentKind();
+template <class T>
+ComponentKind KindOf() {
+    static const ComponentKind kind = NextComponentKind();
+    return kind;
+}
+
+/// Declared by a component type to be listed by kind, so Scene::Each, FindFirst and FindAll
+/// visit only its components: `using Kinds = ComponentKinds<BoxCollider, Collider>;` lists a
+/// BoxCollider under its own kind and under its base Collider (which declares its own Kinds).
+/// A type that declares none inherits its base's: its components are listed under the base's
+/// kinds, and searches for it read the base's list.
+template <class Self, class... Bases>
+struct ComponentKinds {
+    using Type = Self;
+    static std::span<const ComponentKind> Ids() {
+        static_assert((std::is_base_of_v<Bases, Self> && ...),
+                      "a component is listed only under its own bases");
+        static const std::array<ComponentKind, 1 + sizeof...(Bases)> ids{KindOf<Self>(), KindOf<Bases>()...};
+        return ids;
+    }
+};
+/// T declares its own kind (not only inherits one).
+template <class T>
+constexpr bool DeclaresOwnKind() {
+    if constexpr (requires { typename T::Kinds::Type; })
+        return std::is_same_v<typename T::Kinds::Type, T>;
+    else
+        return false;
+}
+template <class T>
+concept ListedKind = DeclaresOwnKind<T>();
+
+/// Which frame hooks a component type overrides; the scene walks a component only for those.
+enum FrameHooks : uint8_t { kStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kAllFrameHooks = 7 };
 
 class Component : public Lifetime {
   public:
@@ -56,11 +97,39 @@ class Component : public Lifetime {
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner = nullptr;
+    std::span<const ComponentKind> kinds;  // the kind lists it is in
+    uint8_t hooks = kAllFrameHooks;        // the frame walks it is in
     bool enabled = true;
     bool awoken = false;
     bool started = false;
     bool startQueued = false;
     bool enabledHookRan = false;  // OnEnable ran without a matching OnDisable
     bool destroyQueued = false;
+    uint64_t slotKey = 0;   // its place in the scene's lists (see OrderedSlots)
     uint64_t lastPass = 0;  // the last frame walk that called a hook of this component
 };
+
+/// The frame hooks T overrides. A hook T does not override still has the type of Component's,
+/// void (Component::*)(); one T overrides out of reach (private) cannot be named here and counts
+/// as overridden.
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    using Plain = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (requires { &T::OnStep; }) {
+        if (!std::is_same_v<decltype(&T::OnStep), Plain>) hooks |= kStepHook;
+    } else {
+        hooks |= kStepHook;
+    }
+    if constexpr (requires { &T::OnFrame; }) {
+        if (!std::is_same_v<decltype(&T::OnFrame), Plain>) hooks |= kFrameHook;
+    } else {
+        hooks |= kFrameHook;
+    }
+    if constexpr (requires { &T::OnLateFrame; }) {
+        if (!std::is_same_v<decltype(&T::OnLateFrame), Plain>) hooks |= kLateFrameHook;
+    } else {
+        hooks |= kLateFrameHook;
+    }
+    return hooks;
+}

@@ -19,8 +19,9 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
-    objects.push_back(std::make_unique<SceneObject>(*this, std::move(objName)));
-    SceneObject& obj = *objects.back();
+    auto made = std::make_unique<SceneObject>(*this, std::move(objName));
+    SceneObject& obj = *made;
+    AddObject(std::move(made));
     if (parent) obj.GetTransform().SetParent(parent, false);
     return obj;
 }
@@ -53,6 +54,7 @@ SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotati
 }
 
 void Scene::FlushPendingAwakes() {
+    HookScope hooks(*this, false);
     while (!pendingAwake.empty()) {
         auto batch = std::move(pendingAwake);
         pendingAwake.clear();
@@ -61,8 +63,59 @@ void Scene::FlushPendingAwakes() {
     }
 }
 
+namespace {
+// Keys for the scenes' ordered lists: increasing over the whole run, so whatever joins a list
+// (newly added, or moved in from another scene) sorts after everything already there.
+uint64_t lastSlotKey = 0;
+}  // namespace
+
+void Scene::AddObject(std::unique_ptr<SceneObject> obj) {
+    obj->scene = this;
+    obj->slotKey = ++lastSlotKey;
+    const uint64_t key = obj->slotKey;
+    objects.Append(key, std::move(obj));
+}
+
 void Scene::Register(Component& c) {
-    registry.push_back(&c);
+    c.slotKey = ++lastSlotKey;
+    if (c.hooks & kStepHook) stepWalk.Append(c.slotKey, &c);
+    if (c.hooks & kFrameHook) frameWalk.Append(c.slotKey, &c);
+    if (c.hooks & kLateFrameHook) lateFrameWalk.Append(c.slotKey, &c);
+    for (ComponentKind k : c.kinds) {
+        if (k >= kindLists.size()) kindLists.resize(k + 1);
+        kindLists[k].Append(c.slotKey, &c);
+    }
+}
+
+void Scene::Unregister(Component& c) {
+    if (c.hooks & kStepHook) stepWalk.Take(c.slotKey);
+    if (c.hooks & kFrameHook) frameWalk.Take(c.slotKey);
+    if (c.hooks & kLateFrameHook) lateFrameWalk.Take(c.slotKey);
+    for (ComponentKind k : c.kinds) kindLists[k].Take(c.slotKey);
+}
+
+bool Scene::Listed(const Component& c, bool includeInactive) {
+    const SceneObject& o = *c.owner;
+    return !c.destroyQueued && !o.destroyPending && (includeInactive || o.activeInHierarchy);
+}
+
+Scene::HookScope::HookScope(Scene& s, bool isWalk) : scene(s), walk(isWalk) {
+    ++scene.hookDepth;
+    if (walk) ++scene.walkDepth;
+}
+
+Scene::HookScope::~HookScope() {
+    if (walk) --scene.walkDepth;
+    if (--scene.hookDepth == 0) scene.Tidy();
+}
+
+// Only between walks: a walk indexes the lists.
+void Scene::Tidy() {
+    stepWalk.CompactIfSparse();
+    frameWalk.CompactIfSparse();
+    lateFrameWalk.CompactIfSparse();
+    for (auto& list : kindLists) list.CompactIfSparse();
+    objects.CompactIfSparse();
 }
 
 void Scene::Awaken(SceneObject& obj) {
@@ -134,12 +187,22 @@ void Scene::Destroy(Component& c) {
 }
 
 void Scene::DestroyNow(SceneObject& obj) {
+    Scene& home = *obj.scene;
+    if (&home != this) return home.DestroyNow(obj);
     if (obj.freeing) return;  // already going, from a destroy hook of its own subtree
+    if (walkDepth > 0) {
+        if (!obj.destroyPending)
+            DebugLog::Warning("DestroyNow of '" + obj.Name() + "' during a frame walk of scene '" + name +
+                              "': it is destroyed at the end of the frame instead");
+        Destroy(obj);
+        return;
+    }
     MarkSubtreePending(obj);
     FreeObjects({&obj});
 }
 
 void Scene::ProcessDestroyed() {
+    HookScope hooks(*this, false);
     while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
         auto comps = std::move(componentDestroyQueue);
         componentDestroyQueue.clear();
@@ -148,35 +211,66 @@ void Scene::ProcessDestroyed() {
         auto objs = std::move(destroyQueue);
         destroyQueue.clear();
         std::vector<SceneObject*> roots;
-        for (auto& ref : objs)
-            if (SceneObject* o = ref.Get()) roots.push_back(o);
+        for (auto& ref : objs) {
+            SceneObject* o = ref.Get();
+            if (!o) continue;
+            if (o->scene == this)
+                roots.push_back(o);
+            else  // kept across loads after it was marked: its new scene frees it
+                o->scene->destroyQueue.emplace_back(o);
+        }
         if (!roots.empty()) FreeObjects(roots);
     }
 }
 
+namespace {
+uint64_t lastFreeMark = 0;
+}  // namespace
+
 void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
-    // Roots that lie inside another requested subtree go with it.
+    HookScope hooks(*this, false);
+    const uint64_t mark = ++lastFreeMark;
+    // Each object is visited once: a requested object met inside another's subtree is nested
+    // (it goes with that subtree); one met again was visited before as a root of its own, and is
+    // nested now. Objects already being freed by a destruction further up the stack (a destroy
+    // hook freeing their parent) are left to it, cut loose from the parent freed here.
     std::vector<SceneObject*> roots;
+    std::vector<Transform*> stack;
     for (SceneObject* r : requested) {
-        bool nested = false;
-        for (SceneObject* other : requested)
-            if (other != r && r->GetTransform().IsChildOf(other->GetTransform())) nested = true;
-        if (!nested && std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+        if (r->visitMark == mark || r->freeing) continue;
+        r->visitMark = mark;
+        roots.push_back(r);
+        stack.assign(r->transform->children.begin(), r->transform->children.end());
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            SceneObject& o = t->Object();
+            if (o.freeing) {
+                t->DetachFromParent();
+                continue;
+            }
+            if (o.visitMark == mark) {
+                o.nestedMark = mark;
+                continue;
+            }
+            o.visitMark = mark;
+            stack.insert(stack.end(), t->children.begin(), t->children.end());
+        }
     }
+    std::erase_if(roots, [&](SceneObject* r) { return r->nestedMark == mark; });
     // Children before parents.
     std::vector<SceneObject*> order;
     for (SceneObject* r : roots) {
-        std::vector<std::pair<Transform*, bool>> stack{{&r->GetTransform(), false}};
-        while (!stack.empty()) {
-            auto [t, expanded] = stack.back();
-            stack.pop_back();
+        std::vector<std::pair<Transform*, bool>> walk{{r->transform.get(), false}};
+        while (!walk.empty()) {
+            auto [t, expanded] = walk.back();
+            walk.pop_back();
             if (expanded) {
                 order.push_back(&t->Object());
                 continue;
             }
-            stack.push_back({t, true});
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it)
-                stack.push_back({*it, false});
+            walk.push_back({t, true});
+            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) walk.push_back({*it, false});
         }
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
@@ -191,15 +285,30 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             }
         }
     }
-    for (SceneObject* r : roots) r->GetTransform().DetachFromParent();
+    // Roots leave their parents, one pass over each parent's children however many leave it. A
+    // parent is never freed here (its root would be nested), so its mark is free to say "done".
+    const uint64_t detachMark = ++lastFreeMark;
+    for (SceneObject* r : roots) {
+        Transform* p = r->transform->parent;
+        if (!p || p->Object().visitMark == detachMark) continue;
+        p->Object().visitMark = detachMark;
+        std::erase_if(p->children, [&](Transform* c) {
+            const bool leaves = c->Object().freeing && c->Object().visitMark == mark;
+            if (leaves) c->parent = nullptr;
+            return leaves;
+        });
+    }
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    freed.reserve(order.size());
     for (SceneObject* o : order) {
         for (auto& c : o->components) {
+            Unregister(*c);
             c->destroyQueued = true;
             c->EndLifetime();
         }
         o->EndLifetime();
+        freed.push_back(objects.Take(o->slotKey));
     }
-    DropFreed();
 }
 
 void Scene::FreeComponent(Component& c) {
@@ -210,19 +319,13 @@ void Scene::FreeComponent(Component& c) {
     }
     c.EndLifetime();
     // The owner's scene: the object may have moved (KeepAcrossLoads) since this was queued.
-    std::erase(c.owner->scene->registry, &c);
+    c.owner->scene->Unregister(c);
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void Scene::DropFreed() {
-    std::erase_if(registry, [](Component* c) { return c == nullptr || !c->IsAlive(); });
-    std::erase_if(startQueue, [](const Ref<Component>& r) { return !r; });
-    std::erase_if(pendingAwake, [](const Ref<SceneObject>& r) { return !r; });
-    std::erase_if(objects, [](const std::unique_ptr<SceneObject>& o) { return !o->IsAlive(); });
-}
-
 void Scene::RunStarts() {
+    HookScope walk(*this, true);
     while (!startQueue.empty()) {
         auto batch = std::move(startQueue);
         startQueue.clear();
@@ -245,9 +348,11 @@ inline bool Runs(const Component* c) {
 
 // The three frame walks visit the components registered when the walk began; components
 // added meanwhile start next frame (their Start runs first).
-void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
-    for (size_t i = 0, n = registry.size(); i < n; ++i) {
-        Component* c = registry[i];
+void Scene::Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)()) {
+    HookScope walk(*this, true);
+    // By index up to the size seen now: the list only grows or gets holes while walks run.
+    for (size_t i = 0, n = list.Size(); i < n; ++i) {
+        Component* c = list.At(i);
         if (!Runs(c) || !c->started || c->destroyQueued || c->lastPass == pass) continue;
         // A component moved to another scene during this pass is met again in that scene's
         // list; the pass number keeps it to one call.
@@ -257,38 +362,43 @@ void Scene::Walk(uint64_t pass, void (Component::*hook)()) {
 }
 
 void Scene::RunFixedUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnStep);
+    Walk(pass, stepWalk, &Component::OnStep);
 }
 void Scene::RunUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnFrame);
+    Walk(pass, frameWalk, &Component::OnFrame);
 }
 void Scene::RunLateUpdates(uint64_t pass) {
-    Walk(pass, &Component::OnLateFrame);
+    Walk(pass, lateFrameWalk, &Component::OnLateFrame);
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) return o.get();
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+            return o.get();
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag) out.push_back(o.get());
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+            out.push_back(o.get());
     return out;
 }
 
 SceneObject* Scene::Find(std::string_view objName) const {
-    for (auto& o : objects)
-        if (!o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName) return o.get();
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i);
+            o && !o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName)
+            return o.get();
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::RootObjects() const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects)
-        if (!o->destroyPending && o->GetTransform().Parent() == nullptr) out.push_back(o.get());
+    for (size_t i = 0; i < objects.Size(); ++i)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->GetTransform().Parent() == nullptr)
+            out.push_back(o.get());
     return out;
 }
 
@@ -303,22 +413,28 @@ void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
         subtree.push_back(&t->Object());
         for (Transform* child : t->Children()) stack.push_back(child);
     }
+    HookScope moving(*this, false);  // no hooks, but the lists are tidied once it is done
     for (SceneObject* o : subtree) {
-        auto it = std::find_if(objects.begin(), objects.end(), [&](auto& p) { return p.get() == o; });
-        if (it == objects.end()) continue;
-        target.objects.push_back(std::move(*it));
-        objects.erase(it);
-        o->scene = &target;
+        std::unique_ptr<SceneObject> owned = objects.Take(o->slotKey);
+        if (!owned) continue;
+        target.AddObject(std::move(owned));
         for (auto& c : o->components) {
-            // Null the slot rather than erase it: a frame walk may be under way.
-            std::replace(registry.begin(), registry.end(), c.get(), static_cast<Component*>(nullptr));
-            target.registry.push_back(c.get());
+            // Leaves a hole rather than erasing: a frame walk may be under way.
+            Unregister(*c);
+            target.Register(*c);
             if (c->startQueued) target.startQueue.emplace_back(c.get());
         }
     }
 }
 
 void Scene::DestroyAll() {
+    if (Busy()) {
+        DebugLog::Warning("scene '" + name +
+                          "' cleared while it runs its own hooks: its objects are destroyed "
+                          "at the end of the frame instead");
+        for (SceneObject* r : RootObjects()) Destroy(*r);
+        return;
+    }
     for (;;) {
         ProcessDestroyed();
         auto roots = RootObjects();
@@ -326,7 +442,10 @@ void Scene::DestroyAll() {
         for (SceneObject* r : roots) Destroy(*r);
     }
     // Objects pending destruction that were not roots have been freed with their roots.
-    objects.clear();
-    registry.clear();
+    objects.Clear();
+    stepWalk.Clear();
+    frameWalk.Clear();
+    lateFrameWalk.Clear();
+    kindLists.clear();
     startQueue.clear();
 }

@@ -9,6 +9,7 @@
 
 #include "platform/core/vec.h"
 #include "platform/routine/routine.h"
+#include "platform/scene/ordered_slots.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 
@@ -34,7 +35,9 @@ class Scene {
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
     void Destroy(Component& c);
-    /// Destroys now, running the destroy hooks (for teardown and tests).
+    /// Destroys now, running the destroy hooks (for teardown and tests). Inside a frame walk of
+    /// the object's scene (a frame hook, OnReady, Each) the object may be the one whose hook is
+    /// running: it is marked as by Destroy instead and goes at the end of the frame (one log line).
     void DestroyNow(SceneObject& obj);
 
     /// Holds hooks back until the outermost scope closes; templates build inside one.
@@ -54,30 +57,53 @@ class Scene {
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     SceneObject* Find(std::string_view name) const;
+    /// The first component of type T. A type with kinds of its own (ListedKind) is read from its
+    /// kind list, in the order components were added (kept objects: in the order they were
+    /// kept); a type that only inherits kinds, from its base's list; any other type by a scan of
+    /// every object, in the order the objects were made.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto& o : objects) {
-            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            if (auto* c = o->GetComponent<T>()) return c;
-        }
-        return nullptr;
+        T* found = nullptr;
+        ForEachOf<T>(includeInactive, [&](T& c) {
+            found = &c;
+            return false;
+        });
+        return found;
     }
+    /// Every component of type T, in FindFirst's order.
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects) {
-            if (o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            for (T* c : o->GetComponents<T>()) out.push_back(c);
-        }
+        ForEachOf<T>(includeInactive, [&](T& c) {
+            out.push_back(&c);
+            return true;
+        });
         return out;
+    }
+    /// Calls fn(T&) for every listed component of kind T (T declares its kinds, see
+    /// ComponentKinds) on an object that is not pending destruction and, unless includeInactive,
+    /// active in the hierarchy; enabled or not (the caller decides). A frame walk: components
+    /// added meanwhile are met next time, those destroyed meanwhile are skipped, and DestroyNow
+    /// waits for the end of the frame.
+    template <ListedKind T, class F>
+    void Each(F&& fn, bool includeInactive = false) {
+        HookScope walk(*this, true);
+        const ComponentKind kind = KindOf<T>();
+        if (kind >= kindLists.size()) return;
+        for (size_t i = 0, n = kindLists[kind].Size(); i < n; ++i) {
+            Component* c = kindLists[kind].At(i);
+            if (c && Listed(*c, includeInactive)) fn(static_cast<T&>(*c));
+        }
     }
     /// Root objects in creation order.
     std::vector<SceneObject*> RootObjects() const;
-    size_t ObjectCount() const { return objects.size(); }
+    size_t ObjectCount() const { return objects.Count(); }
 
     RoutineScheduler& Routines() { return *routines; }
 
-    // Frame phases, called by the engine in its fixed order.
+    // Frame phases, called by the engine in its fixed order. A hook called from them may add,
+    // destroy and move objects: the walk meets the components registered when it began, skips
+    // those gone since, and the lists drop the gaps after the walk.
     void RunStarts();
     /// Each walk of a hook across the scenes has its own pass number (the engine counts them);
     /// a component gets at most one call per pass.
@@ -90,31 +116,84 @@ class Scene {
     /// Moves a root object (with its subtree) to another scene; used to keep objects alive
     /// across scene loads.
     void MoveObjectTo(SceneObject& root, Scene& target);
-    /// Destroys every object now, running destroy hooks (scene unload).
+    /// Destroys every object now, running destroy hooks (scene unload). While the scene runs hooks
+    /// of its own (Busy), every object is marked instead and goes at the end of the frame.
     void DestroyAll();
+    /// Running hooks of its own (a frame walk, the hooks of a finished build, destroy hooks) and
+    /// reading its lists again when they return: the scene must not be freed now.
+    bool Busy() const { return hookDepth > 0 || buildDepth > 0; }
 
   private:
     friend class SceneObject;
+    /// Not destroyed, on an object not pending, active unless includeInactive.
+    static bool Listed(const Component& c, bool includeInactive);
+    // Calls fn(T&) for FindFirst's components until it returns false.
+    template <class T, class F>
+    void ForEachOf(bool includeInactive, F&& fn) const {
+        if constexpr (requires { typename T::Kinds::Type; }) {
+            const ComponentKind kind = KindOf<typename T::Kinds::Type>();
+            if (kind >= kindLists.size()) return;
+            const auto& list = kindLists[kind];
+            for (size_t i = 0; i < list.Size(); ++i) {
+                Component* c = list.At(i);
+                if (!c || !Listed(*c, includeInactive)) continue;
+                if constexpr (ListedKind<T>) {
+                    if (!fn(static_cast<T&>(*c))) return;
+                } else if (auto* t = dynamic_cast<T*>(c)) {
+                    if (!fn(*t)) return;
+                }
+            }
+        } else {
+            for (size_t i = 0; i < objects.Size(); ++i) {
+                SceneObject* o = objects.At(i).get();
+                if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+                for (T* c : o->GetComponents<T>())
+                    if (!fn(*c)) return;
+            }
+        }
+    }
     friend class Component;
     friend class Transform;
     void Register(Component& c);
+    void Unregister(Component& c);
+    /// Counts a frame walk (walk) or any other run of hooks; the lists are tidied when the
+    /// outermost one ends.
+    class HookScope {
+      public:
+        HookScope(Scene& s, bool walk);
+        ~HookScope();
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+      private:
+        Scene& scene;
+        bool walk;
+    };
+    void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
-    void Walk(uint64_t pass, void (Component::*hook)());
+    void Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)());
     void Awaken(SceneObject& obj);
     void AwakenComponent(Component& c);
     void DisableComponent(Component& c);
     void Deactivated(SceneObject& obj);
     static void MarkSubtreePending(SceneObject& obj);
-    void FreeObjects(const std::vector<SceneObject*>& roots);
+    /// Frees the requested objects with their subtrees, in time linear in what is freed.
+    void FreeObjects(const std::vector<SceneObject*>& requested);
     void FreeComponent(Component& c);
     void FlushPendingAwakes();
-    void DropFreed();
+    void AddObject(std::unique_ptr<SceneObject> obj);
 
     std::string name;
     bool inert;
     int buildDepth = 0;
-    std::vector<std::unique_ptr<SceneObject>> objects;
-    std::vector<Component*> registry;
+    int hookDepth = 0;  // runs of hooks under way (see Busy)
+    int walkDepth = 0;  // frame walks under way: DestroyNow waits for the end of the frame
+    // Objects in the order they were made (or moved here); freeing one leaves a hole (see Tidy).
+    OrderedSlots<std::unique_ptr<SceneObject>> objects;
+    // The components of each frame walk (only those overriding its hook) and of each kind, in the
+    // order they joined this scene.
+    OrderedSlots<Component*> stepWalk, frameWalk, lateFrameWalk;
+    std::vector<OrderedSlots<Component*>> kindLists;  // by ComponentKind
     std::vector<Ref<Component>> startQueue;
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;

@@ -19,9 +19,11 @@ SceneObject::~SceneObject() {
     components.clear();
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks, std::span<const ComponentKind> kinds) {
     Component& ref = *c;
     ref.owner = this;
+    ref.hooks = hooks;
+    ref.kinds = kinds;
     components.push_back(std::move(c));
     scene->Register(ref);
     if (scene->IsInert()) return;

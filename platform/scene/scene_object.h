@@ -47,12 +47,16 @@ class SceneObject : public Lifetime {
     bool DestroyPending() const { return destroyPending; }
 
     /// Adds a component; its OnCreate and OnEnable run at once when the object is active and no
-    /// template build is under way, otherwise at activation / the end of the build.
+    /// template build is under way, otherwise at activation / the end of the build. The scene
+    /// walks it only for the frame hooks T overrides, and lists it under T's kinds if T has any.
     template <class T, class... A>
     T& AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
-        Attach(std::move(c));
+        std::span<const ComponentKind> kinds;
+        if constexpr (requires { typename T::Kinds::Type; }) kinds = T::Kinds::Ids();
+        Attach(std::move(c), FrameHooksOf<T>(), kinds);
         return ref;
     }
     template <class T>
@@ -83,7 +87,7 @@ class SceneObject : public Lifetime {
     friend class Scene;
     friend class Component;
     friend class Transform;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, uint8_t hooks, std::span<const ComponentKind> kinds);
     void ReplaceTransform(std::unique_ptr<Transform> t);
     /// Recomputes the cached hierarchy activation below this object and runs the hooks of
     /// whatever entered or left the active hierarchy.
@@ -100,6 +104,10 @@ class SceneObject : public Lifetime {
     bool activeInHierarchy = true;
     bool destroyPending = false;
     bool freeing = false;  // its destroy hooks are running or done: the hierarchy around it is fixed
+    uint64_t slotKey = 0;  // its place in the scene's object list
+    // Marks of the destruction that last looked at it (Scene::FreeObjects).
+    uint64_t visitMark = 0;
+    uint64_t nestedMark = 0;
     std::unique_ptr<Transform> transform;
     std::vector<std::unique_ptr<Component>> components;
 };

@@ -18,7 +18,8 @@ class Time {
     static float TimeScale() { return timeScale; }
     /// Negative scales are treated as 0.
     static void SetTimeScale(float scale) { timeScale = scale < 0 ? 0 : scale; }
-    /// Number of the current frame; the first frame is 1.
+    /// Number of the current frame; the first frame is 1. It advances at the very start of a
+    /// frame, before input, so everything a frame runs sees the same number.
     static int64_t FrameCount() { return frameCount; }
     /// Fixed physics step in game seconds (50 per second).
     static constexpr float FixedDeltaTime() { return 0.02f; }
