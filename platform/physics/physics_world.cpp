@@ -117,8 +117,12 @@ struct PairFilter : btOverlapFilterCallback {
 // never tests a kinematic body against a static object. Solid pairs need a dynamic side.
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
+    const bool* clusterPairsInBullet = nullptr;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if ((a->getUserIndex2() | b->getUserIndex2()) & kTrigger) return Awake(a) || Awake(b);
+        const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+        if ((fa | fb) & kTrigger) return Awake(a) || Awake(b);
+        // A pair found before the cluster left Bullet may linger in the pair cache.
+        if ((fa & fb & kCluster) && !*clusterPairsInBullet) return false;
         if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
@@ -141,6 +145,7 @@ PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), native(std::make_unique<Nati
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
     gCalculateCombinedFrictionCallback = &SmallerFriction;
     native->filter.clusterPairsInBullet = &clusterPairsInBullet;
+    native->dispatcher.clusterPairsInBullet = &clusterPairsInBullet;
     native->world.getPairCache()->setOverlapFilterCallback(&native->filter);
     // Only awake objects get new bounds each step; moved static colliders are updated one by one.
     native->world.setForceUpdateAllAabbs(false);
@@ -758,7 +763,12 @@ void PhysicsWorld::CollectContacts() {
     std::set_difference(triggerPairsNow.begin(), triggerPairsNow.end(), triggerPairs.begin(),
                         triggerPairs.end(), std::back_inserter(diff));
     for (uint64_t k : diff) add(PairEvent::Enter, k);
-    std::swap(triggerPairs, triggerPairsNow);
+    // A pair counts as inside once its enter is delivered (see DispatchContacts), so a side
+    // that leaves before then is never told of an exit it had no enter for.
+    std::vector<uint64_t> kept;
+    std::set_intersection(triggerPairs.begin(), triggerPairs.end(), triggerPairsNow.begin(),
+                          triggerPairsNow.end(), std::back_inserter(kept));
+    triggerPairs = std::move(kept);
     for (PairEvent& e : hits) pending.push_back(std::move(e));
 }
 
@@ -810,12 +820,19 @@ void PhysicsWorld::DispatchContacts() {
                 });
                 break;
             case PairEvent::Enter:
-                bothSides([](Collider& self, Collider& other, bool) {
+                if (!e.a || !e.b) break;
+                triggerPairs.insert(std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key), e.key);
+                enterKey = e.key;
+                bothSides([&](Collider& self, Collider& other, bool flipped) {
+                    // Until the second side's turn only the first has heard of this pair.
+                    enterToldOnly = flipped ? nullptr : &self;
                     Ref<Collider> o = other;
                     DeliverTo(self, [&](Component& c) {
                         if (Collider* live = o.Get()) c.OnVolumeEnter(*live);
                     });
                 });
+                enterKey = kNoPair;
+                enterToldOnly = nullptr;
                 break;
             case PairEvent::Hit:
                 bothSides([&](Collider& self, Collider& other, bool flipped) {
@@ -838,21 +855,22 @@ void PhysicsWorld::DispatchContacts() {
 void PhysicsWorld::SendExitsOf(Collider& c) {
     if (c.slot < 0) return;
     const uint32_t me = static_cast<uint32_t>(c.slot);
-    std::vector<Ref<Collider>> others;
+    std::vector<std::pair<Ref<Collider>, Collider*>> others;  // the other side, and who alone heard the enter
     std::erase_if(triggerPairs, [&](uint64_t key) {
         const uint32_t lo = static_cast<uint32_t>(key & 0xffffffffu), hi = static_cast<uint32_t>(key >> 32);
         if (lo != me && hi != me) return false;
-        others.emplace_back(colliders[lo == me ? hi : lo]);
+        others.emplace_back(colliders[lo == me ? hi : lo], key == enterKey ? enterToldOnly : nullptr);
         return true;
     });
     Ref<Collider> self = c;
-    for (auto& other : others) {
-        if (Collider* o = other.Get(); o && self)
+    for (auto& [other, toldOnly] : others) {
+        if (Collider* o = other.Get(); o && self && (!toldOnly || toldOnly == o))
             DeliverTo(*o, [&](Component& comp) {
                 if (Collider* s = self.Get()) comp.OnVolumeExit(*s);
             });
         // The leaving side hears it too, unless its object is being destroyed.
-        if (Collider* s = self.Get(); s && other && !s->Object().DestroyPending())
+        if (Collider* s = self.Get();
+            s && other && !s->Object().DestroyPending() && (!toldOnly || toldOnly == s))
             DeliverTo(*s, [&](Component& comp) {
                 if (Collider* o = other.Get()) comp.OnVolumeExit(*o);
             });

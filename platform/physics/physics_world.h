@@ -122,6 +122,9 @@ class PhysicsWorld {
     std::vector<uint64_t> touchPairs, touchPairsNow;
     std::vector<PairEvent> pending;  // found by the last step, for DispatchContacts
     std::vector<PairEvent> delivering;
+    static constexpr uint64_t kNoPair = ~uint64_t{0};
+    uint64_t enterKey = kNoPair;        // the pair whose enter is being delivered
+    Collider* enterToldOnly = nullptr;  // while only this side of it has heard the enter
 };
 
 /// Installs a physics world on the engine and hooks its step into the engine's fixed steps
