@@ -17,6 +17,8 @@ Engine::Engine() : tweens(std::make_unique<TweenEngine>()), tweensInstalled(*twe
     // shares its run).
     if (previous == nullptr) RunState::Reset();
     Time::Reset();
+    static uint64_t engines = 0;
+    serial = ++engines;
     current = this;
 }
 

@@ -46,6 +46,8 @@ class Engine {
 
     SceneManager& Scenes() { return scenes; }
     TweenEngine& Tweens() { return *tweens; }
+    /// Unique to this engine for the whole process (an address may be reused by a later engine).
+    uint64_t Serial() const { return serial; }
 
     /// Attaches work to a phase; work attached to one phase runs in the order it was attached.
     /// Work attached while its phase runs first runs the next time the phase comes.
@@ -84,4 +86,5 @@ class Engine {
     double fixedAccumulator = 0;
     uint64_t passCount = 0;  // numbers the frame walks, see Scene::RunUpdates
     Engine* previous = nullptr;
+    uint64_t serial;
 };

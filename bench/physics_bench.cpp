@@ -1,0 +1,123 @@
+// The balloon-cluster workload of the raw-Bullet reference program (shared peers/balloons),
+// run through our physics layer: scene objects with a RigidBody and a SphereCollider, their
+// velocity set by a component's OnStep, the character a kinematic capsule, 30 static trigger
+// boxes only the character enters. One iteration is one engine frame holding one fixed step.
+// Compare the median_ms counter with the reference's median of "total" from the same session.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+
+namespace {
+
+constexpr float kCharSpeed = 14;
+constexpr float kPull = 3;
+constexpr int kTriggers = 30;
+constexpr int kLayerBalloon = 1, kLayerCharacter = 2, kLayerTrigger = 3;
+
+// The reference's generator, so both start from the same positions.
+struct Lcg {
+    uint64_t s;
+    double Next() {
+        s = (s * 1103515245ULL + 12345ULL) % 2147483648ULL;
+        return double(s) / 2147483648.0;
+    }
+};
+
+class CharacterWalk : public Component {
+  public:
+    void OnStep() override {
+        position.z += kCharSpeed * Time::FixedDeltaTime();
+        GetComponent<RigidBody>()->MovePosition(position);
+    }
+    Vec3 Target() const { return position + Vec3{0, 10, 0}; }
+    Vec3 position{0, 1, 0};
+};
+
+class BalloonPull : public Component {
+  public:
+    explicit BalloonPull(const CharacterWalk& c) : character(&c) {}
+    void OnReady() override { body = GetComponent<RigidBody>(); }
+    void OnStep() override { body->SetVelocity((character->Target() - GetTransform().Position()) * kPull); }
+
+  private:
+    const CharacterWalk* character;
+    RigidBody* body = nullptr;
+};
+
+class VolumeCount : public Component {
+  public:
+    void OnVolumeEnter(Collider&) override { ++enters; }
+    void OnVolumeExit(Collider&) override { ++exits; }
+    int enters = 0, exits = 0;
+};
+
+void BM_BalloonCluster(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    auto world = InstallPhysics(engine);
+    world->SetGravity({});
+    world->SetLayersMeet(kLayerBalloon, kLayerTrigger, false);
+    world->SetLayersMeet(kLayerTrigger, kLayerTrigger, false);
+    world->SetLayersMeet(kLayerCharacter, kLayerCharacter, false);
+    Scene& scene = engine.Scenes().Active();
+
+    SceneObject& hero = scene.CreateObject("character");
+    hero.GetTransform().SetPosition({0, 1, 0});
+    auto& walk = hero.AddComponent<CharacterWalk>();
+    hero.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetLayer(kLayerCharacter);
+    hero.AddComponent<RigidBody>().SetKinematic(true);
+    auto& volumes = hero.AddComponent<VolumeCount>();
+
+    Lcg rng{12345};
+    const Vec3 target0 = walk.Target();
+    for (int i = 0; i < n; ++i) {
+        SceneObject& b = scene.CreateObject("balloon");
+        const double x = target0.x + (rng.Next() - 0.5) * 4;
+        const double y = target0.y + (rng.Next() - 0.5) * 4;
+        const double z = target0.z + (rng.Next() - 0.5) * 4;
+        b.GetTransform().SetPosition({float(x), float(y), float(z)});
+        b.AddComponent<SphereCollider>(0.5f).SetLayer(kLayerBalloon);
+        auto& body = b.AddComponent<RigidBody>();
+        body.SetUseGravity(false);
+        body.SetAngularDamping(0);
+        body.SetCanSleep(false);
+        body.SetGroup(BodyGroup::Cluster);
+        b.AddComponent<BalloonPull>(walk);
+    }
+    for (int k = 1; k <= kTriggers; ++k) {
+        SceneObject& t = scene.CreateObject("gate");
+        t.GetTransform().SetPosition({0, 3, 20.0f * float(k)});
+        auto& box = t.AddComponent<BoxCollider>(Vec3{2, 6, 2});
+        box.SetTrigger(true);
+        box.SetLayer(kLayerTrigger);
+    }
+
+    engine.RunFrame(0);  // OnReady of everything
+    for (int i = 0; i < 100; ++i) engine.RunFrame(Time::FixedDeltaTime());
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto a = std::chrono::steady_clock::now();
+        engine.RunFrame(Time::FixedDeltaTime());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["manifolds"] = world->ContactManifoldCount();
+    state.counters["enters"] = volumes.enters;
+    state.counters["exits"] = volumes.exits;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BalloonCluster)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalloonCluster)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalloonCluster)->Arg(3000)->Iterations(200)->Unit(benchmark::kMillisecond);

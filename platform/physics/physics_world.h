@@ -1,0 +1,133 @@
+#pragma once
+// The physics world of one engine, over Bullet: steps the bodies at the fixed step, keeps
+// colliders in step with their objects, finds trigger and collision contacts and delivers them
+// after the step, and answers ray and point queries.
+//
+// One world serves both scenes of an engine (the loaded one and the one of objects kept across
+// loads), so a kept character still meets the level. Components join it in OnEnable and leave
+// it in OnDisable (which also runs before OnDestroy); a collider or body enabled while no world
+// is installed stays outside physics.
+//
+// Hook-up: the engine's physics phase calls Step(Time::FixedDeltaTime()) and then
+// DispatchContacts() once per fixed step. Until the engine has a phase of its own for it,
+// InstallPhysics(engine) attaches exactly that to the engine's Physics and Contacts phases.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/vec.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/rigid_body.h"
+
+class Engine;
+class btCollisionObject;
+
+class PhysicsWorld {
+  public:
+    /// A world for this engine; it becomes the engine's world (Current() while the engine is
+    /// current) until destroyed. Components already enabled are not picked up: install first.
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world of the current engine, or nullptr.
+    static PhysicsWorld* Current();
+
+    Vec3 Gravity() const { return gravity; }
+    void SetGravity(Vec3 g);
+
+    /// Whether colliders on two layers meet (collide, or see each other as triggers and in
+    /// queries of the other's layer). Every pair meets by default; symmetric.
+    bool LayersMeet(int a, int b) const;
+    void SetLayersMeet(int a, int b, bool meet);
+
+    /// Whether contacts between two cluster bodies are solved by Bullet (true by default).
+    /// Set false when a solver of ours handles them: Bullet then never pairs them.
+    bool ClusterPairsInBullet() const { return clusterPairsInBullet; }
+    void SetClusterPairsInBullet(bool value);
+
+    /// One step of dt seconds: transforms of static colliders, triggers and kinematic bodies
+    /// go to Bullet, Bullet steps, dynamic bodies are written back to their transforms, and the
+    /// contacts found are buffered for DispatchContacts.
+    void Step(float dt);
+    /// Delivers the contacts buffered by the last Step: OnVolumeExit, then OnVolumeEnter, then
+    /// OnHit, to every component of both objects involved (and of the objects owning their
+    /// bodies). Safe when a callback destroys, disables or moves either side.
+    void DispatchContacts();
+
+    /// Casts a ray (direction need not be unit length) up to maxDistance and fills hits with
+    /// the nearest ones first; returns how many it wrote, never more than hits.size().
+    /// Only colliders on layers in layerMask count; triggers only with TriggerHits::Include.
+    int Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::span<RaycastHit> hits,
+                uint32_t layerMask = kAllLayers, TriggerHits triggers = TriggerHits::Ignore);
+    /// The collider under a point as seen along viewDirection (the camera's forward): the one
+    /// whose shape, projected on the plane across viewDirection, contains the point's
+    /// projection; of several, the nearest to the viewer. nullptr when none. Triggers count.
+    Collider* ColliderAtPoint(Vec3 point, Vec3 viewDirection, uint32_t layerMask = kAllLayers);
+
+    /// Counts of what Bullet holds (for tests and diagnostics).
+    int BulletObjectCount() const;
+    int ContactManifoldCount() const;
+    int BodyCount() const;
+
+    // The Bullet side, private to the physics sources.
+    struct Native;
+    struct ColliderRecord;
+    struct BodyRecord;
+    /// The collider a Bullet object (and, for a compound body, its child) stands for.
+    static Collider* ColliderOf(const btCollisionObject* object, int child);
+
+  private:
+    friend class Collider;
+    friend class RigidBody;
+    struct PairEvent;
+
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(RigidBody& b);
+    void Remove(RigidBody& b);
+    void MarkDirty(Collider& c);
+    void MarkDirty(RigidBody& b);
+    void Sync();
+    void BuildCollider(Collider& c);
+    void BuildBody(RigidBody& b);
+    void DetachNative(Collider& c);
+    void PushPoses(bool applyMoves);
+    void UnhookBody(RigidBody& b);
+    RigidBody* NearestBody(const Collider& c) const;
+    void PullPoses();
+    void CollectContacts();
+    void SendExitsOf(Collider& c);
+    void DropPairsOf(int slot);
+
+    Engine* engine;
+    std::unique_ptr<Native> native;
+    Vec3 gravity{0, -9.81f, 0};
+    uint32_t layerMatrix[32];
+    bool clusterPairsInBullet = true;
+
+    std::vector<Collider*> colliders;  // by slot; nullptr for a free slot
+    std::vector<int> freeSlots;
+    std::vector<RigidBody*> bodies;         // Default group
+    std::vector<RigidBody*> clusterBodies;  // Cluster group, stepped in their own loop
+    std::vector<Collider*> dirtyColliders;
+    std::vector<RigidBody*> dirtyBodies;
+
+    // Pairs of collider slots (low slot in the high half), sorted; the last step's and this one's.
+    std::vector<uint64_t> triggerPairs, triggerPairsNow;
+    std::vector<uint64_t> touchPairs, touchPairsNow;
+    std::vector<PairEvent> pending;  // found by the last step, for DispatchContacts
+    std::vector<PairEvent> delivering;
+    static constexpr uint64_t kNoPair = ~uint64_t{0};
+    uint64_t enterKey = kNoPair;        // the pair whose enter is being delivered
+    Collider* enterToldOnly = nullptr;  // while only this side of it has heard the enter
+};
+
+/// Installs a physics world on the engine and attaches its step and its contact delivery to
+/// the engine's Physics and Contacts phases (once per engine). The caller keeps the world; it must outlive nothing, since
+/// components leave it on their own and a destroyed world lets them go.
+std::unique_ptr<PhysicsWorld> InstallPhysics(Engine& engine);
