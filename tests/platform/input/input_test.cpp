@@ -136,8 +136,8 @@ TEST_F(InputTest, WaitsCountFramesOrRealSeconds) {
 TEST(InputHookup, TheEngineInputStepRunsTheInputBeforeTheOldHook) {
     Engine engine;
     bool oldHookSawPress = false;
+    Input* seen = nullptr;
     {
-        Input* seen = nullptr;
         engine.OnInput = [&] {
             seen = &Input::Current();
             oldHookSawPress = Input::Current().MouseWentDown();
