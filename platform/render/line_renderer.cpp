@@ -1,0 +1,8 @@
+#include "platform/render/line_renderer.h"
+
+#include "platform/scene/transform.h"
+
+Vec3 LineRenderer::WorldPosition(int index) const {
+    const Vec3 p = GetPosition(index);
+    return worldSpace ? p : GetTransform().TransformPoint(p);
+}
