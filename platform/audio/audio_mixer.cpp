@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace {
 std::atomic<VoiceId> nextVoiceId{1};
@@ -118,8 +120,11 @@ void AudioMixer::RemoveFinished() {
 
 namespace {
 
+inline float ToFloat(int32_t s) {
+    return static_cast<float>(s) * AudioClip::PCM16_SCALE;
+}
 inline float ToFloat(int16_t s) {
-    return s * AudioClip::PCM16_SCALE;
+    return ToFloat(static_cast<int32_t>(s));
 }
 inline float ToFloat(float s) {
     return s;
@@ -135,28 +140,55 @@ struct Run {
 };
 
 // The inner loop of the mix: frames of one voice from out[2 * i] on, for as long as the
-// position stays inside the run. Returns the output frame it stopped at. Kept free of every
-// check but the one on the position, and made once per sample type and channel count.
+// position stays inside the run. Returns the output frame it stopped at. Made once per sample
+// type and channel count, and kept free of every check but the one on the position.
+//
+// It goes a batch of frames at a time in two passes. The first walks the position (one add
+// per frame, each waiting on the last) and fetches the two frames and the fraction of each;
+// the second interpolates, scales and adds the batch, with nothing carried from frame to frame,
+// so the compiler turns it into vector code. Each sample gets exactly the operations, in the
+// same order, of the frame-by-frame loop, so the output is the same to the bit.
 template <int Channels, class Sample>
 int MixRun(const Run<Sample>& run, double& position, double step, float gain, float* out, int i, int frames) {
+    constexpr int BATCH = 64;
+    // 16-bit samples are fetched as they are and converted in the vector pass.
+    using Fetched = std::conditional_t<std::is_same_v<Sample, int16_t>, int32_t, float>;
     double pos = position;
     const double end = static_cast<double>(run.end);
-    for (; i < frames && pos < end; ++i) {
-        const int64_t i0 = static_cast<int64_t>(pos);
-        const float frac = static_cast<float>(pos - static_cast<double>(i0));
-        const Sample* a = run.samples + (i0 - run.first) * Channels;
-        const float l0 = ToFloat(a[0]);
-        const float l1 = ToFloat(a[Channels]);
-        const float left = gain * (l0 + (l1 - l0) * frac);
-        out[2 * i] += left;
-        if constexpr (Channels == 1) {
-            out[2 * i + 1] += left;
-        } else {
-            const float r0 = ToFloat(a[1]);
-            const float r1 = ToFloat(a[3]);
-            out[2 * i + 1] += gain * (r0 + (r1 - r0) * frac);
+    while (i < frames && pos < end) {
+        const int limit = std::min(BATCH, frames - i);
+        alignas(16) float fracs[BATCH];
+        alignas(16) Fetched first[Channels][BATCH];
+        alignas(16) Fetched next[Channels][BATCH];
+        int n = 0;
+        for (; n < limit && pos < end; ++n) {
+            const int64_t i0 = static_cast<int64_t>(pos);
+            fracs[n] = static_cast<float>(pos - static_cast<double>(i0));
+            const Sample* a = run.samples + (i0 - run.first) * Channels;
+            for (int c = 0; c < Channels; ++c) {
+                first[c][n] = a[c];
+                next[c][n] = a[Channels + c];
+            }
+            pos += step;
         }
-        pos += step;
+        float* o = out + 2 * static_cast<ptrdiff_t>(i);
+        for (int c = 0; c < Channels; ++c) {
+            const Fetched* f0 = first[c];
+            const Fetched* f1 = next[c];
+            for (int k = 0; k < n; ++k) {
+                const float s0 = ToFloat(f0[k]);
+                const float s1 = ToFloat(f1[k]);
+                const float mixed = gain * (s0 + (s1 - s0) * fracs[k]);
+                // A mono clip feeds both channels.
+                if constexpr (Channels == 1) {
+                    o[2 * k] += mixed;
+                    o[2 * k + 1] += mixed;
+                } else {
+                    o[2 * k + c] += mixed;
+                }
+            }
+        }
+        i += n;
     }
     position = pos;
     return i;
