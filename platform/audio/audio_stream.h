@@ -70,6 +70,7 @@ class AudioStream {
     std::vector<float> ring;  // allocated by the first Fill
     std::vector<uint8_t> scratch;
     std::ifstream file;
+    int64_t nextFileFrame = -1;  // the clip frame the file is positioned at, -1 when unknown
     bool opened = false;
     std::string error;
     std::atomic<bool> failed{false};
