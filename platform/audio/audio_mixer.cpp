@@ -139,6 +139,10 @@ struct Run {
     int64_t end;
 };
 
+// Runs end below 2^31 frames, so a frame index fits 32 bits inside one (frames past that, of a
+// clip longer than 12 hours, are mixed one by one).
+constexpr int64_t MAX_RUN_END = INT32_MAX;
+
 // The inner loop of the mix: frames of one voice from out[2 * i] on, for as long as the
 // position stays inside the run. Returns the output frame it stopped at. Made once per sample
 // type and channel count, and kept free of every check but the one on the position.
@@ -157,13 +161,13 @@ int MixRun(const Run<Sample>& run, double& position, double step, float gain, fl
     const double end = static_cast<double>(run.end);
     while (i < frames && pos < end) {
         const int limit = std::min(BATCH, frames - i);
-        alignas(16) float fracs[BATCH];
+        alignas(16) double at[BATCH];
         alignas(16) Fetched first[Channels][BATCH];
         alignas(16) Fetched next[Channels][BATCH];
         int n = 0;
         for (; n < limit && pos < end; ++n) {
             const int64_t i0 = static_cast<int64_t>(pos);
-            fracs[n] = static_cast<float>(pos - static_cast<double>(i0));
+            at[n] = pos;
             const Sample* a = run.samples + (i0 - run.first) * Channels;
             for (int c = 0; c < Channels; ++c) {
                 first[c][n] = a[c];
@@ -176,9 +180,13 @@ int MixRun(const Run<Sample>& run, double& position, double step, float gain, fl
             const Fetched* f0 = first[c];
             const Fetched* f1 = next[c];
             for (int k = 0; k < n; ++k) {
+                // The frame's own index through 32 bits (the run keeps below 2^31): the same
+                // value as through 64, and a conversion vector code has.
+                const float frac =
+                    static_cast<float>(at[k] - static_cast<double>(static_cast<int32_t>(at[k])));
                 const float s0 = ToFloat(f0[k]);
                 const float s1 = ToFloat(f1[k]);
-                const float mixed = gain * (s0 + (s1 - s0) * fracs[k]);
+                const float mixed = gain * (s0 + (s1 - s0) * frac);
                 // A mono clip feeds both channels.
                 if constexpr (Channels == 1) {
                     o[2 * k] += mixed;
@@ -201,7 +209,9 @@ template <class Sample, int Channels>
 struct MemorySource {
     const Sample* samples;
     int64_t clipFrames;
-    Run<Sample> RunFrom(int64_t /*passes*/, int64_t /*i0*/) const { return {samples, 0, clipFrames - 1}; }
+    Run<Sample> RunFrom(int64_t /*passes*/, int64_t /*i0*/) const {
+        return {samples, 0, std::min(clipFrames - 1, MAX_RUN_END)};
+    }
     int Mix(const Run<Sample>& run, double& position, double step, float gain, float* out, int i,
             int frames) const {
         return MixRun<Channels>(run, position, step, gain, out, i, frames);
@@ -231,7 +241,7 @@ struct StreamSource {
         const int64_t run0 = base + i0;
         // Both frames of every pair written, and in the same lap of the ring (no seam between).
         const int64_t lapEnd = run0 - run0 % ringFrames + ringFrames;
-        const int64_t end = std::min({clipFrames - 1, writtenEnd - 1 - base, lapEnd - 1 - base});
+        const int64_t end = std::min({clipFrames - 1, writtenEnd - 1 - base, lapEnd - 1 - base, MAX_RUN_END});
         if (end <= i0) return {nullptr, i0, i0};
         return {stream.FrameAt(run0), i0, end};
     }
