@@ -13,6 +13,7 @@
 
 #include "content/content.h"
 #include "game/services/analytics_mgr.h"
+#include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
@@ -36,6 +37,7 @@ struct Options {
     long long frames = 0;
     std::optional<uint64_t> seed;
     bool quiet = false;
+    bool dev = false;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -85,9 +87,11 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
+    cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
     CLI11_PARSE(cli, argc, argv);
 
     if (opt.quiet) DebugLog::SetEnabled(false);
+    DeveloperTools::DebugMode = opt.dev;
     const uint64_t seed = opt.seed.value_or(ClockSeed());
     Random::Seed(seed);
 
