@@ -76,7 +76,8 @@ int CheckLevels(const std::filesystem::path& folder) {
                      course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
         return EXIT_FAILURE;
     }
-    std::printf("upfloat: %zu levels and the secret level are good in %s\n", course.levels.size(), folder.c_str());
+    std::printf("upfloat: %zu levels and the secret level are good in %s\n", course.levels.size(),
+                folder.c_str());
     return EXIT_SUCCESS;
 }
 
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
-        cli.add_option("--check-levels", checkLevelsDir,
-                       "Check the level index and every level file of DIR (default: the content's levels) and exit")
+        cli.add_option(
+               "--check-levels", checkLevelsDir,
+               "Check the level index and every level file of DIR (default: the content's levels) and exit")
             ->expected(0, 1)
             ->type_name("[DIR]");
     CLI11_PARSE(cli, argc, argv);

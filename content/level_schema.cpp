@@ -95,7 +95,8 @@ std::vector<Vec3> ArcOffsets(const LevelObject& arc) {
     const long long n = arc.Integer("count");
     const double from = arc.Number("fromAngle"), to = arc.Number("toAngle"), r = arc.Number("radius");
     for (long long i = 0; i < n; ++i) {
-        const double a = (from + (to - from) * static_cast<double>(i) / static_cast<double>(n - 1)) * M_PI / 180.0;
+        const double a =
+            (from + (to - from) * static_cast<double>(i) / static_cast<double>(n - 1)) * M_PI / 180.0;
         out.push_back(Vec3{0, static_cast<float>(r * std::sin(a)), static_cast<float>(-r * std::cos(a))});
     }
     return out;
@@ -111,7 +112,8 @@ void CheckGemsInBounds(const LevelObject& o, const std::vector<Vec3>& offsets, s
             p.x > schema.positionMax.x || p.y > schema.positionMax.y || p.z > schema.positionMax.z) {
             char where[96];
             std::snprintf(where, sizeof where, "(%g, %g, %g)", p.x, p.y, p.z);
-            report.Add(path, std::string("expected every gem inside the course bounds, found one at ") + where);
+            report.Add(path,
+                       std::string("expected every gem inside the course bounds, found one at ") + where);
             return;
         }
     }
@@ -127,7 +129,8 @@ std::vector<KindSpec> Kinds() {
     };
 
     // Balloon gates and pickups.
-    add("gate", {Choice("AddType", {"Multiply", "Add", "Subtract"}, std::nullopt), Integer("Value", 2, 1, 100)});
+    add("gate",
+        {Choice("AddType", {"Multiply", "Add", "Subtract"}, std::nullopt), Integer("Value", 2, 1, 100)});
     {
         auto& group = add("balloon_group", {Integer("ColorIndex", 0, 0, 6)});  // Colors.BalloonColors has 7
         group.childKinds = {"balloon"};
@@ -159,7 +162,8 @@ std::vector<KindSpec> Kinds() {
     // Gems and the key.
     add("gem", GemFields());
     {
-        auto& row = add("gem_row", {Integer("count", std::nullopt, 1, 100), Vector("spacing", Vec3{0, 0, 2.5f}, -50, 50)});
+        auto& row = add("gem_row", {Integer("count", std::nullopt, 1, 100),
+                                    Vector("spacing", Vec3{0, 0, 2.5f}, -50, 50)});
         row.check = [](const LevelObject& o, std::string_view path, LevelReport& report) {
             CheckGemsInBounds(o, RowOffsets(o), path, report);
         };
@@ -171,8 +175,9 @@ std::vector<KindSpec> Kinds() {
         };
     }
     {
-        auto& arc = add("gem_arc", {Integer("count", std::nullopt, 2, 100), Number("radius", 4.0, 0.1, 100),
-                                    Number("fromAngle", 0.0, -360, 360), Number("toAngle", 180.0, -360, 360)});
+        auto& arc =
+            add("gem_arc", {Integer("count", std::nullopt, 2, 100), Number("radius", 4.0, 0.1, 100),
+                            Number("fromAngle", 0.0, -360, 360), Number("toAngle", 180.0, -360, 360)});
         arc.check = [](const LevelObject& o, std::string_view path, LevelReport& report) {
             CheckGemsInBounds(o, ArcOffsets(o), path, report);
         };
@@ -193,8 +198,8 @@ std::vector<KindSpec> Kinds() {
         multipliers.min = 1;
         multipliers.max = 100;
         multipliers.maxItems = 20;
-        auto& finish = add("finish", {Integer("boxCount", 10, 1, 20), Vector("boxStep", Vec3{0, 2.5f, 0}, -50, 50),
-                                      multipliers});
+        auto& finish = add("finish", {Integer("boxCount", 10, 1, 20),
+                                      Vector("boxStep", Vec3{0, 2.5f, 0}, -50, 50), multipliers});
         finish.maxPerLevel = 1;
         finish.requiredInLevel = true;
         // Without factors of their own the boxes are numbered 1.1, 1.2, ... in row order.
@@ -202,8 +207,8 @@ std::vector<KindSpec> Kinds() {
             const auto& given = o.List("Multipliers");
             if (!given.empty() && given.size() != static_cast<std::size_t>(o.Integer("boxCount")))
                 report.Add(std::string(path) + "/Multipliers",
-                           "expected one factor per box (" + std::to_string(o.Integer("boxCount")) + "), found " +
-                               std::to_string(given.size()));
+                           "expected one factor per box (" + std::to_string(o.Integer("boxCount")) +
+                               "), found " + std::to_string(given.size()));
         };
     }
     {

@@ -45,11 +45,16 @@ std::string Num(double v) {
 
 std::string Found(const json& j) {
     switch (j.type()) {
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size());
-        case json::value_t::null: return "null";
-        case json::value_t::string: return "\"" + Printable(j.get_ref<const std::string&>()) + "\"";
-        default: return Printable(j.dump());
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size());
+        case json::value_t::null:
+            return "null";
+        case json::value_t::string:
+            return "\"" + Printable(j.get_ref<const std::string&>()) + "\"";
+        default:
+            return Printable(j.dump());
     }
 }
 
@@ -164,8 +169,9 @@ class BoundedReader {
     bool Open(json container) {
         std::string path;
         if (stack.size() >= maxDepth) {
-            if (!stack.empty()) path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
-                                                               : paths.back() + pendingKey;
+            if (!stack.empty())
+                path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
+                                                : paths.back() + pendingKey;
             report.Add(path, "expected at most " + std::to_string(maxDepth) +
                                  " levels of nested lists and objects, found more");
             return false;
@@ -225,7 +231,7 @@ bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, s
     const auto size = fs::file_size(path, ec);
     if (!ec && size > maxBytes) {
         report.AddFile("expected a file of at most " + std::to_string(maxBytes) + " bytes, found " +
-                           std::to_string(size) + " bytes");
+                       std::to_string(size) + " bytes");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -245,27 +251,42 @@ bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, s
 
 std::string Describe(FieldType type) {
     switch (type) {
-        case FieldType::Number: return "number";
-        case FieldType::Integer: return "whole number";
-        case FieldType::Bool: return "true or false";
-        case FieldType::String: return "string";
-        case FieldType::Enum: return "name";
-        case FieldType::Vec3: return "three numbers";
-        case FieldType::Colour: return "colour";
-        case FieldType::List: return "list";
+        case FieldType::Number:
+            return "number";
+        case FieldType::Integer:
+            return "whole number";
+        case FieldType::Bool:
+            return "true or false";
+        case FieldType::String:
+            return "string";
+        case FieldType::Enum:
+            return "name";
+        case FieldType::Vec3:
+            return "three numbers";
+        case FieldType::Colour:
+            return "colour";
+        case FieldType::List:
+            return "list";
     }
     return "value";
 }
 
 std::string Expected(const FieldSpec& spec, FieldType type, double min, double max) {
     switch (type) {
-        case FieldType::Number: return "a number from " + Num(min) + " to " + Num(max);
-        case FieldType::Integer: return "a whole number from " + Num(min) + " to " + Num(max);
-        case FieldType::Bool: return "true or false";
-        case FieldType::String: return "a string of " + Num(min) + " to " + Num(max) + " bytes";
-        case FieldType::Enum: return "one of " + Join(spec.choices);
-        case FieldType::Vec3: return "a list of three numbers from " + Num(min) + " to " + Num(max);
-        case FieldType::Colour: return "a colour \"#rrggbb\" or \"#rrggbbaa\"";
+        case FieldType::Number:
+            return "a number from " + Num(min) + " to " + Num(max);
+        case FieldType::Integer:
+            return "a whole number from " + Num(min) + " to " + Num(max);
+        case FieldType::Bool:
+            return "true or false";
+        case FieldType::String:
+            return "a string of " + Num(min) + " to " + Num(max) + " bytes";
+        case FieldType::Enum:
+            return "one of " + Join(spec.choices);
+        case FieldType::Vec3:
+            return "a list of three numbers from " + Num(min) + " to " + Num(max);
+        case FieldType::Colour:
+            return "a colour \"#rrggbb\" or \"#rrggbbaa\"";
         case FieldType::List:
             return "a list of at most " + std::to_string(spec.maxItems) + " " + Describe(spec.itemType) +
                    "s, each " + Expected(spec, spec.itemType, min, max);
@@ -297,8 +318,8 @@ std::optional<Rgba> ParseColour(const std::string& text) {
 }
 
 // One scalar or Vec3 value of type; a message when it does not fit.
-std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, double min, double max, const json& j,
-                                    const std::string& path, LevelReport& report) {
+std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, double min, double max,
+                                    const json& j, const std::string& path, LevelReport& report) {
     const auto refuse = [&] {
         report.Add(path, "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
         return std::nullopt;
@@ -335,8 +356,8 @@ std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, doubl
             bool ok = true;
             for (std::size_t i = 0; i < 3; ++i) {
                 if (!j[i].is_number() || !InRange(j[i].get<double>(), min, max)) {
-                    report.Add(path + "/" + std::to_string(i),
-                               "expected a number from " + Num(min) + " to " + Num(max) + ", found " + Found(j[i]));
+                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(min) + " to " +
+                                                                   Num(max) + ", found " + Found(j[i]));
                     ok = false;
                 } else {
                     v[i] = j[i].get<float>();
@@ -356,7 +377,8 @@ std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, doubl
             std::vector<FieldValue> items;
             bool ok = true;
             for (std::size_t i = 0; i < j.size(); ++i) {
-                auto item = ReadValue(spec, spec.itemType, min, max, j[i], path + "/" + std::to_string(i), report);
+                auto item =
+                    ReadValue(spec, spec.itemType, min, max, j[i], path + "/" + std::to_string(i), report);
                 if (item)
                     items.push_back(std::move(*item));
                 else
@@ -462,8 +484,9 @@ class LevelReader {
             bool ok = true;
             for (int i = 0; i < 3; ++i)
                 if (v[i] < lo[i] || v[i] > hi[i]) {
-                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) + " to " +
-                                                                   Num(hi[i]) + ", found " + Num(v[i]));
+                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
+                                                                   " to " + Num(hi[i]) + ", found " +
+                                                                   Num(v[i]));
                     ok = false;
                 }
             return ok;
@@ -483,7 +506,8 @@ class LevelReader {
             report.Add(path, "missing \"kind\"; expected one of " + Join(names));
             return false;
         }
-        const KindSpec* spec = kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
+        const KindSpec* spec =
+            kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
         if (spec == nullptr) {
             report.Add(path + "/kind", "expected one of " + Join(names) + ", found " + Found(*kindIt));
             return false;
@@ -491,8 +515,8 @@ class LevelReader {
         out.kind = spec->name;
         bool ok = true;
         if (parent == nullptr && !spec->topLevel) {
-            report.Add(path + "/kind", "expected a kind that stands at the top of a level, found " + Found(*kindIt) +
-                                           ", which belongs inside another object");
+            report.Add(path + "/kind", "expected a kind that stands at the top of a level, found " +
+                                           Found(*kindIt) + ", which belongs inside another object");
             ok = false;
         } else if (parent != nullptr && std::find(parent->childKinds.begin(), parent->childKinds.end(),
                                                   spec->name) == parent->childKinds.end()) {
@@ -506,7 +530,9 @@ class LevelReader {
             const std::string at = path + PathKey(key);
             if (key == "kind") continue;
             if (key == "position" || key == "rotation" || key == "scale") {
-                Vec3& target = key == "position" ? out.position : key == "rotation" ? out.rotation : out.scale;
+                Vec3& target = key == "position"   ? out.position
+                               : key == "rotation" ? out.rotation
+                                                   : out.scale;
                 ok = ReadTransform(value, at, key, target) && ok;
                 continue;
             }
@@ -537,8 +563,8 @@ class LevelReader {
             if (field.defaultValue) {
                 out.fields.emplace(field.name, *field.defaultValue);
             } else {
-                report.Add(path, "missing field \"" + field.name + "\" of " + Article(spec->name) + "; expected " +
-                                     Expected(field, field.type, field.min, field.max));
+                report.Add(path, "missing field \"" + field.name + "\" of " + Article(spec->name) +
+                                     "; expected " + Expected(field, field.type, field.min, field.max));
                 ok = false;
             }
         }
@@ -685,8 +711,8 @@ LevelLoad LevelLoader::Parse(std::string_view text, std::string_view name) const
     LevelReport report{std::string(name), limits.maxErrors};
     LevelLoad load;
     if (text.size() > limits.maxFileBytes) {
-        report.AddFile("expected a file of at most " + std::to_string(limits.maxFileBytes) + " bytes, found " +
-                           std::to_string(text.size()) + " bytes");
+        report.AddFile("expected a file of at most " + std::to_string(limits.maxFileBytes) +
+                       " bytes, found " + std::to_string(text.size()) + " bytes");
     } else if (auto doc = ReadDocument(text, limits.maxDepth, report)) {
         try {
             load.level = LevelReader(schema, limits, report).Read(*doc);
@@ -719,9 +745,10 @@ LevelIndexLoad LevelLoader::ParseIndex(std::string_view text, std::string_view n
         std::map<std::string, std::string> firstAt;  // file name -> where it was first named
         const auto take = [&](const json& j, const std::string& path, std::string& out) {
             if (!j.is_string() || !IsPlainLevelName(j.get_ref<const std::string&>())) {
-                report.Add(path, "expected a level's file name in this folder (letters, digits, _ - . and "
-                                 "ending in .json), found " +
-                                     Found(j));
+                report.Add(path,
+                           "expected a level's file name in this folder (letters, digits, _ - . and "
+                           "ending in .json), found " +
+                               Found(j));
                 return;
             }
             const std::string& file = j.get_ref<const std::string&>();
