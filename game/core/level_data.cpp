@@ -768,6 +768,7 @@ LevelIndexLoad LevelLoader::ParseIndex(std::string_view text, std::string_view n
                 return;
             }
             out = file;
+            load.soundFiles.push_back(file);
         };
         for (const auto& [key, value] : doc->items())
             if (key != "levels" && key != "secret")
@@ -807,15 +808,16 @@ CourseLoad LevelLoader::LoadCourse(const fs::path& folder) const {
     }
     const auto index = ParseIndex(text, indexPath.string(), folder);
     course.errors = index.errors;
-    if (!index.index) return course;
-    for (const auto& file : index.index->levels) {
+    // A faulty index still has every level it names soundly checked, so one run lists it all.
+    for (const auto& file : index.soundFiles) {
         auto level = Load(folder / file);
         course.errors.insert(course.errors.end(), level.errors.begin(), level.errors.end());
-        if (level.level) course.levels.push_back(std::move(*level.level));
+        if (!level.level) continue;
+        if (index.index && file == index.index->secret)
+            course.secret = std::move(level.level);
+        else
+            course.levels.push_back(std::move(*level.level));
     }
-    auto secret = Load(folder / index.index->secret);
-    course.errors.insert(course.errors.end(), secret.errors.begin(), secret.errors.end());
-    course.secret = std::move(secret.level);
     if (!course.errors.empty()) {
         course.levels.clear();
         course.secret.reset();

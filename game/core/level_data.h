@@ -164,6 +164,9 @@ struct LevelIndex {
 struct LevelIndexLoad {
     std::optional<LevelIndex> index;
     std::vector<std::string> errors;
+    /// The sound entries (well-formed, named once, present) in order, also when others are
+    /// faulty, so a check can still read those levels.
+    std::vector<std::string> soundFiles;
 };
 
 /// Every level of a folder, or every fault of the index and of each level file.
