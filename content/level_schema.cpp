@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/resources/resources.h"
-
 namespace {
 
 constexpr const char* GEM_KINDS[] = {"gem", "gem_row", "gem_arc"};
@@ -239,8 +237,4 @@ const LevelSchema& CourseSchema() {
         return s;
     }();
     return schema;
-}
-
-std::filesystem::path LevelsFolder() {
-    return Resources::ContentRoot() / "levels";
 }

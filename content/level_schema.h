@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/core/level_data.h"
+#include "platform/resources/resources.h"
 
 /// The character's values the courses are laid out for (its template must agree): the lane's
 /// half-width and the forward speed in the air, in units and units per second.
@@ -15,4 +16,6 @@ inline constexpr float COURSE_FORWARD_SPEED = 14.0f;
 const LevelSchema& CourseSchema();
 
 /// The levels folder of the content root (<content>/levels).
-std::filesystem::path LevelsFolder();
+inline std::filesystem::path LevelsFolder() {
+    return Resources::ContentRoot() / "levels";
+}

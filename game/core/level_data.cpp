@@ -391,8 +391,6 @@ std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, doubl
     return refuse();
 }
 
-constexpr std::string_view RESERVED[] = {"kind", "position", "rotation", "scale", "children"};
-
 class LevelReader {
   public:
     LevelReader(const LevelSchema& schema, const LevelLimits& limits, LevelReport& report)
@@ -526,7 +524,10 @@ class LevelReader {
         }
         std::set<std::string, std::less<>> given;
         const json* children = nullptr;
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            // Named, not bound: the lookup below captures the key.
+            const std::string& key = item.key();
+            const json& value = item.value();
             const std::string at = path + PathKey(key);
             if (key == "kind") continue;
             if (key == "position" || key == "rotation" || key == "scale") {
