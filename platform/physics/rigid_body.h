@@ -31,6 +31,7 @@ enum Freeze : uint8_t {
 
 class RigidBody : public Component {
   public:
+    using Kinds = ComponentKinds<RigidBody>;
     RigidBody() = default;
     ~RigidBody() override;
 
@@ -111,7 +112,6 @@ class RigidBody : public Component {
     Quat writtenRotation{};
     PhysicsWorld* world = nullptr;
     void* native = nullptr;  // the world's record of this body (Bullet objects)
-    int index = -1;
-    bool queued = false;  // waiting in the world's list of things to rebuild          // place in the world's
-                          // list of its group
+    int index = -1;          // place in the world's list of its group
+    bool queued = false;     // waiting in the world's list of things to rebuild
 };
