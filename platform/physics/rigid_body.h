@@ -78,7 +78,9 @@ class RigidBody : public Component {
     /// A force for the next step pointing from the centre to the body, whose size falls off
     /// linearly with the distance from strength at the centre to 0 at the radius (a radius of
     /// 0: no falloff). upwardsModifier moves the centre that far below its place for the
-    /// direction only, so the push also lifts. Bodies beyond the radius feel nothing.
+    /// direction only, so the push also lifts. Bodies beyond the radius feel nothing. The
+    /// force goes through the centre of mass: it pushes and never spins the body (the linear
+    /// part of the usual explosion, which is what the game asks of it).
     void AddExplosionForce(float strength, Vec3 center, float radius, float upwardsModifier = 0);
 
     bool InWorld() const { return world != nullptr; }
