@@ -22,8 +22,10 @@ enum DepthTextureMode : uint8_t { DepthTextureNone = 0, DepthTextureDepth = 1, D
 
 class Camera : public Component {
   public:
+    using Kinds = ComponentKinds<Camera>;
     /// The first enabled camera, on an active object tagged "MainCamera", in the current
-    /// engine's active scene (then its persistent scene); nullptr when there is none.
+    /// engine's active scene (then its persistent scene), in the order cameras were added;
+    /// nullptr when there is none.
     static Camera* Main();
 
     bool Orthographic() const { return orthographic; }
