@@ -162,10 +162,18 @@ void RoutineScheduler::CompactIfSparse() {
     if (ended > 0 && ended * 16 >= entries.size()) Compact();
 }
 
+RoutineEntry* RoutineScheduler::Find(RoutineHandle h) const {
+    // The list is in start order, so ids increase along it (compaction keeps the order).
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), h.id,
+                         [](const std::unique_ptr<RoutineEntry>& e, uint64_t id) { return e->id < id; });
+    return it != entries.end() && (*it)->id == h.id ? it->get() : nullptr;
+}
+
 void RoutineScheduler::Stop(RoutineHandle h) {
-    // By index: the stopped frame's locals may start routines, which grows the list.
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i]->id == h.id && !entries[i]->finished) Kill(*entries[i]);
+    RoutineEntry* e = h ? Find(h) : nullptr;
+    if (!e || e->finished) return;
+    Kill(*e);
     if (depth == 0) CompactIfSparse();
 }
 
@@ -250,7 +258,6 @@ size_t RoutineScheduler::Count() const {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-    for (auto& e : entries)
-        if (e->id == h.id) return !e->finished;
-    return false;
+    const RoutineEntry* e = h ? Find(h) : nullptr;
+    return e && !e->finished;
 }

@@ -138,6 +138,7 @@ class RoutineScheduler {
 
     /// Runs the routine up to its first wait; returns a handle unless it already ended.
     RoutineHandle Start(const void* owner, Routine routine);
+    /// Stops one routine (none, or one that ended, is harmless); found by its id, not by a scan.
     void Stop(RoutineHandle h);
     /// Stops every routine the owner started; costs what the owner has, not what all have.
     void StopOwner(const void* owner);
@@ -149,15 +150,18 @@ class RoutineScheduler {
     void ResumeEndOfFrame();
 
     size_t Count() const;
+    /// Found as Stop finds it.
     bool IsRunning(RoutineHandle h) const;
 
   private:
+    // The entry of a started routine, ended or not, until it is compacted away.
+    RoutineEntry* Find(RoutineHandle h) const;
     void Resume(RoutineEntry& e);
     void Compact();
     void CompactIfSparse();
     void Kill(RoutineEntry& e);
 
-    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started
+    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started: ids increase
     // The entries of each owner, ended ones included until they are compacted away.
     std::unordered_map<const void*, std::vector<RoutineEntry*>> byOwner;
     size_t ended = 0;  // ended entries still in the list
