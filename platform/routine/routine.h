@@ -142,6 +142,21 @@ class RoutineScheduler {
     void Stop(RoutineHandle h);
     /// Stops every routine the owner started; costs what the owner has, not what all have.
     void StopOwner(const void* owner);
+    /// While one lives, ended routines stay in the list and it is squeezed once, when the
+    /// outermost ends: stopping the routines of many owners (a scene freeing thousands of
+    /// objects) reads the list once, not once per sixteenth of it.
+    class StopBatch {
+      public:
+        explicit StopBatch(RoutineScheduler& s) : scheduler(s) { ++scheduler.depth; }
+        ~StopBatch() {
+            if (--scheduler.depth == 0) scheduler.CompactIfSparse();
+        }
+        StopBatch(const StopBatch&) = delete;
+        StopBatch& operator=(const StopBatch&) = delete;
+
+      private:
+        RoutineScheduler& scheduler;
+    };
     void StopAll();
 
     /// Frame step 6: resumes every routine whose wait has ended.

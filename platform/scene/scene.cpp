@@ -268,8 +268,11 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
         }
     }
     std::erase_if(roots, [&](SceneObject* r) { return r->nestedMark == mark; });
-    // Children before parents.
-    std::vector<SceneObject*> order;
+    // Children before parents. The list's storage is kept for the next freeing (a nested one
+    // makes its own): growing and dropping a list as long as a level's objects is most of what
+    // the allocator spends on a big freeing.
+    std::vector<SceneObject*> order = std::move(spareOrder);
+    order.clear();
     for (SceneObject* r : roots) {
         std::vector<std::pair<Transform*, bool>> walk{{r->transform.get(), false}};
         while (!walk.empty()) {
@@ -285,6 +288,7 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
     for (SceneObject* o : order) o->freeing = o->destroyPending = true;
+    RoutineScheduler::StopBatch stopping(*routines);
     if (!inert) {
         for (SceneObject* o : order) {
             for (size_t i = 0; i < o->components.size(); ++i) {
@@ -308,8 +312,8 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             return leaves;
         });
     }
-    std::vector<std::unique_ptr<SceneObject>> freed;
-    freed.reserve(order.size());
+    // Children before parents, each freed as soon as it leaves the lists: one more visit of each
+    // object, not two.
     for (SceneObject* o : order) {
         for (auto& c : o->components) {
             Unregister(*c);
@@ -317,8 +321,9 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             c->EndLifetime();
         }
         o->EndLifetime();
-        freed.push_back(objects.Take(o->slotKey));
+        objects.Take(o->slotKey).reset();
     }
+    spareOrder = std::move(order);
 }
 
 void Scene::FreeComponent(Component& c) {

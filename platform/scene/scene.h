@@ -201,6 +201,7 @@ class Scene {
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
+    std::vector<SceneObject*> spareOrder;  // FreeObjects' list, kept for its storage
     std::unique_ptr<RoutineScheduler> ownRoutines;
     RoutineScheduler* routines;
 };
