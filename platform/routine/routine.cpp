@@ -1,6 +1,7 @@
 #include "platform/routine/routine.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/device/debug_log.h"
 #include "platform/time/time.h"
@@ -142,15 +143,18 @@ void RoutineScheduler::Kill(RoutineEntry& e) {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries, [this](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->finished || e->top) return false;
+    auto gone = [](const RoutineEntry& e) { return e.finished && !e.top; };
+    // Each owner's list is swept once, however many of its routines ended: one owner with
+    // thousands of routines must not pay for its whole list per routine.
+    std::unordered_set<const void*> swept;
+    for (const auto& e : entries) {
+        if (!gone(*e) || !swept.insert(e->owner).second) continue;
         auto it = byOwner.find(e->owner);
-        if (it != byOwner.end()) {
-            std::erase(it->second, e.get());
-            if (it->second.empty()) byOwner.erase(it);
-        }
-        return true;
-    });
+        if (it == byOwner.end()) continue;
+        std::erase_if(it->second, [&](const RoutineEntry* r) { return gone(*r); });
+        if (it->second.empty()) byOwner.erase(it);
+    }
+    std::erase_if(entries, [&](const std::unique_ptr<RoutineEntry>& e) { return gone(*e); });
     ended = 0;
 }
 
