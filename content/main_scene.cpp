@@ -2,6 +2,7 @@
 
 #include "content/ad_network_config.h"
 #include "content/audio_objects.h"
+#include "content/character.h"
 #include "content/const_asset.h"
 #include "game/core/const.h"
 #include "game/services/ad_manager.h"
@@ -56,4 +57,5 @@ void BuildMainScene(Scene& scene) {
     Manager<AppMgr>(scene, "AppMgr");
     Manager<AnalyticsMgr>(scene, "AnalyticsMgr");
     Manager<SocialMgr>(scene, "SocialMgr");
+    BuildCharacter(scene);
 }
