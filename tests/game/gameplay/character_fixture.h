@@ -8,6 +8,7 @@
 
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/pool_templates.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
@@ -17,8 +18,10 @@
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "game/gameplay/player_controller.h"
+#include "game/services/game_pool.h"
 #include "platform/core/asset.h"
 #include "platform/physics/physics_world.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/template.h"
 #include "support/game_scenario.h"
 
@@ -56,6 +59,8 @@ class CharacterScenario : public GameScenario {
             ground.AddComponent<BoxCollider>(Vec3{20, 1, length});
             return root;
         });
+        if (Resources::LoadAllTemplates(GamePool::TARGET_DIR).empty()) RegisterPoolTemplates();
+        pool = &Active().CreateObject("GamePool").AddComponent<GamePool>();
         mgr = &Active().CreateObject("GMgr").AddComponent<GMgr>();
         loader = &Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
         loader->SetLevels({level.get()});
@@ -100,6 +105,13 @@ class CharacterScenario : public GameScenario {
         return n;
     }
 
+    /// How many copies of a pooled effect are out playing now.
+    int EffectsPlaying(std::string_view name) const {
+        int n = 0;
+        for (const PoolObject& copy : pool->Copies(name)) n += copy.gob && copy.gob->ActiveSelf() ? 1 : 0;
+        return n;
+    }
+
     PoseMachine& Poses() const { return *controller->Animator; }
     Vec3 PlayerPosition() const { return player->GetTransform().Position(); }
     MainBalloonController& Main() const { return *cluster->MainBalloon; }
@@ -107,6 +119,7 @@ class CharacterScenario : public GameScenario {
     std::unique_ptr<PhysicsWorld> physics;
     std::shared_ptr<Const> asset;
     std::unique_ptr<Template> level;
+    GamePool* pool = nullptr;
     GMgr* mgr = nullptr;
     LevelMgr* loader = nullptr;
     SceneObject* player = nullptr;

@@ -233,8 +233,10 @@ TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysT
     floor.AddComponent<BoxCollider>(Vec3{20, 1, 2000});
     const Vec3 at = PlayerPosition();
     floor.GetTransform().SetPosition({0, at.y - 1.2f, at.z});
+    ASSERT_EQ(EffectsPlaying("SmokeExplosionPool"), 0);
     ASSERT_TRUE(engine->RunUntil([&] { return controller->GroundChecker->IsGrounded; }, 100));
     EXPECT_EQ(Presets(HapticPreset::MediumImpact), 1u);
+    EXPECT_EQ(EffectsPlaying("SmokeExplosionPool"), 1);
     EXPECT_TRUE(Poses().GetBool("Grounded"));
     EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0);
 }
