@@ -1,5 +1,6 @@
 #include "game/gameplay/balloon.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/g_mgr.h"
@@ -63,6 +64,10 @@ SharedPoints shared;
 void Balloon::OnCreate() {
     rb = GetComponent<RigidBody>();
     balloonMaterialRandomizer = GetComponent<BalloonMaterialRandomizer>();
+    if (const SphereCollider* sphere = GetComponent<SphereCollider>()) {
+        const Vec3 scale = GetTransform().LossyScale();
+        spreadRadius = sphere->Radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    }
     GMgr::OnLevelLoaded.Remove(this, &Balloon::OnLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &Balloon::OnLevelLoaded);
 }
@@ -103,10 +108,8 @@ void Balloon::OnStep() {
     }
     Transform& self = GetTransform();
     const Vec3 at = self.Position();
-    if (const SceneObject* waypoint = Waypoint.Get()) {
-        const Vec3 velocity = (waypoint->GetTransform().Position() + PULL_TARGET_OFFSET - at) * Speed;
-        if (body != nullptr) body->SetVelocity(velocity);
-    }
+    if (body != nullptr && (Waypoint || spread != Vec3{})) body->SetVelocity(PullVelocity() + spread);
+    spread = {};
     if (const SceneObject* player = Player.Get()) {
         const Quat current = self.Rotation();
         const Quat look =
@@ -124,6 +127,12 @@ void Balloon::OnStep() {
     if (line != nullptr && base != nullptr && end != nullptr)
         line->SetPositions(base->GetTransform().Position() + STRING_START_OFFSET,
                            end->GetTransform().Position() + STRING_END_OFFSET);
+}
+
+Vec3 Balloon::PullVelocity() const {
+    const SceneObject* waypoint = Waypoint.Get();
+    if (waypoint == nullptr) return {};
+    return (waypoint->GetTransform().Position() + PULL_TARGET_OFFSET - GetTransform().Position()) * Speed;
 }
 
 void Balloon::HideString() {

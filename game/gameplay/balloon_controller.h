@@ -7,6 +7,7 @@
 
 #include "game/core/scene_singleton.h"
 #include "game/gameplay/balloon.h"
+#include "game/gameplay/balloon_spread.h"
 #include "platform/routine/routine.h"
 #include "platform/scene/template.h"
 
@@ -37,6 +38,9 @@ class BalloonController : public SceneSingleton<BalloonController> {
 
     /// Registers the instance and subscribes to GMgr.OnLevelLoaded and GMgr.OnLevelFail.
     void OnCreate() override;
+    /// Keeps the balloons of the bunch apart (their contacts with each other are ours, not
+    /// Bullet's): every step, before the balloons set their velocities.
+    void OnStep() override;
     /// A loose balloon entering the character's volume is picked up, once.
     void OnVolumeEnter(Collider& other) override;
 
@@ -67,4 +71,8 @@ class BalloonController : public SceneSingleton<BalloonController> {
     Vec3 MainBalloonPosition() const;
     /// Draws the loose balloon into the main balloon over a second, then destroys it.
     Routine MoveIntoMainBalloon(Ref<SceneObject> loose);
+
+    BalloonSpread spread;
+    std::vector<BalloonSpread::Sphere> spheres;
+    std::vector<Balloon*> spreading;
 };
