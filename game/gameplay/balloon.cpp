@@ -8,6 +8,7 @@
 #include "game/gameplay/balloon_material_randomizer.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/player_controller.h"
+#include "platform/core/run_state.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
@@ -58,6 +59,7 @@ struct SharedPoints {
     Ref<SceneObject> waypoint, endPoint;
 };
 SharedPoints shared;
+const bool sharedReset = RunState::AtReset([] { shared = {}; });
 
 }  // namespace
 
@@ -85,6 +87,7 @@ void Balloon::OnLevelLoaded() {
 }
 
 void Balloon::FindReferences() {
+    (void)sharedReset;
     const Scene& scene = GetScene();
     const bool fresh = shared.frame == Time::FrameCount() && shared.scene == &scene;
     if (!fresh || !shared.waypoint) shared.waypoint = scene.FindWithTag("BalloonWaypoint");

@@ -63,6 +63,11 @@ void BalloonController::OnStep() {
         spreading[i]->SetSpread(spheres[i].velocity - spreading[i]->PullVelocity());
 }
 
+void BalloonController::OnDestroy() {
+    // A controller that is still registered takes them out again at its next step.
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->SetClusterPairsInBullet(true);
+}
+
 Balloon* BalloonController::CreateBalloon(Vec3 position, Transform* parent) {
     if (BalloonTemplate == nullptr) {
         DebugLog::Log("BalloonController: no BalloonTemplate, so no balloon is made");

@@ -41,6 +41,8 @@ class BalloonController : public SceneSingleton<BalloonController> {
     /// Keeps the balloons of the bunch apart (their contacts with each other are ours, not
     /// Bullet's): every step, before the balloons set their velocities.
     void OnStep() override;
+    /// Hands the bunch's contacts back to Bullet.
+    void OnDestroy() override;
     /// A loose balloon entering the character's volume is picked up, once.
     void OnVolumeEnter(Collider& other) override;
 
