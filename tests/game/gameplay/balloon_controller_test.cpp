@@ -329,4 +329,28 @@ TEST_F(ClusterTest, TheMainBalloonAndTheRopeComeBackWithEveryLevel) {
     EXPECT_FALSE(rope.RendererEnabled());
 }
 
+TEST_F(ClusterTest, ThreeTenthsOfASecondAfterALoadTheRopeLiesAtRestBetweenItsEnds) {
+    // How far the rope strays from the straight line between its ends.
+    auto sag = [](const Rope& r) {
+        const Vec3 a = r.Positions().front(), b = r.Positions().back();
+        const Vec3 along = (b - a) * (1 / Vec3::Distance(a, b));
+        float worst = 0;
+        for (const Vec3& p : r.Positions()) {
+            const Vec3 off = p - a - along * Vec3::Dot(p - a, along);
+            worst = std::max(worst, off.Length());
+        }
+        return worst;
+    };
+    Rope& rope = *Main().Rope->GetComponentInChildren<Rope>(true);
+    RunGameSeconds(1);
+    ASSERT_GT(sag(rope), 0.05f);  // hanging under its own weight
+    double loadedAt = -1;
+    auto c = GMgr::OnLevelLoaded.Add([&] { loadedAt = Time::RealTimePrecise(); });
+    loader->LoadLevel();
+    ASSERT_TRUE(engine->RunUntil([&] { return loadedAt >= 0; }, 100));
+    GMgr::OnLevelLoaded.Remove(c);
+    ASSERT_TRUE(engine->RunUntil([&] { return sag(rope) < 1e-4f; }, 100));
+    EXPECT_NEAR(Time::RealTimePrecise() - loadedAt, 0.3, 1.0 / 60 + 1e-9);
+}
+
 }  // namespace
