@@ -21,6 +21,8 @@
 #include "platform/device/random.h"
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
 #include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
 
@@ -145,6 +147,10 @@ int main(int argc, char** argv) {
     {
         Engine engine;
         RegisterContent(engine);
+        // Input first in its phase, so the work attached after it sees this frame's input; both
+        // end before the engine.
+        Input input(engine);
+        std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;

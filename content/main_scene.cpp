@@ -2,6 +2,7 @@
 
 #include "content/ad_network_config.h"
 #include "content/audio_objects.h"
+#include "content/character.h"
 #include "content/const_asset.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
@@ -18,6 +19,7 @@
 #include "game/services/social_mgr.h"
 #include "game/services/vibration_mgr.h"
 #include "game/util/screen_utils.h"
+#include "platform/effects/particle_effect.h"
 #include "platform/render/camera.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
@@ -40,6 +42,18 @@ void BuildCamera(Scene& scene) {
     cam.AddComponent<FixMobileDepth>();
     // Trails the character once the character is in the scene; until then it stays put.
     cam.AddComponent<CameraFollow>().offset = {0, 0, -10};
+    // Speed lines stream past the camera while the character is in the air.
+    SceneObject& lines = scene.CreateObject("SpeedLines", &cam.GetTransform());
+    lines.GetTransform().SetLocalPosition({0, 0, 6});
+    ParticleSettings& streak = lines.AddComponent<ParticleEffect>().Settings();
+    streak.looping = true;
+    streak.playOnReady = false;
+    streak.rate = 40;
+    streak.lifetime = {0.3f, 0.5f};
+    streak.startSpeed = {12, 18};
+    streak.startSize = {0.05f, 0.1f};
+    streak.spreadDegrees = 60;
+    lines.AddComponent<SpeedLinesShower>();
 }
 
 // The level loader with the object levels are created under. The level templates arrive with
@@ -81,6 +95,8 @@ void BuildMainScene(Scene& scene) {
     Manager<AnalyticsMgr>(scene, "AnalyticsMgr");
     Manager<SocialMgr>(scene, "SocialMgr");
     Manager<Controls>(scene, "Controls");
+    SceneObject& character = BuildCharacter(scene);
+    if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);

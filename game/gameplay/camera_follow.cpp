@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "game/core/g_mgr.h"
+#include "game/core/interface_hooks.h"
 
 void CameraFollow::OnCreate() {
     GMgr::OnLevelLoaded.Remove(this, &CameraFollow::OnLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &CameraFollow::OnLevelLoaded);
+    InterfaceHook<CameraPush>::Install(*this, *this);
 }
 
 void CameraFollow::OnDestroy() {

@@ -3,11 +3,12 @@
 // step, plus an extra offset that gameplay pushes (a spiked-pole hit pulls it back). Every level
 // load clears the extra offset and snaps the camera into place.
 
+#include "game/gameplay/gameplay_hooks.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
-class CameraFollow : public Component {
+class CameraFollow : public Component, public CameraPush {
   public:
     /// What the camera follows: the character (authored). Without one the camera stays put.
     Ref<SceneObject> target;
@@ -24,8 +25,9 @@ class CameraFollow : public Component {
     bool freezeY = false;
     bool freezeZ = false;
 
-    /// Subscribes to GMgr.OnLevelLoaded.
+    /// Subscribes to GMgr.OnLevelLoaded and takes gameplay's camera pushes.
     void OnCreate() override;
+    void AddExtraOffset(Vec3 delta) override { extraOffset = extraOffset + delta; }
     void OnDestroy() override;
     /// Moves smoothSpeed of the way towards the desired position, frozen axes kept.
     void OnStep() override;

@@ -1,6 +1,7 @@
 #include "game/gameplay/level_effects.h"
 
 #include "game/core/g_mgr.h"
+#include "game/gameplay/ground_checker.h"
 #include "game/services/developer_tools.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -12,6 +13,7 @@
 
 void SpeedLinesShower::OnCreate() {
     lines = GetComponent<ParticleEffect>();
+    Follow(GroundChecker::OnGrounded, GroundChecker::OnLeavingGround);
 }
 
 void SpeedLinesShower::EnableLines() {

@@ -1,0 +1,155 @@
+#include "content/character.h"
+
+#include "game/gameplay/balloon.h"
+#include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/balloon_material_randomizer.h"
+#include "game/gameplay/ground_checker.h"
+#include "game/gameplay/main_balloon_controller.h"
+#include "game/gameplay/player_controller.h"
+#include "platform/anim/pose_machine.h"
+#include "platform/effects/rope.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/template.h"
+
+namespace {
+
+// The course is about 14 units a second fast in the air; on the ground the character walks.
+constexpr float FORWARD_SPEED = 8;
+constexpr float CLAMPING_WIDTH = 4;
+// A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
+constexpr float SPEED_MULTIPLIER = 0.4f;
+// Ten balloons lift the character slowly (10 x 1.6 - 15 = 1 unit a second).
+constexpr int STARTING_BALLOONS = 10;
+constexpr float BALLOON_LIFT = 1.6f;
+constexpr float BALLOON_SPEED = 3;
+constexpr float BALLOON_ROTATION_SPEED = 5;
+constexpr float BALLOON_RADIUS = 0.5f;
+constexpr float MAIN_BALLOON_RADIUS = 1.0f;
+
+void MakeBalloonBody(SceneObject& obj, float radius) {
+    RigidBody& body = obj.AddComponent<RigidBody>();
+    body.SetGroup(BodyGroup::Cluster);
+    body.SetUseGravity(false);
+    body.SetCanSleep(false);
+    // The balloon faces the character by its own rule; bumps only push it.
+    body.SetConstraints(kFreezeRotation);
+    obj.AddComponent<SphereCollider>(radius);
+    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
+    look.SetKind(MeshKind::Sphere);
+    obj.GetTransform().SetLocalScale(Vec3::One() * (radius * 2));
+}
+
+SceneObject& BuildBalloon(Scene& scene) {
+    SceneObject& obj = scene.CreateObject("Balloon");
+    MakeBalloonBody(obj, BALLOON_RADIUS);
+    obj.AddComponent<BalloonMaterialRandomizer>();
+    Balloon& balloon = obj.AddComponent<Balloon>();
+    balloon.Speed = BALLOON_SPEED;
+    balloon.RotationSpeed = BALLOON_ROTATION_SPEED;
+    SceneObject& knot = scene.CreateObject("Knot", &obj.GetTransform());
+    knot.GetTransform().SetLocalPosition({0, -0.5f, 0});
+    balloon.BasePoint = &knot;
+    SceneObject& string = scene.CreateObject("String", &obj.GetTransform());
+    LineRenderer& line = string.AddComponent<LineRenderer>();
+    line.SetWidth(0.02f);
+    balloon.Line = &line;
+    return obj;
+}
+
+void BuildPoses(PoseMachine& poses) {
+    for (const char* name : {"Grounded", "Idle", "Dance", "FallingBackwards", "SadIdle", "Falling"})
+        poses.AddBool(name);
+    for (const char* state : {"Idle", "Walk", "Hang", "Dance", "SadIdle", "FallingBackwards", "Falling"})
+        poses.AddState(state);
+    // Reactions first: any of them overrides walking and hanging.
+    poses.AddTransition("*", "Falling", {{"Falling", true}}, 0.1f);
+    poses.AddTransition("*", "FallingBackwards", {{"FallingBackwards", true}}, 0.1f);
+    poses.AddTransition("*", "SadIdle", {{"SadIdle", true}}, 0.2f);
+    poses.AddTransition("*", "Dance", {{"Dance", true}}, 0.2f);
+    poses.AddTransition("*", "Idle", {{"Idle", true}, {"Dance", false}, {"SadIdle", false}}, 0.2f);
+    poses.AddTransition("Idle", "Walk", {{"Idle", false}, {"Grounded", true}}, 0.2f);
+    poses.AddTransition("Walk", "Hang", {{"Grounded", false}}, 0.2f);
+    poses.AddTransition("Hang", "Walk", {{"Grounded", true}}, 0.2f);
+    // The arms reach up to the strings while the character hangs in the air.
+    const int air = poses.AddLayer("Air", 0);
+    poses.AddState("ArmsUp", air);
+}
+
+}  // namespace
+
+const Template& BalloonTemplate() {
+    static const Template balloon("Balloon", BuildBalloon);
+    return balloon;
+}
+
+SceneObject& BuildCharacter(Scene& scene) {
+    SceneObject& waypoint = scene.CreateObject("BalloonWaypoint");
+    waypoint.SetTag("BalloonWaypoint");
+    waypoint.GetTransform().SetPosition({0, 10, 1});
+    SceneObject& balloons = scene.CreateObject("Balloons");
+
+    SceneObject& player = scene.CreateObject("Player");
+    player.SetTag("Player");
+    RigidBody& body = player.AddComponent<RigidBody>();
+    body.SetKinematic(true);
+    // The movement places the body every step; the platform's gravity would only fight it.
+    body.SetUseGravity(false);
+    body.SetConstraints(kFreezeRotation);
+    player.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetCenter({0, 1, 0});
+    BoxCollider& volume = player.AddComponent<BoxCollider>(Vec3{1.6f, 2.4f, 1.6f});
+    volume.SetCenter({0, 1, 0});
+    volume.SetTrigger(true);
+
+    SceneObject& sensor = scene.CreateObject("GroundChecker", &player.GetTransform());
+    GroundChecker& ground = sensor.AddComponent<GroundChecker>();
+    SceneObject& model = scene.CreateObject("Model", &player.GetTransform());
+    PoseMachine& poses = model.AddComponent<PoseMachine>();
+    BuildPoses(poses);
+    SceneObject& ropeStart = scene.CreateObject("RopeStart", &player.GetTransform());
+    ropeStart.GetTransform().SetLocalPosition({0, 2, 0});
+
+    PlayerController& controller = player.AddComponent<PlayerController>();
+    controller.GroundChecker = &ground;
+    controller.Animator = &poses;
+    controller.ForwardSpeed = FORWARD_SPEED;
+    controller.ClampingWidth = CLAMPING_WIDTH;
+    controller.SpeedMultiplier = SPEED_MULTIPLIER;
+    controller.fallingAcceleration = 1;
+
+    SceneObject& main = scene.CreateObject("MainBalloon");
+    main.GetTransform().SetPosition({0, 10, 0});
+    MakeBalloonBody(main, MAIN_BALLOON_RADIUS);
+    Balloon& mainBalloon = main.AddComponent<Balloon>();
+    mainBalloon.Speed = BALLOON_SPEED;
+    mainBalloon.RotationSpeed = BALLOON_ROTATION_SPEED;
+    SceneObject& ropeEnd = scene.CreateObject("RopeEnd", &main.GetTransform());
+    ropeEnd.SetTag("RopeEnd");
+    ropeEnd.GetTransform().SetLocalPosition({0, -0.5f, 0});
+
+    SceneObject& ropeHolder = scene.CreateObject("MainBalloonController");
+    MainBalloonController& mainController = ropeHolder.AddComponent<MainBalloonController>();
+    SceneObject& rope = scene.CreateObject("Rope", &ropeHolder.GetTransform());
+    rope.AddComponent<MeshRenderer>().SetKind(MeshKind::Cylinder);
+    SceneObject& simulation = scene.CreateObject("RopeSimulation", &rope.GetTransform());
+    Rope& chain = simulation.AddComponent<Rope>();
+    chain.SetEnds(&ropeStart, &ropeEnd);
+    chain.SetParticleCount(12);
+    chain.SetLength(8);
+    mainController.RopeStart = &ropeStart;
+    mainController.RopeEnd = &ropeEnd;
+    mainController.Rope = &rope;
+    mainController.MainBalloon = &mainBalloon;
+
+    BalloonController& cluster = player.AddComponent<BalloonController>();
+    cluster.StartingBalloons = STARTING_BALLOONS;
+    cluster.BalloonLift = BALLOON_LIFT;
+    cluster.BallonWaypoint = &waypoint;
+    cluster.BalloonTemplate = &BalloonTemplate();
+    cluster.BalloonParent = &balloons;
+    cluster.MainBalloon = &mainController;
+    return player;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The course objects the character and its balloons recognise by their presence alone: a loose
+// balloon to pick up, a spiked pole that pops balloons and ends the level, a jump pad that
+// launches the character. Their own motion and looks belong to the course; here is what the
+// character and the cluster read of them.
+
+#include "platform/core/vec.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+
+/// A loose balloon hanging in the course; the balloon controller takes it once.
+class BalloonCollectible : public Component {
+  public:
+    /// Set by the balloon controller when it takes the balloon.
+    bool alreadyCollected = false;
+};
+
+/// A spiked pole: a balloon that touches it pops, a character that touches it loses the level.
+class SpikedPoleObstacle : public Component {
+  public:
+    /// Half the width the pole sweeps (a moving pole sweeps the character's lane).
+    float movementWidth = 0;
+    /// The pole's position at start.
+    Vec3 startPos{};
+    bool MovementEnabled = true;
+};
+
+/// A jump pad: the character that enters it is launched up and forward.
+class JumpPadObstacle : public Component {
+  public:
+    Ref<SceneObject> JumpPlatform;
+    Ref<SceneObject> Spring;
+};

@@ -1,0 +1,206 @@
+#include "game/gameplay/player_controller.h"
+
+#include <algorithm>
+
+#include "game/core/g_mgr.h"
+#include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/controls.h"
+#include "game/gameplay/course_objects.h"
+#include "game/gameplay/gameplay_hooks.h"
+#include "game/services/audio_manager.h"
+#include "game/services/game_pool.h"
+#include "game/services/vibration_mgr.h"
+#include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
+#include "platform/tween/current_tweens.h"
+#include "platform/tween/transform_tweens.h"
+#include "platform/tween/tween_engine.h"
+
+namespace {
+constexpr int AIR_LAYER = 1;
+constexpr float AIR_LAYER_WEIGHT = 0.4f;
+constexpr float GROUND_PRESS_SPEED = 2.0f;
+constexpr Vec3 WAYPOINT_OFFSET{0, 10, 1};
+}  // namespace
+
+PlayerController::PlayerController() {
+    DefaultSpeedInAir = 14;
+    fallingSpeedMultiplier = 1;
+}
+
+float PlayerController::LiftSpeed(float balloonLift, int balloonCount) {
+    return balloonLift * static_cast<float>(balloonCount) + defaultGravity;
+}
+
+void PlayerController::OnCreate() {
+    SceneSingleton<PlayerController>::OnCreate();
+    if (!IsRegisteredInstance()) return;
+    rb = GetComponent<RigidBody>();
+    ::GroundChecker::OnGrounded.Remove(this, &PlayerController::OnGrounded);
+    ::GroundChecker::OnGrounded.Add(this, &PlayerController::OnGrounded);
+    ::GroundChecker::OnLeavingGround.Remove(this, &PlayerController::OnLeavingGround);
+    ::GroundChecker::OnLeavingGround.Add(this, &PlayerController::OnLeavingGround);
+    GMgr::OnLevelLoaded.Remove(this, &PlayerController::OnLevelLoaded);
+    GMgr::OnLevelLoaded.Add(this, &PlayerController::OnLevelLoaded);
+    GMgr::OnLevelBegin.Remove(this, &PlayerController::OnStart);
+    GMgr::OnLevelBegin.Add(this, &PlayerController::OnStart);
+    GMgr::OnLevelEnd.Remove(this, &PlayerController::OnLevelFinished);
+    GMgr::OnLevelEnd.Add(this, &PlayerController::OnLevelFinished);
+    GMgr::OnLevelWin.Remove(this, &PlayerController::OnLevelWin);
+    GMgr::OnLevelWin.Add(this, &PlayerController::OnLevelWin);
+}
+
+void PlayerController::OnDestroy() {
+    ::GroundChecker::OnGrounded.Remove(this, &PlayerController::OnGrounded);
+    ::GroundChecker::OnLeavingGround.Remove(this, &PlayerController::OnLeavingGround);
+}
+
+void PlayerController::OnStep() {
+    if (!MovementEnabled) return;
+    const float dt = Time::FixedDeltaTime();
+
+    const Controls* controls = Controls::Instance.Get();
+    const Vec2 touch = Controls::TouchPosition();
+    float drag = 0;
+    if (controls != nullptr && controls->IsDragging && !controls->TouchDown &&
+        !GameplayHooks::AreThereActiveDialogs()) {
+        touchPos = {touch.x, touch.y, 0};
+        drag = touch.x - prevTouchPos.x;
+    }
+    if (controls != nullptr && controls->TouchUp) {
+        touchPos = prevTouchPos;
+        drag = 0;
+    }
+    prevTouchPos = {touch.x, touch.y, 0};
+
+    Transform& self = GetTransform();
+    const Vec3 at = self.Position();
+    Vec3 next = at;
+    next.x = std::clamp(at.x + drag * SpeedMultiplier * dt, -ClampingWidth, ClampingWidth);
+
+    const ::GroundChecker* ground = GroundChecker.Get();
+    if (ground != nullptr && ground->IsGrounded) {
+        next.z = at.z + ForwardSpeed * dt;
+        next.y = at.y - GROUND_PRESS_SPEED * dt;
+    } else {
+        activeGravity = defaultGravity;
+        // The count is read afresh every step, so a balloon gained or lost tells at once.
+        if (const BalloonController* balloons = BalloonController::Instance.Get())
+            activeGravity = LiftSpeed(balloons->BalloonLift, balloons->BalloonCount);
+        next.y = at.y + activeGravity * fallingAcceleration * fallingSpeedMultiplier * dt;
+        next.z = at.z + ForwardSpeedInAir * dt;
+    }
+
+    if (RigidBody* body = rb.Get())
+        body->MovePosition(next);
+    else
+        self.SetPosition(next);
+
+    if (const BalloonController* balloons = BalloonController::Instance.Get())
+        if (SceneObject* waypoint = balloons->BallonWaypoint.Get())
+            waypoint->GetTransform().SetPosition(self.Position() + WAYPOINT_OFFSET);
+}
+
+void PlayerController::OnVolumeEnter(Collider& other) {
+    SceneObject& entered = other.Object();
+    if (entered.GetComponent<SpikedPoleObstacle>() != nullptr) {
+        GMgr* mgr = GMgr::Instance.Get();
+        if (mgr != nullptr && mgr->GameRunning) {
+            mgr->OnFail(2);
+            if (PoseMachine* animator = Animator.Get()) {
+                animator->SetBool("FallingBackwards", true);
+                TransformTweens::LocalMoveTo(animator->GetTransform(), {0, 0, -2}, 0.45f)
+                    .SetRelative()
+                    .LinkTo(*animator);
+            }
+            if (CameraPush* camera = InterfaceHook<CameraPush>::Get()) camera->AddExtraOffset({0, 0, -4.5f});
+            VibrationMgr::Vibrate(VibrationType::HeavyImpact);
+        }
+    }
+    if (entered.GetComponent<JumpPadObstacle>() != nullptr) {
+        Transform& self = GetTransform();
+        TransformTweens::MoveAxisTo(self, Axis::Y, 20, 1).SetRelative().LinkTo(*this);
+        TransformTweens::MoveAxisTo(self, Axis::Z, ForwardSpeed, 1).SetRelative().LinkTo(*this);
+        VibrationMgr::Vibrate(VibrationType::HeavyImpact);
+    }
+}
+
+void PlayerController::StopMovement() {
+    MovementEnabled = false;
+    if (RigidBody* body = rb.Get()) {
+        body->SetVelocity({});
+        body->SetAngularVelocity({});
+        body->SetKinematic(true);
+    }
+}
+
+void PlayerController::OnGrounded() {
+    if (!MovementEnabled) return;
+    PoseMachine* animator = Animator.Get();
+    if (animator != nullptr && !animator->GetBool("Grounded")) {
+        if (GamePool* pool = GamePool::Instance.Get())
+            pool->Spawn("SmokeExplosionPool", GetTransform().Position(), {0, 0, 0});
+        if (AudioManager* audio = AudioManager::Instance.Get())
+            audio->Play(FxType::GROUNDTOUCHSOUND, FxPlayMode::FRAME, 1, 1);
+        VibrationMgr::Vibrate(VibrationType::MediumImpact);
+    }
+    if (animator != nullptr) {
+        animator->SetBool("Grounded", true);
+        animator->SetLayerWeight(AIR_LAYER, 0);
+    }
+}
+
+void PlayerController::OnLeavingGround() {
+    if (MovementEnabled) {
+        if (PoseMachine* animator = Animator.Get()) {
+            animator->SetLayerWeight(AIR_LAYER, AIR_LAYER_WEIGHT);
+            animator->SetBool("Grounded", false);
+        }
+        VibrationMgr::Vibrate(VibrationType::LightImpact);
+    }
+    fallingAcceleration = 0;
+    fallingRamp.Kill();
+    fallingRamp =
+        CurrentTweens().FromTo(-0.3f, 1.0f, 1.3f, [this](float v) { fallingAcceleration = v; }).LinkTo(*this);
+}
+
+void PlayerController::OnLevelLoaded() {
+    ForwardSpeedInAir = DefaultSpeedInAir;
+    Transform& self = GetTransform();
+    // A launch or a fall still under way belongs to the last level.
+    TransformTweens::Kill(self);
+    self.SetPosition({0, 0, 0});
+    if (RigidBody* body = rb.Get()) body->MovePosition({0, 0, 0});
+    if (PoseMachine* animator = Animator.Get()) {
+        Transform& model = animator->GetTransform();
+        TransformTweens::Kill(model);
+        model.SetPosition({0, 0, 0});
+        animator->SetBool("Grounded", true);
+        animator->SetBool("Idle", true);
+        animator->SetBool("Dance", false);
+        animator->SetBool("FallingBackwards", false);
+        animator->SetBool("SadIdle", false);
+        animator->SetBool("Falling", false);
+        animator->SetLayerWeight(AIR_LAYER, 0);
+    }
+    if (const BalloonController* balloons = BalloonController::Instance.Get())
+        if (SceneObject* waypoint = balloons->BallonWaypoint.Get())
+            waypoint->GetTransform().SetPosition(self.Position() + WAYPOINT_OFFSET);
+}
+
+void PlayerController::OnStart() {
+    if (RigidBody* body = rb.Get()) body->SetKinematic(false);
+    MovementEnabled = true;
+    if (PoseMachine* animator = Animator.Get()) animator->SetBool("Idle", false);
+}
+
+void PlayerController::OnLevelFinished() {
+    StopMovement();
+}
+
+void PlayerController::OnLevelWin() {
+    if (PoseMachine* animator = Animator.Get()) {
+        animator->SetBool("Grounded", true);
+        animator->SetBool("Dance", true);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The character: moved by the game itself one physics step at a time (forward at a fixed speed,
+// sideways by the player's drag, vertically by the lift of its balloons), its animation
+// parameters, and its reactions to spiked poles and jump pads.
+
+#include "game/core/scene_singleton.h"
+#include "game/gameplay/ground_checker.h"
+#include "platform/anim/pose_machine.h"
+#include "platform/core/vec.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/tween/tween.h"
+
+class PlayerController : public SceneSingleton<PlayerController> {
+  public:
+    PlayerController();
+
+    /// The ground sensor of the character (authored).
+    Ref<::GroundChecker> GroundChecker;
+    /// The character model's animation; its object is the model, a child of the character.
+    Ref<PoseMachine> Animator;
+    /// The character's body, looked up at creation.
+    Ref<RigidBody> rb;
+    /// Forward speed on the ground, units per second; also the forward distance of a jump-pad
+    /// launch (authored).
+    float ForwardSpeed = 0;
+    /// Forward speed in the air, units per second; DefaultSpeedInAir again at every level load.
+    float ForwardSpeedInAir = 0;
+    float DefaultSpeedInAir = 0;
+    /// Half-width of the lane: x stays within -ClampingWidth .. +ClampingWidth (authored).
+    float ClampingWidth = 0;
+    static constexpr float defaultGravity = -15;
+    /// The vertical base speed in the air, units per second, recomputed every step.
+    float activeGravity = 0;
+    /// Ramps from -0.3 to 1 after each take-off.
+    float fallingAcceleration = 0;
+    /// 1 unless a big fall raises it.
+    float fallingSpeedMultiplier = 0;
+    /// False until the level begins; movement and landing effects run only while true.
+    bool MovementEnabled = false;
+    /// The latest drag position, screen pixels (z = 0).
+    Vec3 touchPos{};
+    /// The touch position seen by the previous physics step, screen pixels (z = 0).
+    Vec3 prevTouchPos{};
+    /// Steering gain: world units sideways per pixel of drag per second of step time (authored).
+    float SpeedMultiplier = 0;
+
+    /// Registers the instance, looks up the body and subscribes to the ground and level events.
+    void OnCreate() override;
+    void OnDestroy() override;
+    /// The movement: drag, clamp, forward and vertical speed, then the balloon waypoint.
+    void OnStep() override;
+    /// Spiked poles (while the game runs) and jump pads (always).
+    void OnVolumeEnter(Collider& other) override;
+
+    /// Movement off, velocities zero, body kinematic.
+    void StopMovement();
+
+    /// The vertical speed in the air for this many balloons, before the take-off ramp and the
+    /// big-fall multiplier: lift per balloon x count - 15.
+    static float LiftSpeed(float balloonLift, int balloonCount);
+
+  private:
+    void OnGrounded();
+    void OnLeavingGround();
+    void OnLevelLoaded();
+    void OnStart();
+    void OnLevelFinished();
+    void OnLevelWin();
+
+    /// The take-off ramp of fallingAcceleration; restarted at every take-off.
+    Tween fallingRamp;
+};

@@ -1,0 +1,280 @@
+#include "game/gameplay/player_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "character_fixture.h"
+#include "game/gameplay/controls.h"
+#include "game/gameplay/course_objects.h"
+#include "platform/device/screen.h"
+
+namespace {
+
+constexpr float kDt = Time::FixedDeltaTime();
+
+// The movement alone: a character without a body (so a step moves its transform at once), a
+// ground sensor, a cluster without balloons and controls whose flags the test sets.
+class MovementTest : public GameScenario {
+  protected:
+    MovementTest() {
+        Screen::SetSize(1080, 1920);
+        controls = &Active().CreateObject("Controls").AddComponent<Controls>();
+        controls->InputLocked = true;
+        dialogs = &Active().CreateObject("Dialogs").AddComponent<FakeOpenDialogs>();
+        SceneObject& character = Active().CreateObject("Player");
+        ground = &Active().CreateObject("Sensor", &character.GetTransform()).AddComponent<GroundChecker>();
+        player = &character.AddComponent<PlayerController>();
+        player->GroundChecker = ground;
+        player->ClampingWidth = 4;
+        player->SpeedMultiplier = 0.5f;
+        player->ForwardSpeed = 8;
+        player->ForwardSpeedInAir = 14;
+        player->fallingAcceleration = 1;
+        player->MovementEnabled = true;
+        cluster = &character.AddComponent<BalloonController>();
+        waypoint = &Active().CreateObject("Waypoint");
+        cluster->BallonWaypoint = waypoint;
+        engine->RunFrames(1);
+    }
+    ~MovementTest() override { Screen::ResetForTest(); }
+
+    /// Puts the mouse at window x (the touch position follows it in the next frame).
+    void MouseAt(float x) {
+        script->MoveTo(x, 900);
+        const bool moving = player->MovementEnabled;
+        player->MovementEnabled = false;  // no steps meanwhile
+        engine->RunFrames(1);
+        player->MovementEnabled = moving;
+    }
+    Vec3 Step() {
+        const Vec3 before = player->GetTransform().Position();
+        player->OnStep();
+        return player->GetTransform().Position() - before;
+    }
+
+    Controls* controls = nullptr;
+    FakeOpenDialogs* dialogs = nullptr;
+    GroundChecker* ground = nullptr;
+    PlayerController* player = nullptr;
+    BalloonController* cluster = nullptr;
+    SceneObject* waypoint = nullptr;
+};
+
+TEST_F(MovementTest, OnlyADragUnderWaySteersAndEveryStepRemembersTheTouch) {
+    struct Case {
+        const char* name;
+        bool dragging, down, up, dialogOpen;
+        float expectedDx;
+    };
+    // From x = 500 to 600 since the last step: 100 pixels x 0.5 x 0.02 s.
+    const Case cases[] = {
+        {"a drag under way", true, false, false, false, 100 * 0.5f * kDt},
+        {"the step a touch begins", true, true, false, false, 0},
+        {"the step a touch ends", true, false, true, false, 0},
+        {"a dialog is open", true, false, false, true, 0},
+        {"no touch", false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->GetTransform().SetPosition({0, 0, 0});
+        player->prevTouchPos = {500, 1020, 0};
+        player->touchPos = {1, 2, 0};
+        MouseAt(600);
+        controls->IsDragging = c.dragging;
+        controls->TouchDown = c.down;
+        controls->TouchUp = c.up;
+        dialogs->open = c.dialogOpen;
+        EXPECT_NEAR(Step().x, c.expectedDx, 1e-6f);
+        EXPECT_FLOAT_EQ(player->prevTouchPos.x, 600);
+        if (c.expectedDx != 0) {
+            EXPECT_FLOAT_EQ(player->touchPos.x, 600);
+        }
+        if (c.up) {
+            EXPECT_FLOAT_EQ(player->touchPos.x, 500);  // back to where the last step saw it
+        }
+        // A second step in the same frame sees no new drag.
+        EXPECT_FLOAT_EQ(Step().x, 0);
+    }
+}
+
+TEST_F(MovementTest, ADragPastTheLaneEdgeStopsExactlyAtTheEdge) {
+    controls->IsDragging = true;
+    for (float edge : {4.0f, -4.0f}) {
+        player->GetTransform().SetPosition({edge * 0.9f, 0, 0});
+        player->prevTouchPos = {540, 0, 0};
+        MouseAt(edge > 0 ? 1079 : 0);
+        Step();
+        EXPECT_EQ(player->GetTransform().Position().x, edge);
+    }
+}
+
+TEST_F(MovementTest, OnTheGroundTheCharacterWalksAndIsPressedDown) {
+    ground->IsGrounded = true;
+    cluster->BalloonCount = 100;  // lift plays no part on the ground
+    const Vec3 d = Step();
+    EXPECT_FLOAT_EQ(d.z, 8 * kDt);
+    EXPECT_FLOAT_EQ(d.y, -2 * kDt);
+    EXPECT_EQ(waypoint->GetTransform().Position(), player->GetTransform().Position() + Vec3(0, 10, 1));
+}
+
+TEST_F(MovementTest, InTheAirTheBalloonsLiftTimesTheRampAndTheFallMultiplierSetTheVerticalSpeed) {
+    struct Case {
+        float lift;
+        int balloons;
+        float ramp, multiplier;
+        float speed;  // units per second
+    };
+    const Case cases[] = {
+        {0.5f, 30, 1, 1, 0},          // 30 balloons of 0.5 just carry the character
+        {0.5f, 0, 1, 1, -15},         // without balloons it falls at the base speed
+        {0.5f, 0, 0.4f, 2, -12},      // ... times the ramp and the big-fall multiplier
+        {0.5f, 4, -0.3f, 1, 3.9f},    // right after take-off too few balloons first rise
+        {1.0f, 20, -0.3f, 1, -1.5f},  // and enough balloons first dip
+        {0.1f, 1200, 1, 1, 105},      // no upper limit on the count
+    };
+    ground->IsGrounded = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.balloons << " balloons of " << c.lift << " at ramp " << c.ramp);
+        cluster->BalloonLift = c.lift;
+        cluster->BalloonCount = c.balloons;
+        player->fallingAcceleration = c.ramp;
+        player->fallingSpeedMultiplier = c.multiplier;
+        const Vec3 d = Step();
+        EXPECT_NEAR(d.y / kDt, c.speed, 1e-3f);
+        EXPECT_NEAR(d.z / kDt, 14, 1e-3f);
+        EXPECT_FLOAT_EQ(player->activeGravity, c.lift * static_cast<float>(c.balloons) - 15);
+    }
+}
+
+TEST_F(MovementTest, NothingMovesWhileMovementIsDisabled) {
+    player->MovementEnabled = false;
+    controls->IsDragging = true;
+    player->prevTouchPos = {0, 0, 0};
+    MouseAt(600);
+    EXPECT_EQ(Step(), Vec3(0, 0, 0));
+    EXPECT_FLOAT_EQ(player->prevTouchPos.x, 0);
+}
+
+// The rest runs in a headless level with the character built by the game's content.
+class PlayerTest : public CharacterScenario {};
+
+TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
+    mgr->BeginLevel();
+    RunGameSeconds(1);
+    Poses().SetBool("Dance", true);
+    Poses().SetBool("SadIdle", true);
+    controller->ForwardSpeedInAir = 30;
+    ASSERT_GT(PlayerPosition().z, 1);
+    mgr->OnFail(0);  // a load follows the end of a level
+
+    Reload();
+    EXPECT_EQ(PlayerPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(Poses().GetTransform().Position(), Vec3(0, 0, 0));
+    EXPECT_EQ(cluster->BallonWaypoint->GetTransform().Position(), Vec3(0, 10, 1));
+    EXPECT_FLOAT_EQ(controller->ForwardSpeedInAir, 14);
+    EXPECT_TRUE(Poses().GetBool("Grounded"));
+    EXPECT_TRUE(Poses().GetBool("Idle"));
+    for (const char* off : {"Dance", "FallingBackwards", "SadIdle", "Falling"})
+        EXPECT_FALSE(Poses().GetBool(off));
+    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0);
+    EXPECT_FALSE(controller->MovementEnabled);
+    EXPECT_TRUE(controller->rb->IsKinematic());
+    // Waiting: frames go by and the character stays put.
+    RunGameSeconds(0.5);
+    EXPECT_EQ(PlayerPosition(), Vec3(0, 0, 0));
+}
+
+TEST_F(PlayerTest, BeginMovesTheCharacterAndTheEndOfTheLevelStopsIt) {
+    mgr->BeginLevel();
+    EXPECT_TRUE(controller->MovementEnabled);
+    EXPECT_FALSE(controller->rb->IsKinematic());
+    EXPECT_FALSE(Poses().GetBool("Idle"));
+    RunGameSeconds(1);
+    EXPECT_NEAR(PlayerPosition().z, 8, 0.5f);  // walking at ForwardSpeed on the ground
+
+    mgr->OnWin(0, true);
+    EXPECT_FALSE(controller->MovementEnabled);
+    EXPECT_TRUE(controller->rb->IsKinematic());
+    EXPECT_TRUE(Poses().GetBool("Dance"));
+    EXPECT_TRUE(Poses().GetBool("Grounded"));
+    const Vec3 stopped = PlayerPosition();
+    RunGameSeconds(0.5);
+    EXPECT_EQ(PlayerPosition(), stopped);
+}
+
+TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysTheEffects) {
+    mgr->BeginLevel();
+    RunGameSeconds(0.2);
+    ASSERT_TRUE(controller->GroundChecker->IsGrounded);
+    EXPECT_EQ(Presets(HapticPreset::MediumImpact), 0u);  // the load's OnGrounded found it grounded already
+
+    // The ground ends at z = 20: at 8 units a second the character walks off after 2.5 s.
+    ASSERT_TRUE(engine->RunUntil([&] { return !controller->GroundChecker->IsGrounded; }, 1000));
+    EXPECT_FALSE(Poses().GetBool("Grounded"));
+    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0.4f);
+    EXPECT_EQ(Presets(HapticPreset::LightImpact), 1u);
+    // The ramp starts from -0.3 (its first frame has already moved it on a little).
+    EXPECT_LT(controller->fallingAcceleration, -0.2f);
+    RunGameSeconds(1.3);
+    EXPECT_FLOAT_EQ(controller->fallingAcceleration, 1);
+    // Ten balloons of 1.6 lift by 1 unit a second once the ramp is done.
+    const float y = PlayerPosition().y;
+    RunGameSeconds(1);
+    EXPECT_NEAR(PlayerPosition().y - y, 1, 0.05f);
+    EXPECT_NEAR(controller->activeGravity, 1, 1e-4f);
+
+    // A landing after air time: smoke, sound and a medium haptic, once.
+    for (int i = 0; i < 9; ++i) cluster->DropBalloon();  // one balloon left: it sinks
+    ASSERT_TRUE(engine->RunUntil([&] { return PlayerPosition().y < -10; }, 2000));
+    ASSERT_TRUE(mgr->GameRunning);
+    SceneObject& floor = Active().CreateObject("Floor");
+    floor.SetTag("Ground");
+    floor.AddComponent<BoxCollider>(Vec3{20, 1, 2000});
+    const Vec3 at = PlayerPosition();
+    floor.GetTransform().SetPosition({0, at.y - 1.2f, at.z});
+    ASSERT_EQ(EffectsPlaying("SmokeExplosionPool"), 0);
+    ASSERT_TRUE(engine->RunUntil([&] { return controller->GroundChecker->IsGrounded; }, 100));
+    EXPECT_EQ(Presets(HapticPreset::MediumImpact), 1u);
+    EXPECT_EQ(EffectsPlaying("SmokeExplosionPool"), 1);
+    EXPECT_TRUE(Poses().GetBool("Grounded"));
+    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0);
+}
+
+TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunches) {
+    // Far down the course: the test hands the character the contacts itself.
+    SceneObject& pole = Active().CreateObject("Pole");
+    pole.GetTransform().SetPosition({0, 0, 500});
+    pole.AddComponent<SpikedPoleObstacle>();
+    Collider& poleCollider = pole.AddComponent<BoxCollider>();
+    SceneObject& pad = Active().CreateObject("Pad");
+    pad.GetTransform().SetPosition({0, 0, 600});
+    pad.AddComponent<JumpPadObstacle>();
+    Collider& padCollider = pad.AddComponent<BoxCollider>();
+    mgr->BeginLevel();
+    engine->RunFrames(1);
+    const size_t heavy = HeavyImpacts();
+
+    controller->OnVolumeEnter(poleCollider);
+    EXPECT_FALSE(mgr->GameRunning);
+    EXPECT_TRUE(Poses().GetBool("FallingBackwards"));
+    EXPECT_EQ(camera->extraOffset, Vec3(0, 0, -4.5f));
+    EXPECT_EQ(HeavyImpacts(), heavy + 2);  // the failure's and the hit's
+    RunGameSeconds(0.5);
+    EXPECT_NEAR(Poses().GetTransform().LocalPosition().z, -2, 1e-4f);
+    RunGameSeconds(1.6);
+    EXPECT_EQ(journal, (Journal{"failed"}));  // the fail dialog 2 s after the hit
+
+    // The level has ended: another pole changes nothing, a jump pad still launches.
+    controller->OnVolumeEnter(poleCollider);
+    EXPECT_EQ(camera->extraOffset, Vec3(0, 0, -4.5f));
+    EXPECT_EQ(HeavyImpacts(), heavy + 2);
+    const Vec3 before = PlayerPosition();
+    controller->OnVolumeEnter(padCollider);
+    EXPECT_EQ(HeavyImpacts(), heavy + 3);
+    RunGameSeconds(1.1);
+    EXPECT_NEAR(PlayerPosition().y - before.y, 20, 1e-3f);
+    EXPECT_NEAR(PlayerPosition().z - before.z, controller->ForwardSpeed, 1e-3f);
+}
+
+}  // namespace
