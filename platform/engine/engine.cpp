@@ -1,11 +1,12 @@
 #include "platform/engine/engine.h"
 
-#include "platform/time/time.h"
-
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "platform/core/run_state.h"
+#include "platform/device/debug_log.h"
+#include "platform/time/time.h"
 #include "platform/tween/tween_engine.h"
 
 namespace {
@@ -139,8 +140,22 @@ void Engine::Tick(float realDelta) {
 }
 
 void Engine::RunFixedSteps() {
-    fixedAccumulator += Time::deltaTime;
     const double step = Time::FixedDeltaTime();
+    // Game time this frame may cover without passing the step cap; the rest is dropped from the
+    // frame's game delta (and from game time), so everything on game time slows alike.
+    const double room = kMaxStepsPerFrame * step - fixedAccumulator + 1e-9;
+    if (Time::deltaTime > room) {
+        const double dropped = Time::deltaTime - room;
+        Time::deltaTime = static_cast<float>(room);
+        Time::gameTime -= dropped;
+        if (!stepCapBiting)
+            DebugLog::Warning("Engine: a frame needed more than " + std::to_string(kMaxStepsPerFrame) +
+                              " physics steps; game time slows down until frames catch up");
+        stepCapBiting = true;
+    } else {
+        stepCapBiting = false;
+    }
+    fixedAccumulator += Time::deltaTime;
     // Game time as the steps see it runs behind the frame's, as one step follows another.
     const double frameEnd = Time::gameTime;
     Time::inFixedStep = true;

@@ -64,6 +64,10 @@ class Engine {
     bool RunUntil(const std::function<bool()>& pred, int maxFrames);
 
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+    /// The most fixed steps one frame runs. A frame that would need more (a slow frame, a high
+    /// time scale) runs this many and lets game time fall behind by the rest, so a slow frame
+    /// slows the game instead of making the next frame slower still.
+    static constexpr int kMaxStepsPerFrame = 10;
 
   private:
     void Tick(float realDelta);
@@ -84,7 +88,8 @@ class Engine {
     std::unique_ptr<TweenEngine> tweens;
     CurrentTweensScope tweensInstalled;  // CurrentTweens() answers ours while we exist
     double fixedAccumulator = 0;
-    uint64_t passCount = 0;  // numbers the frame walks, see Scene::RunUpdates
+    bool stepCapBiting = false;  // the step cap bit last frame: log only when it starts
+    uint64_t passCount = 0;      // numbers the frame walks, see Scene::RunUpdates
     Engine* previous = nullptr;
     uint64_t serial;
 };

@@ -109,10 +109,12 @@ TEST(FrameLoop, TimeScaleStretchesGameTimeAndFixedSteps) {
     EXPECT_EQ(steps, 8);  // 1/6 s of game time holds eight 1/50 s steps
     EXPECT_NEAR(Time::GameTime(), 1.0f / 6, 1e-5);
     EXPECT_NEAR(Time::RealTime(), 1.0f / 60, 1e-6);
-    // A long stall advances game time by at most a third of a second.
+    // A long stall advances game time by at most what the step cap lets one frame run.
     Time::SetTimeScale(1);
+    steps = 0;
     engine.RunFrame(5.0f);
-    EXPECT_NEAR(Time::DeltaTime(), Time::MaxDeltaTime(), 1e-6);
+    EXPECT_EQ(steps, Engine::kMaxStepsPerFrame);
+    EXPECT_LT(Time::DeltaTime(), Engine::kMaxStepsPerFrame * Time::FixedDeltaTime() + 1e-6);
     EXPECT_EQ(Time::FrameCount(), 2);
 }
 
