@@ -31,6 +31,7 @@ enum Freeze : uint8_t {
 
 class RigidBody : public Component {
   public:
+    using Kinds = ComponentKinds<RigidBody>;
     RigidBody() = default;
     ~RigidBody() override;
 
