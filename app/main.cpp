@@ -163,7 +163,9 @@ int main(int argc, char** argv) {
             window = GameWindow::Open(engine, WindowOptions{}, opt.renderHeight, error);
             if (!window) {
                 if (!opt.headlessFallback || opt.screenshot) {
-                    std::fprintf(stderr, "upfloat: %s\n", error.c_str());
+                    std::fprintf(stderr,
+                                 "upfloat: cannot open the window: %s (--headless runs without one)\n",
+                                 error.c_str());
                     AudioSystem::Shutdown();
                     PlayerStore::Install(nullptr);
                     return EXIT_FAILURE;
