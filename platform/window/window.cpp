@@ -4,7 +4,16 @@
 
 #include "platform/window/letterbox.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+#if defined(__SANITIZE_ADDRESS__)
+    // GL drivers (Mesa's among them) keep what they allocate as they load and make a context
+    // for the life of the process; the leak checker is told to look away while they do.
+    __lsan::ScopedDisabler driverAllocations;
+#endif
     std::unique_ptr<Window> w(new Window());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video driver: ") + SDL_GetError();
