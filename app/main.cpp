@@ -24,7 +24,10 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/resources/resources.h"
+#include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
+#include "platform/time/time.h"
+#include "platform/window/game_window.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ struct Options {
     std::optional<uint64_t> seed;
     bool quiet = false;
     bool dev = false;
+    std::optional<std::string> screenshot;
+    int renderHeight = 0;
+    bool headlessFallback = false;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -94,7 +100,8 @@ uint64_t ClockSeed() {
 int main(int argc, char** argv) {
     Options opt;
     CLI::App cli{"Upfloat: float a character on a cluster of balloons along a short course."};
-    cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
+    CLI::Option* headlessFlag =
+        cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
     cli.add_option("--data-dir", opt.dataDir,
                    "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
                    "~/.local/share/upfloat)");
@@ -105,6 +112,16 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
     cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
+    cli.add_option(
+           "--screenshot", opt.screenshot,
+           "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
+           "are then a fixed 1/60 s")
+        ->type_name("FILE")
+        ->excludes(headlessFlag);
+    cli.add_option("--render-height", opt.renderHeight,
+                   "Pixels high the game renders at, 9:16 (default: the window's own)")
+        ->check(CLI::Range(16, 4320));
+    cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
         cli.add_option(
@@ -133,12 +150,7 @@ int main(int argc, char** argv) {
     PlayerStore::Install(PlayerStore::Open(dataFlag));
     AnalyticsMgr::DataDirFlag = dataFlag;
 
-    if (!opt.headless) {
-        // The window, its renderer and touch input arrive with the gameplay; until then the
-        // game runs its managers headless, with sound when a device is there.
-        DebugLog::Log("window mode is not available yet; running headless");
-        AudioSystem::Install(std::make_unique<SdlAudioDevice>());
-    }
+    if (!opt.headless) AudioSystem::Install(std::make_unique<SdlAudioDevice>());
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -146,18 +158,61 @@ int main(int argc, char** argv) {
     long long ran = 0;
     {
         Engine engine;
+        // The window comes before other input work: the engine's input reads SDL's events first.
+        std::unique_ptr<GameWindow> window;
+        if (!opt.headless) {
+            std::string error;
+            window = GameWindow::Open(engine, WindowOptions{}, opt.renderHeight, error);
+            if (!window) {
+                if (!opt.headlessFallback || opt.screenshot) {
+                    std::fprintf(stderr,
+                                 "upfloat: cannot open the window: %s (--headless runs without one)\n",
+                                 error.c_str());
+                    AudioSystem::Shutdown();
+                    PlayerStore::Install(nullptr);
+                    return EXIT_FAILURE;
+                }
+                DebugLog::Warning("no window (" + error + "); running headless");
+                AudioSystem::Install(nullptr);
+            }
+        }
         RegisterContent(engine);
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
-        engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
+        if (window)
+            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
+        else
+            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
-        DebugLog::Log("running headless with seed " + std::to_string(seed));
-        while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
-            engine.RunFrame(Engine::kHeadlessFrame);
-            ++ran;
+        if (window) {
+            DebugLog::Log("running in a window with seed " + std::to_string(seed));
+            WindowRunOptions run;
+            run.frames = opt.frames;
+            if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
+            if (const auto folder = DataFolder::Locate(dataFlag))
+                run.screenshotFolder = *folder / "screenshots";
+            run.developer = opt.dev;
+            run.stop = [] { return stopRequested != 0; };
+            std::string error;
+            const std::optional<long long> frames = window->Run(run, error);
+            if (!frames) {
+                std::fprintf(stderr, "upfloat: %s\n", error.c_str());
+                window.reset();
+                AudioSystem::Shutdown();
+                PlayerStore::Get().Flush();
+                PlayerStore::Install(nullptr);
+                return EXIT_FAILURE;
+            }
+            ran = *frames;
+        } else {
+            DebugLog::Log("running headless with seed " + std::to_string(seed));
+            while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+                engine.RunFrame(Engine::kHeadlessFrame);
+                ++ran;
+            }
         }
     }
     AudioSystem::Shutdown();

@@ -39,6 +39,8 @@ class AudioDevice {
     /// Keeps the device's thread out of the mixer between Lock and Unlock.
     virtual void Lock() {}
     virtual void Unlock() {}
+    /// Holds the output while the game is away (window without focus) and lets it go on.
+    virtual void SetPaused(bool) {}
     /// Called on the main thread for every sound that starts.
     virtual void NoteStart(const AudioStart&) {}
     virtual std::string Error() const { return {}; }

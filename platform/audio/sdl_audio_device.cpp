@@ -46,6 +46,10 @@ bool SdlAudioDevice::Open(AudioMixer& target) {
     return true;
 }
 
+void SdlAudioDevice::SetPaused(bool paused) {
+    if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
+
 void SdlAudioDevice::Close() {
     if (device != 0) {
         SDL_CloseAudioDevice(device);  // waits for a running callback to return

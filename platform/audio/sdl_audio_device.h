@@ -22,6 +22,7 @@ class SdlAudioDevice : public AudioDevice {
     bool PullsAudio() const override { return true; }
     void Lock() override;
     void Unlock() override;
+    void SetPaused(bool paused) override;
     std::string Error() const override { return error; }
 
   private:

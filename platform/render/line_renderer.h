@@ -1,6 +1,6 @@
 #pragma once
-// A straight line between two points, with a width and a colour. Data only for now; the render
-// back end draws it.
+// A straight line between two points, with a width and a colour, drawn as a band that faces the
+// camera.
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
-// A generated mesh drawn with a shared material. Data only for now; the render back end builds
-// and draws the geometry.
+// A generated mesh drawn with a shared material; the renderer (platform/render/scene_renderer.h)
+// draws every mesh of one kind and material in one instanced call.
 //
 // Colours are read by property name. The material is shared by every renderer that uses it, so
 // a colour set on one renderer is an override kept on that renderer only; a property without an
@@ -44,6 +44,15 @@ class MeshRenderer : public Component {
     /// The base colour as drawn: the override of "_BaseColor", else the material's.
     Rgba Color() const { return GetColor(BASE_COLOR); }
 
+    /// A soft dark disc on the ground under the object (the ground is the plane y = groundHeight),
+    /// about as wide as the object, fading as the object rises.
+    bool CastsBlobShadow() const { return blobShadow; }
+    void SetBlobShadow(bool on, float groundHeight = 0) {
+        blobShadow = on;
+        shadowGround = groundHeight;
+    }
+    float BlobShadowGround() const { return shadowGround; }
+
   private:
     struct Override {
         std::string property;
@@ -52,4 +61,6 @@ class MeshRenderer : public Component {
     MeshKind kind = MeshKind::Box;
     std::shared_ptr<Material> material;
     std::vector<Override> overrides;
+    bool blobShadow = false;
+    float shadowGround = 0;
 };

@@ -1,0 +1,575 @@
+#include "platform/render/gl/gl_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "platform/render/gl/gl_program.h"
+#include "platform/render/mesh_geometry.h"
+
+namespace {
+
+const char* const MESH_VS = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_model0;
+layout(location = 3) in vec4 a_model1;
+layout(location = 4) in vec4 a_model2;
+layout(location = 5) in vec4 a_model3;
+layout(location = 6) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec3 v_normal;
+out vec4 v_color;
+out vec3 v_world;
+out float v_radial;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    // For a placement of translation, rotation and scale, the normal's matrix is the rotation
+    // over the scale: the model's 3x3 times the normal divided by the squared scale.
+    mat3 m = mat3(model);
+    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
+    v_normal = m * (a_normal / s2);
+    v_color = a_color;
+    v_world = world.xyz;
+    v_radial = length(a_position.xz) * 2.0;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const MESH_FS = R"(#version 300 es
+precision highp float;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform vec3 u_eye;
+uniform int u_mode;
+in vec3 v_normal;
+in vec4 v_color;
+in vec3 v_world;
+in float v_radial;
+out vec4 o_color;
+void main() {
+    if (u_mode == 1) {
+        o_color = vec4(v_color.rgb, v_color.a * (1.0 - smoothstep(0.25, 1.0, v_radial)));
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 rgb = v_color.rgb * (u_ambient + u_lightColor * max(dot(n, u_toLight), 0.0));
+    float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    o_color = vec4(mix(rgb, u_fogColor, fog), v_color.a);
+}
+)";
+
+const char* const BAND_VS = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_color = a_color;
+    v_world = a_position;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const BAND_FS = R"(#version 300 es
+precision highp float;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform vec3 u_eye;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+void main() {
+    float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    o_color = vec4(mix(v_color.rgb, u_fogColor, fog), v_color.a);
+}
+)";
+
+const char* const BILLBOARD_VS = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_centerSize;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec4 v_color;
+out vec2 v_corner;
+void main() {
+    vec3 world = a_centerSize.xyz + (u_right * a_corner.x + u_up * a_corner.y) * a_centerSize.w;
+    v_color = a_color;
+    v_corner = a_corner * 2.0;
+    gl_Position = u_viewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const BILLBOARD_FS = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_corner;
+out vec4 o_color;
+void main() {
+    float edge = 1.0 - smoothstep(0.6, 1.0, length(v_corner));
+    if (edge <= 0.0) discard;
+    o_color = vec4(v_color.rgb, v_color.a * edge);
+}
+)";
+
+const char* const UI_VS = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_size;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_position / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UI_FS = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+};
+
+struct UiVertex {
+    float x, y, u, v;
+    Rgba color;
+};
+
+const char* ErrorName(GLenum e) {
+    switch (e) {
+        case GL_INVALID_ENUM:
+            return "invalid enum";
+        case GL_INVALID_VALUE:
+            return "invalid value";
+        case GL_INVALID_OPERATION:
+            return "invalid operation";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "invalid framebuffer operation";
+        case GL_OUT_OF_MEMORY:
+            return "out of memory";
+        default:
+            return "unknown error";
+    }
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GlProgram mesh, band, billboard, ui;
+    std::array<GpuMesh, 7> meshes{};  // the six kinds, then the shadow disc
+    GLuint instanceBuffer = 0;
+    GLuint bandVao = 0, bandBuffer = 0;
+    GLuint billboardVao = 0, cornerBuffer = 0, billboardBuffer = 0;
+    GLuint uiVao = 0, uiBuffer = 0;
+    GLuint whiteTexture = 0;
+    GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
+    std::vector<UiVertex> uiVertices;
+    std::vector<float> billboardData;
+    RenderStats* stats = nullptr;
+
+    void CountDraw() { ++stats->drawCalls; }
+
+    GpuMesh Upload(const MeshGeometry& g) {
+        GpuMesh m;
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(MeshVertex)),
+                     g.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &m.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint16_t)),
+                     g.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(g.indices.size());
+        for (GLuint a = 2; a <= 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        return m;
+    }
+
+    // Points the instance attributes of the bound mesh at instances [first, ...) of the buffer.
+    static void PointInstances(uint32_t first) {
+        const size_t base = static_cast<size_t>(first) * sizeof(MeshInstance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 16));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+    }
+
+    void DrawInstances(const GpuMesh& m, const std::vector<MeshInstance>& list, uint32_t first,
+                       uint32_t count) {
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count));
+        CountDraw();
+        (void)list;
+    }
+
+    void Upload(GLuint buffer, const void* data, size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        // Orphan the old store so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+};
+
+GlRenderer::~GlRenderer() {
+    if (!impl) return;
+    for (GpuMesh& m : impl->meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    const GLuint buffers[] = {impl->instanceBuffer, impl->bandBuffer, impl->cornerBuffer,
+                              impl->billboardBuffer, impl->uiBuffer};
+    glDeleteBuffers(5, buffers);
+    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao};
+    glDeleteVertexArrays(3, arrays);
+    glDeleteTextures(1, &impl->whiteTexture);
+    glDeleteTextures(1, &impl->colorTexture);
+    glDeleteRenderbuffers(1, &impl->depthBuffer);
+    glDeleteFramebuffers(1, &impl->framebuffer);
+}
+
+const char* GlRenderer::MeshVertexSource() {
+    return MESH_VS;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->impl = std::make_unique<Impl>();
+    Impl& g = *r->impl;
+    g.stats = &r->stats;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto build = [&](GlProgram& out, const char* name, const char* vs, const char* fs) {
+        auto p = GlProgram::Build(name, vs, fs, error);
+        if (!p) return false;
+        out = std::move(*p);
+        return true;
+    };
+    if (!build(g.mesh, "mesh", MESH_VS, MESH_FS) || !build(g.band, "band", BAND_VS, BAND_FS) ||
+        !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS))
+        return nullptr;
+
+    glGenBuffers(1, &g.instanceBuffer);
+    constexpr MeshKind kinds[] = {MeshKind::Box,     MeshKind::Sphere, MeshKind::Cylinder,
+                                  MeshKind::Capsule, MeshKind::Plane,  MeshKind::Cone};
+    for (MeshKind k : kinds) g.meshes[static_cast<size_t>(k)] = g.Upload(BuildMeshGeometry(k));
+    g.meshes[6] = g.Upload(BuildDiscGeometry());
+
+    glGenVertexArrays(1, &g.bandVao);
+    glBindVertexArray(g.bandVao);
+    glGenBuffers(1, &g.bandBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.bandBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+
+    glGenVertexArrays(1, &g.billboardVao);
+    glBindVertexArray(g.billboardVao);
+    glGenBuffers(1, &g.cornerBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.cornerBuffer);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &g.billboardBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.billboardBuffer);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &g.uiVao);
+    glBindVertexArray(g.uiVao);
+    glGenBuffers(1, &g.uiBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    g.whiteTexture = r->CreateTexture(1, 1, white);
+
+    if (!r->SetResolution(width, height, error)) return nullptr;
+    if (std::string e = r->TakeError("setting up the renderer"); !e.empty()) {
+        error = e;
+        return nullptr;
+    }
+    return r;
+}
+
+bool GlRenderer::SetResolution(int w, int h, std::string& error) {
+    w = w < 1 ? 1 : w;
+    h = h < 1 ? 1 : h;
+    if (w == width && h == height && impl->framebuffer != 0) return true;
+    Impl& g = *impl;
+    if (g.framebuffer == 0) {
+        glGenFramebuffers(1, &g.framebuffer);
+        glGenTextures(1, &g.colorTexture);
+        glGenRenderbuffers(1, &g.depthBuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.colorTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.colorTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depthBuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the render target of %dx%d cannot be made (framebuffer status 0x%x)", w, h, status);
+        error = text;
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDrawList& uiList) {
+    Impl& g = *impl;
+    stats = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(s.skyColor.r, s.skyColor.g, s.skyColor.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (list.hasCamera) {
+        const Vec3 toLight = (s.lightDirection * -1).Normalized();
+        const float fogScale = s.fogEnd > s.fogStart ? 1 / (s.fogEnd - s.fogStart) : 0;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Our triangles wind so their cross product points out, and the view looks along +z
+        // with x right and y up: seen from outside they turn clockwise on the screen.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+
+        glUseProgram(g.mesh.Id());
+        glUniformMatrix4fv(g.mesh.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+        glUniform3f(g.mesh.Uniform("u_toLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(g.mesh.Uniform("u_lightColor"), s.lightColor.r, s.lightColor.g, s.lightColor.b);
+        glUniform3f(g.mesh.Uniform("u_ambient"), s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
+        glUniform3f(g.mesh.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        glUniform2f(g.mesh.Uniform("u_fog"), s.fogStart, fogScale);
+        glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                    list.cameraPosition.z);
+        const GLint mode = g.mesh.Uniform("u_mode");
+        glUniform1i(mode, 0);
+
+        g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
+        for (size_t i = 0; i < list.opaqueBatches; ++i) {
+            const MeshBatch& b = list.batches[i];
+            g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
+            stats.meshInstances += static_cast<int>(b.count);
+        }
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+
+        // The instance buffer holds the meshes' instances; shadows get a pass of their own data.
+        if (!list.shadows.empty()) {
+            glUniform1i(mode, 1);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -1);
+            g.Upload(g.instanceBuffer, list.shadows.data(), list.shadows.size() * sizeof(MeshInstance));
+            g.DrawInstances(g.meshes[6], list.shadows, 0, static_cast<uint32_t>(list.shadows.size()));
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glUniform1i(mode, 0);
+            g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
+        }
+
+        if (!list.bands.empty()) {
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.band.Id());
+            glUniformMatrix4fv(g.band.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+            glUniform3f(g.band.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+            glUniform2f(g.band.Uniform("u_fog"), s.fogStart, fogScale);
+            glUniform3f(g.band.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                        list.cameraPosition.z);
+            glBindVertexArray(g.bandVao);
+            g.Upload(g.bandBuffer, list.bands.data(), list.bands.size() * sizeof(ColorVertex));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.bands.size()));
+            g.CountDraw();
+            glEnable(GL_CULL_FACE);
+        }
+
+        if (list.batches.size() > list.opaqueBatches) {
+            glUseProgram(g.mesh.Id());
+            for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
+                const MeshBatch& b = list.batches[i];
+                g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
+                stats.meshInstances += static_cast<int>(b.count);
+            }
+        }
+
+        if (!list.billboards.empty()) {
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.billboard.Id());
+            glUniformMatrix4fv(g.billboard.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+            glUniform3f(g.billboard.Uniform("u_right"), list.cameraRight.x, list.cameraRight.y,
+                        list.cameraRight.z);
+            glUniform3f(g.billboard.Uniform("u_up"), list.cameraUp.x, list.cameraUp.y, list.cameraUp.z);
+            g.billboardData.clear();
+            for (const Billboard& b : list.billboards)
+                g.billboardData.insert(g.billboardData.end(), {b.center.x, b.center.y, b.center.z, b.size,
+                                                               b.color.r, b.color.g, b.color.b, b.color.a});
+            glBindVertexArray(g.billboardVao);
+            g.Upload(g.billboardBuffer, g.billboardData.data(), g.billboardData.size() * sizeof(float));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
+            g.CountDraw();
+        }
+
+        if (worldOverlay) worldOverlay(list);
+        glDepthMask(GL_TRUE);
+    }
+
+    if (!uiList.quads.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(g.ui.Id());
+        glUniform2f(g.ui.Uniform("u_size"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(g.ui.Uniform("u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        g.uiVertices.clear();
+        for (const UiQuad& q : uiList.quads) {
+            const UiVertex a{q.min.x, q.min.y, q.uvMin.x, q.uvMax.y, q.color},
+                b{q.max.x, q.min.y, q.uvMax.x, q.uvMax.y, q.color},
+                c{q.max.x, q.max.y, q.uvMax.x, q.uvMin.y, q.color},
+                d{q.min.x, q.max.y, q.uvMin.x, q.uvMin.y, q.color};
+            g.uiVertices.insert(g.uiVertices.end(), {a, b, c, a, c, d});
+        }
+        glBindVertexArray(g.uiVao);
+        g.Upload(g.uiBuffer, g.uiVertices.data(), g.uiVertices.size() * sizeof(UiVertex));
+        // One draw per run of quads on one texture, in the order given.
+        size_t start = 0;
+        for (size_t i = 1; i <= uiList.quads.size(); ++i) {
+            if (i < uiList.quads.size() && uiList.quads[i].texture == uiList.quads[start].texture) continue;
+            const uint32_t tex = uiList.quads[start].texture;
+            glBindTexture(GL_TEXTURE_2D, tex != 0 ? tex : g.whiteTexture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
+            g.CountDraw();
+            start = i;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Present(int x, int y, int w, int h, int drawableW, int drawableH) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl->framebuffer);
+    glBlitFramebuffer(0, 0, width, height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels() const {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL reads bottom row first; images are kept top row first.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::copy(a, a + row, swap.begin());
+        std::copy(b, b + row, a);
+        std::copy(swap.begin(), swap.end(), b);
+    }
+    return pixels;
+}
+
+std::string GlRenderer::TakeError(const char* stage) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return {};
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "GL error 0x%x (%s) while %s", e, ErrorName(e), stage);
+    return text;
+}
+
+uint32_t GlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
+    if (w < 1 || h < 1 || rgba == nullptr) return 0;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+void GlRenderer::DeleteTexture(uint32_t texture) {
+    if (texture != 0 && texture != impl->whiteTexture) glDeleteTextures(1, &texture);
+}

@@ -1,0 +1,216 @@
+#include "platform/window/game_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "platform/audio/audio_system.h"
+#include "platform/device/debug_log.h"
+#include "platform/device/screen.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/store/player_store.h"
+
+GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
+
+GameWindow::~GameWindow() {
+    // The renderer's GL objects go while the context (owned by the window) still exists.
+    sceneRenderer.reset();
+    renderer.reset();
+    input.reset();
+    window.reset();
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions& options, int renderHeight,
+                                             std::string& error) {
+    std::unique_ptr<GameWindow> g(new GameWindow(engine));
+    g->renderHeight = renderHeight > 0 ? renderHeight : 0;
+    g->window = Window::Open(options, error);
+    if (!g->window) return nullptr;
+    const Vec2 drawable = g->window->DrawableSize();
+    const PixelRect box = Letterbox(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+    const int h = g->renderHeight > 0 ? g->renderHeight : box.height;
+    g->renderer = GlRenderer::Create(h * kGameAspectWidth / kGameAspectHeight, h, error);
+    if (!g->renderer) return nullptr;
+    g->sceneRenderer = std::make_unique<SceneRenderer>(engine, *g->renderer);
+    g->input = std::make_unique<Input>(engine);
+    g->sdlInput = &g->input->UseSource<SdlInput>();
+    g->Resized();
+    return g;
+}
+
+void GameWindow::Resized() {
+    const Vec2 drawable = window->DrawableSize();
+    box = Letterbox(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+    const int h = renderHeight > 0 ? renderHeight : box.height;
+    const int w = std::max(1, h * kGameAspectWidth / kGameAspectHeight);
+    std::string error;
+    if (!renderer->SetResolution(w, h, error)) DebugLog::Error("renderer: " + error);
+    Screen::SetSize(renderer->Width(), renderer->Height());
+    // Pointer events are moved into the letterboxed area before the input reads them, so the
+    // input sees the game's area (in window units) and its pixels (the render resolution).
+    const Vec2 size = window->Size();
+    const float unitsPerPixel = drawable.x > 0 ? size.x / drawable.x : 1;
+    sdlInput->SetWindowSize({box.width * unitsPerPixel, box.height * unitsPerPixel},
+                            {static_cast<float>(renderer->Width()), static_cast<float>(renderer->Height())});
+}
+
+void GameWindow::SetPaused(bool paused) {
+    AudioSystem::Current().Device().SetPaused(paused);
+    if (paused) {
+        // The player may not come back: what they did is put on the disk now.
+        PlayerStore::Get().Flush();
+        DebugLog::Log("game paused: the window lost the focus");
+    } else {
+        DebugLog::Log("game resumed");
+    }
+}
+
+void GameWindow::HandleEvent(const SDL_Event& event) {
+    const Vec2 size = window->Size();
+    const Vec2 drawable = window->DrawableSize();
+    const float unitsPerPixel = drawable.x > 0 ? size.x / drawable.x : 1;
+    // The letterboxed area in window units, from the top left.
+    const float left = static_cast<float>(box.x) * unitsPerPixel;
+    const float top = (drawable.y - static_cast<float>(box.y + box.height)) * unitsPerPixel;
+    const float boxW = std::max(1.0f, static_cast<float>(box.width) * unitsPerPixel);
+    const float boxH = std::max(1.0f, static_cast<float>(box.height) * unitsPerPixel);
+    SDL_Event e = event;
+    switch (e.type) {
+        case SDL_QUIT:
+            closeRequested = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    pause.SetFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    pause.SetFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    pause.SetMinimized(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    pause.SetMinimized(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    Resized();
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            e.button.x -= static_cast<Sint32>(std::lround(left));
+            e.button.y -= static_cast<Sint32>(std::lround(top));
+            break;
+        case SDL_MOUSEMOTION:
+            e.motion.x -= static_cast<Sint32>(std::lround(left));
+            e.motion.y -= static_cast<Sint32>(std::lround(top));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            e.tfinger.x = (e.tfinger.x * size.x - left) / boxW;
+            e.tfinger.y = (e.tfinger.y * size.y - top) / boxH;
+            e.tfinger.dx = e.tfinger.dx * size.x / boxW;
+            e.tfinger.dy = e.tfinger.dy * size.y / boxH;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F5 && e.key.repeat == 0 && developer) screenshotRequested = true;
+            break;
+        default:
+            break;
+    }
+    sdlInput->Feed(e);
+}
+
+void GameWindow::Present() {
+    const Vec2 drawable = window->DrawableSize();
+    renderer->Present(box.x, box.y, box.width, box.height, static_cast<int>(drawable.x),
+                      static_cast<int>(drawable.y));
+    window->Swap();
+}
+
+bool GameWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
+    return WritePng(path, renderer->Width(), renderer->Height(), renderer->ReadPixels(), error);
+}
+
+std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    developer = options.developer;
+    const long long lastFrame = options.screenshot ? std::max(options.frames, 1LL) : options.frames;
+    long long ran = 0;
+    auto last = Clock::now();
+    while (!closeRequested && (lastFrame == 0 || ran < lastFrame)) {
+        if (options.stop && options.stop()) break;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        if (closeRequested) break;
+        if (pause.Paused()) {
+            // Nothing runs while the player is away; the picture stays as it was.
+            Present();
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();
+            continue;
+        }
+        const auto frameStart = Clock::now();
+        float delta = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        if (options.screenshot) delta = 1.0f / 60.0f;
+        engine.RunFrame(delta);
+        ++ran;
+        if (!sceneRenderer->Error().empty()) {
+            error = "renderer: " + sceneRenderer->Error();
+            return std::nullopt;
+        }
+        if (screenshotRequested && options.screenshotFolder.empty()) {
+            screenshotRequested = false;
+            DebugLog::Warning("screenshot: no data folder to write it in");
+        } else if (screenshotRequested) {
+            screenshotRequested = false;
+            std::error_code ec;
+            std::filesystem::create_directories(options.screenshotFolder, ec);
+            const auto path =
+                NextScreenshotPath(options.screenshotFolder, renderer->Width(), renderer->Height());
+            std::string why;
+            if (SaveScreenshot(path, why))
+                DebugLog::Log("screenshot written to " + path.string());
+            else
+                DebugLog::Warning("screenshot: " + why);
+        }
+        if (options.screenshot && ran == lastFrame) {
+            if (!SaveScreenshot(*options.screenshot, error)) return std::nullopt;
+            break;
+        }
+        Present();
+        if (std::string e = renderer->TakeError("showing a frame"); !e.empty()) {
+            error = "renderer: " + e;
+            return std::nullopt;
+        }
+        // Without vsync the loop keeps the frame rate by waiting out the rest of the frame.
+        if (!window->VSync() && !options.screenshot) {
+            const int fps = Screen::TargetFrameRate() > 0 ? Screen::TargetFrameRate() : 60;
+            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return ran;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Window mode: the window, the renderer drawing the engine's scenes into it, and SDL's mouse,
+// touch and keys feeding the engine's input. Run() is the frame loop: events, one engine frame
+// with the real time that passed, the picture shown letterboxed, paced to the frame rate.
+//
+// - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
+//   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
+// - Away: while the window has no focus or is minimised, no frame runs (game time and sound
+//   hold, the last picture stays); the store is flushed as the pause begins.
+// - Close: the window's close ends Run() with success.
+// - Pictures: F5 in developer mode writes "screenshot (WxH) N.png" into the screenshot folder;
+//   a screenshot file in the options is written after the last frame, and the run uses fixed
+//   1/60 s frames so the picture repeats.
+// - Errors: a GL error ends the run with one line and a failure.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/window/focus_pause.h"
+#include "platform/window/letterbox.h"
+#include "platform/window/window.h"
+
+class Engine;
+class GlRenderer;
+class SceneRenderer;
+class Input;
+class SdlInput;
+union SDL_Event;
+
+struct WindowRunOptions {
+    /// Stop after this many frames (0: until the window closes or stop() says so).
+    long long frames = 0;
+    /// Written after frame `frames` (at least 1), then the run ends.
+    std::optional<std::filesystem::path> screenshot;
+    /// Where F5 writes in developer mode.
+    std::filesystem::path screenshotFolder;
+    bool developer = false;
+    /// Asked once a frame; true ends the run (a signal).
+    std::function<bool()> stop;
+};
+
+class GameWindow {
+  public:
+    /// Opens the window, the renderer and the input of engine. Make it before other work is
+    /// attached to the engine's Input phase, and let it die before the engine. On failure
+    /// returns null with error set to one line.
+    static std::unique_ptr<GameWindow> Open(Engine& engine, const WindowOptions& options, int renderHeight,
+                                            std::string& error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// The frame loop; returns the number of frames run, or nothing after an error (error
+    /// set to one line).
+    std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
+
+    /// Handles one SDL event as the loop does (tests feed events through it).
+    void HandleEvent(const SDL_Event& event);
+    /// Follows the window's current size: letterbox, render resolution, Screen, input.
+    void Resized();
+
+    SceneRenderer& Scenes() { return *sceneRenderer; }
+    GlRenderer& Renderer() { return *renderer; }
+    Window& GetWindow() { return *window; }
+    bool Paused() const { return pause.Paused(); }
+    bool CloseRequested() const { return closeRequested; }
+    const PixelRect& Box() const { return box; }
+
+  private:
+    explicit GameWindow(Engine& engine);
+    void SetPaused(bool paused);
+    void Present();
+    bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
+
+    Engine& engine;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<Input> input;
+    SdlInput* sdlInput = nullptr;  // owned by input
+    FocusPause pause;
+    PixelRect box;
+    int renderHeight = 0;
+    bool closeRequested = false;
+    bool screenshotRequested = false;
+    bool developer = false;
+};

@@ -1,0 +1,159 @@
+// The window on SDL's offscreen driver: pausing while away, closing, pointer positions in the
+// game's pixels, and pictures.
+
+#include "platform/window/game_window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/audio/audio_system.h"
+#include "platform/device/screen.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/player_store.h"
+#include "platform/time/time.h"
+#include "support/gl_context.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A memory store that counts its flushes.
+struct CountingStore : KeyValueStore {
+    int* flushes;
+    MemoryStore inner;
+    explicit CountingStore(int* f) : flushes(f) {}
+    int32_t GetInt(std::string_view k, int32_t d) override { return inner.GetInt(k, d); }
+    bool SetInt(std::string_view k, int32_t v) override { return inner.SetInt(k, v); }
+    float GetFloat(std::string_view k, float d) override { return inner.GetFloat(k, d); }
+    bool SetFloat(std::string_view k, float v) override { return inner.SetFloat(k, v); }
+    std::string GetString(std::string_view k, std::string_view d) override { return inner.GetString(k, d); }
+    bool SetString(std::string_view k, std::string_view v) override { return inner.SetString(k, v); }
+    bool HasKey(std::string_view k) override { return inner.HasKey(k); }
+    bool DeleteKey(std::string_view k) override { return inner.DeleteKey(k); }
+    bool DeleteAll() override { return inner.DeleteAll(); }
+    bool Flush() override {
+        ++*flushes;
+        return true;
+    }
+};
+
+struct PauseRecordingDevice : SilentAudioDevice {
+    std::vector<bool>* record;
+    explicit PauseRecordingDevice(std::vector<bool>* r) : record(r) {}
+    void SetPaused(bool paused) override { record->push_back(paused); }
+};
+
+SDL_Event WindowEvent(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+struct GameWindowTest : ::testing::Test {
+    void SetUp() override {
+        UPFLOAT_REQUIRE_GL();
+        PlayerStore::Install(std::make_unique<CountingStore>(&flushes));
+        AudioSystem::Install(std::make_unique<PauseRecordingDevice>(&audioPauses));
+        engine = std::make_unique<Engine>();
+        std::string error;
+        window = GameWindow::Open(*engine, {"test", {180, 320}, false, true}, 0, error);
+        ASSERT_TRUE(window) << error;
+    }
+    void TearDown() override {
+        window.reset();
+        engine.reset();
+        AudioSystem::Shutdown();
+        PlayerStore::Install(nullptr);
+        Screen::ResetForTest();
+    }
+    int flushes = 0;
+    std::vector<bool> audioPauses;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<GameWindow> window;
+};
+
+TEST_F(GameWindowTest, AwayPausesSoundAndGameTimeAndFlushesTheStoreOnce) {
+    WindowRunOptions run;
+    run.frames = 3;
+    std::string error;
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    const double before = Time::GameTimePrecise();
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(window->Paused());
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(audioPauses, std::vector<bool>{true});
+    // While away no frame runs: a bounded run ends on its stop signal with nothing run.
+    int asked = 0;
+    run.stop = [&] { return ++asked > 3; };
+    ASSERT_EQ(window->Run(run, error), 0) << error;
+    EXPECT_EQ(Time::GameTimePrecise(), before);
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(window->Paused());
+    EXPECT_EQ(audioPauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GameWindowTest, ClosingTheWindowEndsTheRunCleanly) {
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    WindowRunOptions run;
+    std::string error;
+    EXPECT_EQ(window->Run(run, error), 0);
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(GameWindowTest, PointerPositionsAreTheGamesPixelsInsideTheLetterbox) {
+    // Landscape: bars either side of the game.
+    SDL_SetWindowSize(window->GetWindow().Native(), 640, 320);
+    window->Resized();
+    const PixelRect box = window->Box();
+    ASSERT_EQ(box.height, 320);
+    ASSERT_EQ(Screen::Height(), 320);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = box.x + box.width / 4;
+    e.button.y = 80;
+    window->HandleEvent(e);
+    engine->RunFrame(1.0f / 60);
+    const Vec2 p = Input::Current().MousePosition();
+    EXPECT_NEAR(p.x, Screen::Width() / 4.0f, 1.0f);
+    EXPECT_NEAR(p.y, 80, 1.0f);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+}
+
+TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndOnF5InDeveloperMode) {
+    TempDir dir;
+    WindowRunOptions run;
+    run.frames = 2;
+    run.screenshot = dir.Path() / "shot.png";
+    std::string error;
+    ASSERT_EQ(window->Run(run, error), 2) << error;
+    EXPECT_GT(std::filesystem::file_size(*run.screenshot), 0u);
+
+    run = {};
+    run.frames = 1;
+    run.developer = true;
+    run.screenshotFolder = dir.Path() / "screenshots";
+    SDL_Event f5{};
+    f5.type = SDL_KEYDOWN;
+    f5.key.keysym.sym = SDLK_F5;
+    SDL_PushEvent(&f5);
+    ASSERT_EQ(window->Run(run, error), 1) << error;
+    const std::string name = "screenshot (" + std::to_string(window->Renderer().Width()) + "x" +
+                             std::to_string(window->Renderer().Height()) + ") 1.png";
+    EXPECT_TRUE(std::filesystem::exists(run.screenshotFolder / name)) << name;
+
+    run.developer = false;
+    SDL_PushEvent(&f5);
+    ASSERT_EQ(window->Run(run, error), 1) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.screenshotFolder), {}), 1);
+}
+
+}  // namespace
