@@ -5,7 +5,29 @@
 #include "platform/window/letterbox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <sanitizer/lsan_interface.h>
+
+// Mesa's software rasteriser keeps a few blocks in its worker threads until the process ends,
+// and unloads itself before the leak checker looks, which leaves their stacks unreadable. The
+// driver is held loaded (see Window::Open) so the checker can name it, and is then let be.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libgallium\nleak:libGLX_mesa\n"
+           "leak:libEGL_mesa\n";
+}
+
+namespace {
+void HoldGlDriversLoaded() {
+    static const bool held = [] {
+        for (const char* name : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0"})
+            dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+        return true;
+    }();
+    (void)held;
+}
+}  // namespace
 #endif
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
@@ -13,6 +35,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     // GL drivers (Mesa's among them) keep what they allocate as they load and make a context
     // for the life of the process; the leak checker is told to look away while they do.
     __lsan::ScopedDisabler driverAllocations;
+    HoldGlDriversLoaded();
 #endif
     std::unique_ptr<Window> w(new Window());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
