@@ -15,14 +15,38 @@ struct AnchorCase {
 TEST_F(LayoutTest, AnchorsPivotSizeAndPositionPlaceTheRect) {
     const AnchorCase cases[] = {
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40}, {0, 0}, {{250, 130}, {100, 40}}},
-        {"centred, moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40}, {10, -20}, {{260, 110}, {100, 40}}},
+        {"centred, moved",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 40},
+         {10, -20},
+         {{260, 110}, {100, 40}}},
         {"bottom-left corner, pivot there", {0, 0}, {0, 0}, {0, 0}, {50, 30}, {5, 5}, {{105, 55}, {50, 30}}},
         {"top-right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {50, 30}, {-5, -5}, {{445, 215}, {50, 30}}},
         {"stretched both ways", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{100, 50}, {400, 200}}},
-        {"stretched with a margin of 20", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}, {{120, 70}, {360, 160}}},
-        {"top bar: stretched across, 60 high", {0, 1}, {1, 1}, {0.5f, 1}, {0, 60}, {0, 0}, {{100, 190}, {400, 60}}},
+        {"stretched with a margin of 20",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-40, -40},
+         {0, 0},
+         {{120, 70}, {360, 160}}},
+        {"top bar: stretched across, 60 high",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 60},
+         {0, 0},
+         {{100, 190}, {400, 60}}},
         {"left half", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{100, 50}, {200, 200}}},
-        {"right column offset by its pivot", {1, 0}, {1, 1}, {0, 0.5f}, {80, 0}, {-80, 0}, {{420, 50}, {80, 200}}},
+        {"right column offset by its pivot",
+         {1, 0},
+         {1, 1},
+         {0, 0.5f},
+         {80, 0},
+         {-80, 0},
+         {{420, 50}, {80, 200}}},
     };
     Canvas& canvas = MakeCanvas();
     RectTransform& parent = Rect(*canvas.Rect(), "parent", {0, 0}, {0, 0}, {400, 200});
@@ -57,8 +81,8 @@ TEST_F(LayoutTest, CanvasesScaleTheReferenceResolutionToPortraitAndLandscapeScre
     const ScreenCase cases[] = {
         {1080, 1920, CanvasFit::Inside, 1, {1080, 1920}},
         {540, 960, CanvasFit::Inside, 0.5f, {1080, 1920}},
-        {1080, 2400, CanvasFit::Inside, 1, {1080, 2400}},    // a taller phone: more room above and below
-        {1440, 1920, CanvasFit::Inside, 1, {1440, 1920}},    // a tablet: more room at the sides
+        {1080, 2400, CanvasFit::Inside, 1, {1080, 2400}},  // a taller phone: more room above and below
+        {1440, 1920, CanvasFit::Inside, 1, {1440, 1920}},  // a tablet: more room at the sides
         {1920, 1080, CanvasFit::Inside, 0.5625f, {3413.33f, 1920}},
         {1920, 1080, CanvasFit::Cover, 1920.0f / 1080, {1080, 607.5f}},
         {2160, 1920, CanvasFit::Blend, 1.4142135f, {1527.35f, 1357.65f}},  // half way between 2 and 1
@@ -118,10 +142,19 @@ TEST_F(LayoutTest, LayoutIsComputedOnlyAfterSomethingItDependsOnChanged) {
         std::function<void()> change;
     };
     const Change changes[] = {
-        {"the parent's size", [&] { panel.SetSizeDelta({-200, -100}); }},
-        {"the parent's scale", [&] { panel.SetLocalScale({2, 2, 1}); }},
+        {"the parent's size",
+         [&] {
+             panel.SetSizeDelta({-200, -100});
+         }},
+        {"the parent's scale",
+         [&] {
+             panel.SetLocalScale({2, 2, 1});
+         }},
         {"the screen", [&] { Screen::SetSize(1080, 2400); }},
-        {"its own pivot", [&] { item.SetPivot({1, 1}); }},
+        {"its own pivot",
+         [&] {
+             item.SetPivot({1, 1});
+         }},
         {"its parent", [&] { item.SetParent(canvas.Rect(), false); }},
     };
     for (const Change& c : changes) {
@@ -143,9 +176,10 @@ TEST_F(LayoutTest, SlicedImagesKeepTheirCornersAndShrinkBordersThatDoNotFit) {
     std::vector<ImageQuad> quads;
     image.Quads(quads);
     ASSERT_EQ(quads.size(), 9u);
-    EXPECT_EQ(quads[0], (ImageQuad{{{0, 0}, {32, 16}}, {0, 0}, {1.0f / 3, 1.0f / 6}}));        // bottom-left corner
-    EXPECT_EQ(quads[4].rect, (UiRect{{32, 16}, {236, 68}}));                                 // the middle
-    EXPECT_EQ(quads[8], (ImageQuad{{{268, 84}, {32, 16}}, {1 - 32.0f / 96, 1 - 16.0f / 96}, {1, 1}}));  // top-right
+    EXPECT_EQ(quads[0], (ImageQuad{{{0, 0}, {32, 16}}, {0, 0}, {1.0f / 3, 1.0f / 6}}));  // bottom-left corner
+    EXPECT_EQ(quads[4].rect, (UiRect{{32, 16}, {236, 68}}));                             // the middle
+    EXPECT_EQ(quads[8],
+              (ImageQuad{{{268, 84}, {32, 16}}, {1 - 32.0f / 96, 1 - 16.0f / 96}, {1, 1}}));  // top-right
 
     r.SetSizeDelta({32, 100});  // narrower than both side borders: they halve, no middle column
     image.Quads(quads);

@@ -39,7 +39,8 @@ TEST(Font, TheAtlasHoldsEveryPrintableGlyphAndMissingOnesDrawAsAQuestionMark) {
     const GlyphAtlas& atlas = f.Atlas();
     ASSERT_GT(atlas.width, 0);
     ASSERT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height));
-    EXPECT_GT(std::count_if(atlas.pixels.begin(), atlas.pixels.end(), [](uint8_t p) { return p > 128; }), 1000);
+    EXPECT_GT(std::count_if(atlas.pixels.begin(), atlas.pixels.end(), [](uint8_t p) { return p > 128; }),
+              1000);
     for (uint32_t cp : {uint32_t{'A'}, uint32_t{'z'}, uint32_t{'0'}, 0xE9u /* é */, 0x20ACu /* € */}) {
         const PackedGlyph* g = f.Glyph(cp);
         ASSERT_NE(g, nullptr) << cp;
@@ -59,9 +60,9 @@ TEST(Font, MalformedUtf8ReadsAsReplacementCharactersOneByteAtATime) {
     const Case cases[] = {
         {"a\xC3\xA9z", {'a', 0xE9, 'z'}},
         {"\xE2\x82\xAC", {0x20AC}},
-        {"\xC3", {0xFFFD}},                   // cut short at the end
-        {"\xE2\x82z", {0xFFFD, 0xFFFD, 'z'}},  // cut short before an ASCII byte
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},        // overlong '/'
+        {"\xC3", {0xFFFD}},                          // cut short at the end
+        {"\xE2\x82z", {0xFFFD, 0xFFFD, 'z'}},        // cut short before an ASCII byte
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong '/'
         {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // a surrogate
         {std::string("a\0b", 3), {'a', 0, 'b'}},
     };
@@ -89,7 +90,8 @@ TEST(TextLayout, WrapsBetweenWordsAtTheRectWidthAndInsideAWordTooLongForALine) {
     ASSERT_EQ(layout.lines.size(), 2u);
     EXPECT_EQ(LineText(text, layout.lines[0]), "alpha beta");
     EXPECT_EQ(LineText(text, layout.lines[1]), "gam xi");
-    EXPECT_NEAR(layout.lines[0].width, f.Measure("alpha beta", size), 0.01f) << "the trailing space is not counted";
+    EXPECT_NEAR(layout.lines[0].width, f.Measure("alpha beta", size), 0.01f)
+        << "the trailing space is not counted";
     EXPECT_FALSE(layout.overflows);
 
     // A newline always breaks; a word wider than the rect is cut where it stops fitting.
@@ -120,7 +122,8 @@ TEST(TextLayout, AlignsEachLineAndTheBlockInTheRect) {
     };
     const Case cases[] = {
         {TextAlign::Left, TextVerticalAlign::Top, 100, 100, 500 - f.Ascent(size)},
-        {TextAlign::Center, TextVerticalAlign::Middle, 400 - wTap / 2, 400 - wPlay / 2, 350 + block / 2 - f.Ascent(size)},
+        {TextAlign::Center, TextVerticalAlign::Middle, 400 - wTap / 2, 400 - wPlay / 2,
+         350 + block / 2 - f.Ascent(size)},
         {TextAlign::Right, TextVerticalAlign::Bottom, 700 - wTap, 700 - wPlay, 200 + block - f.Ascent(size)},
     };
     for (const Case& c : cases) {
@@ -195,9 +198,7 @@ TEST(Font, RefusesFilesThatAreNoFonts) {
     std::string error;
     EXPECT_EQ(Font::Load(dir / "missing.ttf", &error), nullptr);
     EXPECT_NE(error.find("missing.ttf: cannot be read"), std::string::npos) << error;
-    {
-        std::ofstream(dir / "junk.ttf") << std::string(4096, 'x');
-    }
+    { std::ofstream(dir / "junk.ttf") << std::string(4096, 'x'); }
     EXPECT_EQ(Font::Load(dir / "junk.ttf", &error), nullptr);
     EXPECT_NE(error.find("junk.ttf: is no TrueType font"), std::string::npos) << error;
 }
