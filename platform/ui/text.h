@@ -1,24 +1,56 @@
 #pragma once
-// A text element. It holds what to show; drawing comes with the user-interface renderer.
+// A text element: a string laid out in its rect with a font (DejaVu Sans unless told), a size,
+// alignment and wrapping. Layout() gives the glyph quads for drawing; it is recomputed only
+// after the text, a setting or the rect changed.
 
+#include <memory>
 #include <string>
 
 #include "platform/core/vec.h"
-#include "platform/scene/component.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text_layout.h"
 
-class Text : public Component {
+class Text : public Graphic {
   public:
     using Kinds = ComponentKinds<Text>;
+    /// Black, not a touch target (a label on a button leaves the touch to the button).
+    Text() : Graphic({0, 0, 0, 1}, false) {}
+
     const std::string& GetText() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
-    Rgba Color() const { return color; }
-    void SetColor(Rgba value) { color = value; }
-    /// Height of a line in canvas pixels.
-    float FontSize() const { return fontSize; }
+    void SetText(std::string value);
+    /// Canvas units from the lowest descender to the highest ascender.
+    float FontSize() const { return settings.size; }
     void SetFontSize(float pixels);
+    TextAlign Align() const { return settings.align; }
+    void SetAlign(TextAlign value);
+    TextVerticalAlign VerticalAlign() const { return settings.verticalAlign; }
+    void SetVerticalAlign(TextVerticalAlign value);
+    bool Wrap() const { return settings.wrap; }
+    void SetWrap(bool value);
+    /// Shrinks the size (not below minSize) until the text fits its rect; false: overflow.
+    bool ShrinkToFit() const { return settings.shrinkToFit; }
+    void SetShrinkToFit(bool value, float minSize = 10);
+
+    /// The font, the regular interface font unless one was set (null when none could load).
+    std::shared_ptr<const Font> GetFont() const;
+    void SetFont(std::shared_ptr<const Font> value);
+
+    /// The laid-out text in canvas units; empty without a font. Without a rect it is laid out
+    /// in a rect of 0 x 0 at the origin with wrapping off.
+    const TextLayout& Layout() const;
+    /// Width of the widest line without wrapping, at the font size.
+    float PreferredWidth() const;
 
   private:
+    void Changed() { ++edits; }
+
     std::string text;
-    Rgba color{0, 0, 0, 1};
-    float fontSize = 36;
+    TextSettings settings{};
+    std::shared_ptr<const Font> font;
+    uint64_t edits = 1;
+    mutable TextLayout layout;
+    mutable uint64_t seenEdits = 0;
+    mutable uint64_t seenRect = 0;
+    mutable const Font* seenFont = nullptr;
 };
