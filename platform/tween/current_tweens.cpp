@@ -33,7 +33,10 @@ TweenEngine* CurrentTweensOrNull() {
 
 TweenEngine& CurrentTweens() {
     if (TweenEngine* engine = CurrentTweensOrNull()) return *engine;
-    if (!idle) idle = std::make_unique<TweenEngine>();
-    DebugLog::Error("Tweens: no engine is running; this tween will never play");
+    if (!idle) {
+        // Said once a run: a screen built before its engine makes many tweens at a time.
+        idle = std::make_unique<TweenEngine>();
+        DebugLog::Error("Tweens: no engine is running; tweens made now will never play");
+    }
     return *idle;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/core/run_state.h"
 #include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/tween/tween_engine.h"
@@ -40,17 +41,20 @@ TEST(CurrentTweens, AnEngineInstallsItsTweensForItsLifetime) {
     EXPECT_EQ(CurrentTweensOrNull(), nullptr);
 }
 
-TEST(CurrentTweens, WithoutAnEngineLogsAndNeverPlays) {
+TEST(CurrentTweens, WithoutAnEngineLogsOnceAndNeverPlays) {
+    RunState::Reset();  // whatever an earlier test left idle
     ScopedLogCapture log;
     float x = 0;
     Tween t = CurrentTweens().To(&x, 1, 0);
-    EXPECT_TRUE(log.Contains("no engine is running"));
+    Tween u = CurrentTweens().To(&x, 2, 0);
+    EXPECT_EQ(log.Count("no engine is running"), 1);
     {
         Engine engine;
         engine.RunFrames(2);
     }
     EXPECT_FLOAT_EQ(x, 0);
     t.Kill();
+    u.Kill();
 }
 
 }  // namespace
