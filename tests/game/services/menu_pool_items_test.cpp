@@ -21,8 +21,8 @@ namespace {
 class FakeHud : public Component, public MenuPoolTargets {
   public:
     void OnCreate() override { InterfaceHook<MenuPoolTargets>::Install(*this, *this); }
-    Canvas* MainCanvas() const override { return canvas; }
-    RectTransform* GemCountImage() const override { return counter; }
+    Canvas* HudCanvas() const override { return canvas; }
+    RectTransform* GemCounterRect() const override { return counter; }
     Canvas* canvas = nullptr;
     RectTransform* counter = nullptr;
 };
