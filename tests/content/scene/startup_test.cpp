@@ -13,6 +13,7 @@
 #include "content/studio_pages.h"
 #include "game/core/g_mgr.h"
 #include "game/services/developer_tools.h"
+#include "game/services/menu_pool.h"
 #include "game/services/startup_scripts.h"
 #include "game/services/talvor_constants.h"
 #include "platform/device/debug_log.h"
@@ -139,6 +140,9 @@ TEST_F(StartupTest, APlayersStartUpLowersTheScreenAppliesTheSettingsAndFallsSile
     EXPECT_FALSE(DeveloperTools::DebugMode);
     EXPECT_EQ(engine->Scenes().FindFirst<DeveloperTools>(true), nullptr) << "the developer tools are gone";
     EXPECT_TRUE(GMgr::Instance);
+    ASSERT_TRUE(MenuPool::Instance);
+    EXPECT_FALSE(MenuPool::Instance->Copies("CollectTextPool").empty());
+    EXPECT_FALSE(MenuPool::Instance->Copies("GemCollectPool").empty());
     EXPECT_EQ(Screen::TargetFrameRate(), 60);
     EXPECT_EQ(Screen::VSyncCount(), 1);
     EXPECT_EQ(Screen::SleepTimeout(), Screen::kSystemSetting);
