@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->excludes(headlessFlag);
     cli.add_option("--render-height", opt.renderHeight,
-                   "Pixels high the game renders at, 9:16 (default: the window's own)")
+                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
+                   "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
