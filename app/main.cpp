@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/level_schema.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -68,6 +69,20 @@ const CLI::Validator SEED(
     },
     "UINT64");
 
+// Checks the index and every level of folder; prints every fault, or one line when all are good.
+int CheckLevels(const std::filesystem::path& folder) {
+    const CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!course.Ok()) {
+        std::fprintf(stderr, "upfloat: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return EXIT_FAILURE;
+    }
+    std::printf("upfloat: %zu levels and the secret level are good in %s\n", course.levels.size(),
+                folder.c_str());
+    return EXIT_SUCCESS;
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -88,6 +103,13 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
     cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
+    std::string checkLevelsDir;
+    CLI::Option* checkLevels =
+        cli.add_option(
+               "--check-levels", checkLevelsDir,
+               "Check the level index and every level file of DIR (default: the content's levels) and exit")
+            ->expected(0, 1)
+            ->type_name("[DIR]");
     CLI11_PARSE(cli, argc, argv);
 
     if (opt.quiet) DebugLog::SetEnabled(false);
@@ -100,6 +122,9 @@ int main(int argc, char** argv) {
     } else if (const char* env = std::getenv("UPFLOAT_CONTENT_DIR"); env && *env) {
         Resources::SetContentRoot(env);
     }
+
+    if (checkLevels->count() > 0)
+        return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
 
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);

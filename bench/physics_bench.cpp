@@ -116,8 +116,35 @@ void BM_BalloonCluster(benchmark::State& state) {
     state.counters["exits"] = volumes.exits;
 }
 
+// A level standing still: n static boxes under ten parents and one awake ball resting on them.
+// Before each step the world takes in only the colliders whose transforms changed.
+void BM_StillLevelStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    auto world = InstallPhysics(engine);
+    Scene& scene = engine.Scenes().Active();
+    for (int g = 0; g < 10; ++g) {
+        SceneObject& group = scene.CreateObject("block");
+        group.GetTransform().SetPosition({0, 0, 10.0f * float(g)});
+        for (int i = 0; i < n / 10; ++i) {
+            SceneObject& wall = scene.CreateObject("wall", &group.GetTransform());
+            wall.GetTransform().SetLocalPosition({float(i % 40) * 2 - 40, -0.5f, float(i / 40) * 2});
+            wall.AddComponent<BoxCollider>(Vec3{2, 1, 2});
+        }
+    }
+    SceneObject& ball = scene.CreateObject("ball");
+    ball.GetTransform().SetPosition({0, 1, 0});
+    ball.AddComponent<SphereCollider>(0.5f);
+    ball.AddComponent<RigidBody>().SetCanSleep(false);
+    engine.RunFrame(0);
+    for (int i = 0; i < 50; ++i) engine.RunFrame(Time::FixedDeltaTime());
+    for (auto _ : state) engine.RunFrame(Time::FixedDeltaTime());
+    state.counters["objects"] = world->BulletObjectCount();
+}
+
 }  // namespace
 
+BENCHMARK(BM_StillLevelStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BalloonCluster)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalloonCluster)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalloonCluster)->Arg(3000)->Iterations(200)->Unit(benchmark::kMillisecond);

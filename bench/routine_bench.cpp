@@ -5,6 +5,8 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
 
+#include <vector>
+
 namespace {
 
 struct Host : Component {};
@@ -45,5 +47,33 @@ void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state) engine.RunFrame(Engine::kHeadlessFrame);
 }
 BENCHMARK(BM_EmptyFrame);
+
+// Stopping one routine by its handle, and asking whether one runs, among range(0) others.
+void BM_StopOneAmongMany(benchmark::State& state) {
+    Engine engine;
+    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) host.StartRoutine(WaitForever());
+    for (auto _ : state) {
+        RoutineHandle h = host.StartRoutine(WaitForever());
+        host.StopRoutine(h);
+    }
+}
+BENCHMARK(BM_StopOneAmongMany)->Arg(100)->Arg(10000);
+
+void BM_IsRunningAmongMany(benchmark::State& state) {
+    Engine engine;
+    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    const int n = static_cast<int>(state.range(0));
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < n; ++i) handles.push_back(host.StartRoutine(WaitForever()));
+    RoutineScheduler& routines = engine.Scenes().Routines();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(routines.IsRunning(handles[i]));
+        i = (i + 7919) % handles.size();
+    }
+}
+BENCHMARK(BM_IsRunningAmongMany)->Arg(100)->Arg(10000);
 
 }  // namespace

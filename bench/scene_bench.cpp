@@ -42,6 +42,10 @@ void BM_DestroyManyAtOnce(benchmark::State& state) {
         state.PauseTiming();
         doomed.clear();
         for (int i = 0; i < state.range(0); ++i) doomed.push_back(&rig.Make());
+        // A frame, as in the game: it drains the queue of components waiting for OnReady, which
+        // would otherwise grow by every component made here, keep their lifetimes' memory and
+        // spread each round's objects ever wider over the heap.
+        rig.engine.RunFrame(0.001f);
         state.ResumeTiming();
         for (SceneObject* o : doomed) rig.scene().Destroy(*o);
         rig.scene().ProcessDestroyed();

@@ -16,7 +16,7 @@ AudioManager& BuildAudioManagerObject(Scene& scene, Transform* parent) {
     music.SetClip(Resources::LoadStreamedClip(AudioManager::MUSIC_CLIP_PATH));
     music.SetLoop(true);
     music.SetVolume(MUSIC_VOLUME);
-    music.SetPlayOnAwake(true);
+    music.SetPlayWhenEnabled(true);
 
     AudioSource& fx = scene.CreateObject("FX", &root.GetTransform()).AddComponent<AudioSource>();
 

@@ -5,6 +5,11 @@
 #include "content/character.h"
 #include "content/const_asset.h"
 #include "game/core/const.h"
+#include "game/core/g_mgr.h"
+#include "game/core/level_mgr.h"
+#include "game/gameplay/camera_follow.h"
+#include "game/gameplay/controls.h"
+#include "game/gameplay/level_effects.h"
 #include "game/services/ad_manager.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/app_mgr.h"
@@ -17,6 +22,7 @@
 #include "platform/render/camera.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/canvas_group.h"
 
 namespace {
 
@@ -32,6 +38,24 @@ void BuildCamera(Scene& scene) {
     camera.SetOrthographicSize(kCameraHalfHeight);
     // Captures the camera's view for the screen-percentage helpers once the tree is built.
     cam.AddComponent<ScreenUtils>();
+    cam.AddComponent<FixMobileDepth>();
+    // Trails the character once the character is in the scene; until then it stays put.
+    cam.AddComponent<CameraFollow>().offset = {0, 0, -10};
+}
+
+// The level loader with the object levels are created under. The level templates arrive with
+// the level files; until then the loader logs that it has nothing to load.
+void BuildLevelLoader(Scene& scene) {
+    SceneObject& levels = scene.CreateObject("Levels");
+    LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
+    loader.SetLevelParent(&levels);
+}
+
+// The full-screen fail panel, hidden until a level is lost.
+void BuildFailPanel(Scene& scene) {
+    SceneObject& panel = scene.CreateObject("FailPanel");
+    panel.AddComponent<CanvasGroup>().SetAlpha(0);
+    panel.AddComponent<FailPanel>();
 }
 
 template <class T>
@@ -57,5 +81,10 @@ void BuildMainScene(Scene& scene) {
     Manager<AppMgr>(scene, "AppMgr");
     Manager<AnalyticsMgr>(scene, "AnalyticsMgr");
     Manager<SocialMgr>(scene, "SocialMgr");
+    Manager<Controls>(scene, "Controls");
+    BuildLevelLoader(scene);
+    Manager<GMgr>(scene, "GMgr");
+    BuildFailPanel(scene);
+    Manager<SlowmoToggler>(scene, "SlowmoToggler");
     BuildCharacter(scene);
 }

@@ -28,10 +28,6 @@ const bool GMgr::eventsReset = RunState::AtReset([] {
     OnLevelEnd.Clear();
     OnLevelWin.Clear();
     OnLevelFail.Clear();
-    // The interface objects of the last run are gone with it.
-    InterfaceHook<LevelDialogs>::Clear();
-    InterfaceHook<LoadTransition>::Clear();
-    InterfaceHook<InLevelGemCounter>::Clear();
 });
 
 void GMgr::OnCreate() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/lifetime.h"
+#include "platform/core/run_state.h"
 
 /// The dialog manager's side: LevelCompletedDialog_Full and LevelFailedDialog.
 class LevelDialogs {
@@ -47,6 +48,7 @@ class InterfaceHook {
 
     /// Installs impl until owner is destroyed (or another is installed).
     static void Install(I& impl, const Lifetime& owner) {
+        (void)reset;  // named here so that every hook that is used registers its reset
         current = &impl;
         life = owner.LifeToken();
     }
@@ -64,4 +66,5 @@ class InterfaceHook {
   private:
     static inline I* current = nullptr;
     static inline std::shared_ptr<const LifeState> life;
+    static inline const bool reset = RunState::AtReset([] { Clear(); });
 };

@@ -29,7 +29,7 @@ struct RaycastHit2D {
 
 class Controls : public SceneSingleton<Controls> {
   public:
-    /// While true the per-frame update does nothing and the flags keep their last values.
+    /// While true the per-frame work does nothing and the flags keep their last values.
     bool InputLocked = false;
     /// A press began this frame.
     bool TouchDown = false;

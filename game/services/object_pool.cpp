@@ -52,11 +52,13 @@ PoolObject& ObjectPool::MakeCopy(const PoolEntry& entry) {
 }
 
 void ObjectPool::Park(PoolObject& copy) {
-    SceneObject* gob = copy.gob.Get();
-    if (gob == nullptr) return;
+    // By Ref: the hooks run here may destroy the copy at once.
+    const Ref<SceneObject> gob = copy.gob;
+    if (!gob) return;
     if (!gob->ActiveInHierarchy()) gob->SetActive(true);
+    if (!gob) return;
     if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnDespawned();
-    if (copy.gob.Get() == nullptr) return;
+    if (!gob) return;
     if (policy.waitUnderPool) {
         gob->GetTransform().SetParent(&owner->GetTransform(), true);
         gob->SetActive(false);
@@ -68,17 +70,24 @@ void ObjectPool::Park(PoolObject& copy) {
     copy.ready = true;
 }
 
-void ObjectPool::Activate(PoolObject& copy) {
-    SceneObject* gob = copy.gob.Get();
-    if (gob == nullptr) return;
+bool ObjectPool::Activate(PoolObject& copy) {
+    // By Ref: an enable hook may destroy the copy, at once or at the end of the frame; either way
+    // it is not handed out, and hears no OnSpawned.
+    const Ref<SceneObject> gob = copy.gob;
+    auto gone = [&] { return !gob || gob->DestroyPending(); };
+    if (gone()) return false;
+    // Taken before the hooks run, so that a hook asking for the same template gets another copy.
+    copy.ready = false;
     if (policy.waitUnderPool) {
         gob->SetActive(true);
+        if (gone()) return false;
         gob->GetTransform().SetParent(nullptr, true);
     } else if (copy.deactivation) {
         gob->SetActive(true);
     }
-    copy.ready = false;
+    if (gone()) return false;
     if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnSpawned();
+    return true;
 }
 
 Ref<SceneObject> ObjectPool::Spawn(std::string_view name) {
@@ -86,17 +95,19 @@ Ref<SceneObject> ObjectPool::Spawn(std::string_view name) {
     if (entryIt == ENTRIES.end()) return nullptr;
     auto poolIt = POOL.find(entryIt->second.uniqueID);
     if (poolIt == POOL.end()) return nullptr;
-    for (PoolObject& copy : poolIt->second) {
+    std::deque<PoolObject>& copies = poolIt->second;
+    // By index: hooks run while a copy is handed out may make more copies.
+    for (size_t i = 0; i < copies.size(); ++i) {
+        PoolObject& copy = copies[i];
         // A copy destroyed from outside (its parent went with a screen, say) never comes back,
         // also while its destruction waits for the end of the frame: it would vanish then.
         if (!copy.ready || !copy.gob || copy.gob->DestroyPending()) continue;
-        Activate(copy);
-        return copy.gob;
+        if (Activate(copy)) return copy.gob;
     }
     if (!expandIfNeeded || owner == nullptr) return nullptr;
     PoolObject& made = MakeCopy(entryIt->second);
     Ref<SceneObject> gob = made.gob;
-    Activate(made);
+    if (!Activate(made)) return nullptr;
     return gob;
 }
 

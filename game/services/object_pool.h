@@ -68,7 +68,8 @@ class ObjectPool {
     bool expandIfNeeded = true;
 
     /// Hands out a copy of the named template: the earliest-made waiting one that is not being
-    /// destroyed, or a new one when none is left and expandIfNeeded. None for an unknown name, a
+    /// destroyed (a copy its own enable hooks destroy is passed over), or a new one when none is
+    /// left and expandIfNeeded (none when its hooks destroy it). None for an unknown name, a
     /// template without copies, or when all are in use and the pool may not grow. The copy lives
     /// until it is destroyed (with the scene, or by whoever holds it); the Ref then reads none.
     Ref<SceneObject> Spawn(std::string_view name);
@@ -112,7 +113,8 @@ class ObjectPool {
   private:
     PoolObject& MakeCopy(const PoolEntry& entry);
     void Park(PoolObject& copy);
-    void Activate(PoolObject& copy);
+    /// Hands the copy out; false when its hooks destroyed it (it is then not handed out).
+    bool Activate(PoolObject& copy);
 
     const PoolPolicy& policy;
     Component* owner = nullptr;

@@ -94,6 +94,8 @@ class AudioMixer {
     // Mixes frames of v into out; returns false when a one-shot ran off its end.
     template <class Source>
     static bool MixVoice(Voice& v, const Source& source, float* out, int frames, double step, float gain);
+    // MixVoice for the clip's encoding and channel count (and stream or memory).
+    static bool MixVoice(Voice& v, float* out, int frames, double step, float gain);
     const VoiceGroupParams& ParamsOf(VoiceGroupId group) const;
     double StepOf(const Voice& v, const VoiceGroupParams& g) const;
     // Moves the voice on; returns false when a one-shot ran off its end.

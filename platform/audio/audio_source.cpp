@@ -84,7 +84,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
 
 void AudioSource::OnEnable() {
     // IsActiveAndEnabled may not read true yet while the activation is under way.
-    if (playOnAwake) StartMain();
+    if (playWhenEnabled) StartMain();
 }
 
 void AudioSource::OnDisable() {

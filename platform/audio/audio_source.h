@@ -32,8 +32,8 @@ class AudioSource : public Component {
     bool Mute() const { return mute; }
     void SetMute(bool value);
     /// Starts the main clip whenever the source becomes active and enabled.
-    bool PlayOnAwake() const { return playOnAwake; }
-    void SetPlayOnAwake(bool value) { playOnAwake = value; }
+    bool PlaysWhenEnabled() const { return playWhenEnabled; }
+    void SetPlayWhenEnabled(bool value) { playWhenEnabled = value; }
 
     /// (Re)starts the main clip from its beginning. Nothing happens without a clip or while the
     /// source is disabled or its object inactive.
@@ -59,7 +59,7 @@ class AudioSource : public Component {
     float pitch = 1.0f;
     bool loop = false;
     bool mute = false;
-    bool playOnAwake = false;
+    bool playWhenEnabled = false;
     VoiceGroupId group;
     VoiceId mainVoice = 0;
 };

@@ -51,17 +51,23 @@ bool AudioStream::Fill() {
         const int64_t at = end % clipFrames;
         const int64_t count = std::min({limit - end, static_cast<int64_t>(CHUNK_FRAMES), clipFrames - at});
         const size_t bytes = static_cast<size_t>(count * channels * sampleBytes);
-        file.seekg(
-            static_cast<std::streamoff>(src.dataOffset + static_cast<uint64_t>(at * channels * sampleBytes)));
+        // Reads mostly follow on from the last one; seeking anyway would drop the file's buffer
+        // and cost a system call per fill.
+        if (at != nextFileFrame)
+            file.seekg(static_cast<std::streamoff>(src.dataOffset +
+                                                   static_cast<uint64_t>(at * channels * sampleBytes)));
+        nextFileFrame = -1;
         file.read(reinterpret_cast<char*>(scratch.data()), static_cast<std::streamsize>(bytes));
         if (file.gcount() != static_cast<std::streamsize>(bytes))
             return Fail("ended early while streaming (frame " + std::to_string(at) + ")");
-        for (int64_t f = 0; f < count; ++f) {
-            float* slot =
-                ring.data() + static_cast<size_t>((end + f) % ringFrames) * static_cast<size_t>(channels);
-            const uint8_t* p = scratch.data() + static_cast<size_t>(f * channels * sampleBytes);
-            for (int c = 0; c < channels; ++c) slot[c] = DecodePcmSample(p + c * sampleBytes, src.encoding);
-        }
+        nextFileFrame = at + count;
+        // Into the ring in at most two pieces: up to its last slot, and on from its first.
+        const int64_t slot = end % ringFrames;
+        const int64_t before = std::min(count, ringFrames - slot);
+        DecodePcmSamples(scratch.data(), src.encoding, static_cast<size_t>(before * channels),
+                         ring.data() + static_cast<size_t>(slot * channels));
+        DecodePcmSamples(scratch.data() + static_cast<size_t>(before * channels * sampleBytes), src.encoding,
+                         static_cast<size_t>((count - before) * channels), ring.data());
         end += count;
         framesDecoded.fetch_add(count, std::memory_order_relaxed);
         // Published after the samples: the consumer never reads a frame before it is written.

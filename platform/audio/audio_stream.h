@@ -51,6 +51,9 @@ class AudioStream {
     const float* FrameAt(int64_t runFrame) const {
         return ring.data() + static_cast<size_t>(runFrame % ringFrames) * static_cast<size_t>(channels);
     }
+    /// Frames the ring holds: run frame n sits in slot n % RingFrames(), so the frames of one
+    /// lap of the ring (from a multiple of it to the next) lie one after another in memory.
+    int64_t RingFrames() const { return ringFrames; }
     /// The consumer will read no run frame below runFrame again: the producer may reuse them.
     void NeedFrom(int64_t runFrame) { neededFrom.store(runFrame, std::memory_order_release); }
     int64_t NeededFrom() const { return neededFrom.load(std::memory_order_acquire); }
@@ -67,6 +70,7 @@ class AudioStream {
     std::vector<float> ring;  // allocated by the first Fill
     std::vector<uint8_t> scratch;
     std::ifstream file;
+    int64_t nextFileFrame = -1;  // the clip frame the file is positioned at, -1 when unknown
     bool opened = false;
     std::string error;
     std::atomic<bool> failed{false};

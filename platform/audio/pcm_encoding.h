@@ -52,3 +52,28 @@ inline float DecodePcmSample(const uint8_t* p, PcmEncoding e) {
     }
     return 0.0f;
 }
+
+namespace pcm_detail {
+template <PcmEncoding E>
+void DecodeRun(const uint8_t* p, size_t count, float* out) {
+    // E is fixed here, so the switch in DecodePcmSample folds away and the loop is straight.
+    for (size_t i = 0; i < count; ++i) out[i] = DecodePcmSample(p + i * BytesPerSample(E), E);
+}
+}  // namespace pcm_detail
+
+/// count consecutive samples at p into out, each exactly as DecodePcmSample reads it; the
+/// encoding is looked at once, not per sample.
+inline void DecodePcmSamples(const uint8_t* p, PcmEncoding e, size_t count, float* out) {
+    switch (e) {
+        case PcmEncoding::U8:
+            return pcm_detail::DecodeRun<PcmEncoding::U8>(p, count, out);
+        case PcmEncoding::S16:
+            return pcm_detail::DecodeRun<PcmEncoding::S16>(p, count, out);
+        case PcmEncoding::S24:
+            return pcm_detail::DecodeRun<PcmEncoding::S24>(p, count, out);
+        case PcmEncoding::S32:
+            return pcm_detail::DecodeRun<PcmEncoding::S32>(p, count, out);
+        case PcmEncoding::F32:
+            return pcm_detail::DecodeRun<PcmEncoding::F32>(p, count, out);
+    }
+}

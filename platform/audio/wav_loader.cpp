@@ -182,8 +182,7 @@ WavLoadResult Build(const Layout& layout, const uint8_t* data, std::string clipN
         return r;
     }
     std::vector<float> samples(count);
-    const int step = BytesPerSample(layout.encoding);
-    for (size_t i = 0; i < count; ++i) samples[i] = DecodePcmSample(data + i * step, layout.encoding);
+    DecodePcmSamples(data, layout.encoding, count, samples.data());
     r.clip = std::make_shared<const AudioClip>(std::move(clipName), std::move(samples), rate, channels);
     return r;
 }

@@ -74,6 +74,7 @@ struct Particle {
 
 class ParticleEffect : public Component {
   public:
+    using Kinds = ComponentKinds<ParticleEffect>;
     ParticleSettings& Settings() { return settings; }
     const ParticleSettings& Settings() const { return settings; }
 

@@ -16,6 +16,7 @@ class SceneObject;
 
 class Rope : public Component {
   public:
+    using Kinds = ComponentKinds<Rope>;
     /// The objects the ends hang from. An end whose object is gone (or never set) hangs free
     /// where it last was.
     void SetEnds(SceneObject* start, SceneObject* end);

@@ -15,6 +15,7 @@ class RigidBody;
 
 class Collider : public Component {
   public:
+    using Kinds = ComponentKinds<Collider>;
     enum class Shape { Box, Sphere, Capsule };
 
     explicit Collider(Shape shape) : shape(shape) {}
@@ -54,15 +55,15 @@ class Collider : public Component {
     Vec3 center{};
     PhysicsWorld* world = nullptr;
     RigidBody* attachedBody = nullptr;
-    int slot = -1;
-    bool queued = false;  // waiting in the world's list of things to rebuild  // the world's index for this
-                          // collider while in it
+    int slot = -1;           // the world's index for this collider while in it
+    bool queued = false;     // waiting in the world's list of things to rebuild
     void* native = nullptr;  // the world's record of this collider (Bullet objects)
 };
 
 /// An axis-aligned box in the object's space (scaled by the object's scale when built).
 class BoxCollider : public Collider {
   public:
+    using Kinds = ComponentKinds<BoxCollider, Collider>;
     BoxCollider() : Collider(Shape::Box) {}
     explicit BoxCollider(Vec3 size) : Collider(Shape::Box), size(size) {}
     /// Full edge lengths, in the object's local units.
@@ -75,6 +76,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
   public:
+    using Kinds = ComponentKinds<SphereCollider, Collider>;
     SphereCollider() : Collider(Shape::Sphere) {}
     explicit SphereCollider(float radius) : Collider(Shape::Sphere), radius(radius) {}
     /// In the object's local units; the largest axis of the object's scale applies.
@@ -88,6 +90,7 @@ class SphereCollider : public Collider {
 /// A capsule along one local axis (0 = x, 1 = y, 2 = z).
 class CapsuleCollider : public Collider {
   public:
+    using Kinds = ComponentKinds<CapsuleCollider, Collider>;
     CapsuleCollider() : Collider(Shape::Capsule) {}
     CapsuleCollider(float radius, float height) : Collider(Shape::Capsule), radius(radius), height(height) {}
     float Radius() const { return radius; }

@@ -77,6 +77,10 @@ struct PhysicsWorld::ColliderRecord {
     // The collider's own Bullet object: for static colliders and triggers (parts of a body's
     // shape live in the body's object instead).
     std::unique_ptr<btCollisionObject> object;
+    // The object's transform version last taken in, and the world scale the shape was built at.
+    uint64_t seenVersion = 0;
+    Vec3 builtScale{1, 1, 1};
+    int child = -1;  // its child index in the body's compound, when it is one of several parts
 };
 
 struct PhysicsWorld::BodyRecord {
@@ -84,6 +88,7 @@ struct PhysicsWorld::BodyRecord {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<Collider*> parts;  // child i of the compound, or the one shape used directly
+    uint64_t pushedVersion = 0;    // the transform version Bullet's pose was last taken from
 };
 
 struct PhysicsWorld::PairEvent {
@@ -455,6 +460,9 @@ void PhysicsWorld::BuildCollider(Collider& c) {
     if (c.attachedBody && c.attachedBody != body) MarkDirty(*c.attachedBody);
     DetachNative(c);
     rec->shape = MakeShape(c);
+    rec->seenVersion = c.Object().GetTransform().Version();
+    rec->builtScale = AbsScale(c.Object().GetTransform());
+    rec->child = -1;
     c.attachedBody = body;
     if (body && !c.trigger) {
         MarkDirty(*body);
@@ -500,9 +508,11 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
     } else if (!rec->parts.empty()) {
         rec->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(rec->parts.size()));
         const btTransform inverse = Pose(bt.Position(), bt.Rotation()).inverse();
-        for (Collider* c : rec->parts)
-            rec->compound->addChildShape(inverse * ColliderPose(*c),
-                                         static_cast<ColliderRecord*>(c->native)->shape.get());
+        for (Collider* c : rec->parts) {
+            auto* part = static_cast<ColliderRecord*>(c->native);
+            part->child = rec->compound->getNumChildShapes();
+            rec->compound->addChildShape(inverse * ColliderPose(*c), part->shape.get());
+        }
         shape = rec->compound.get();
     }
     rb.setCollisionShape(shape);
@@ -621,31 +631,79 @@ void RigidBody::AddExplosionForce(float strength, Vec3 center, float radius, flo
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
+namespace {
+// A part's placement in its body changed by more than float noise (the body's and the part's
+// world placements are recomputed separately, so the same placement may differ in its last bits).
+bool PlacementMoved(const btTransform& was, const btTransform& now) {
+    constexpr btScalar kSlop = 1e-5f;
+    const btScalar reach = 1 + btMax(was.getOrigin().length(), now.getOrigin().length());
+    if ((was.getOrigin() - now.getOrigin()).length() > kSlop * reach) return true;
+    for (int r = 0; r < 3; ++r)
+        if ((was.getBasis()[r] - now.getBasis()[r]).length() > kSlop) return true;
+    return false;
+}
+}  // namespace
+
 void PhysicsWorld::PushPoses(bool applyMoves) {
     btCollisionWorld& w = native->world;
+    // Only what moved since it was last taken in: an unchanged transform version means the same
+    // world placement, so a still level costs one compare per collider.
     for (Collider* c : colliders) {
         if (!c) continue;
         auto* rec = static_cast<ColliderRecord*>(c->native);
-        if (!rec->object) continue;
-        const btTransform pose = ColliderPose(*c);
-        btTransform& now = rec->object->getWorldTransform();
-        if (now.getOrigin() == pose.getOrigin() && now.getBasis() == pose.getBasis()) continue;
-        rec->object->setWorldTransform(pose);
-        w.updateSingleAabb(rec->object.get());
+        if (!rec->shape) continue;
+        const Transform& t = c->Object().GetTransform();
+        const uint64_t version = t.Version();
+        if (version == rec->seenVersion) continue;
+        rec->seenVersion = version;
+        if (AbsScale(t) != rec->builtScale) {
+            // The shape's size follows the object's scale: build it again (and its body).
+            MarkDirty(*c);
+            continue;
+        }
+        if (rec->object) {
+            rec->object->setWorldTransform(ColliderPose(*c));
+            w.updateSingleAabb(rec->object.get());
+            ++posesPushed;
+            continue;
+        }
+        // A part of a compound below its body's object may have moved inside the body.
+        RigidBody* b = c->attachedBody;
+        if (!b || &b->Object() == &c->Object()) continue;
+        auto* brec = static_cast<BodyRecord*>(b->native);
+        if (!brec->compound || rec->child < 0 || rec->child >= brec->compound->getNumChildShapes() ||
+            brec->parts[static_cast<size_t>(rec->child)] != c)
+            continue;
+        const Transform& bt = b->GetTransform();
+        const btTransform inBody = Pose(bt.Position(), bt.Rotation()).inverse() * ColliderPose(*c);
+        if (!PlacementMoved(brec->compound->getChildTransform(rec->child), inBody)) continue;
+        brec->compound->updateChildTransform(rec->child, inBody, true);
+        brec->rb->activate();
+        if (brec->rb->isInWorld()) w.updateSingleAabb(brec->rb.get());
+        ++posesPushed;
     }
+    // Rescaled colliders get new shapes; a new object is placed where its object is now.
+    if (!dirtyColliders.empty()) Sync();
     auto push = [&](RigidBody* b) {
-        btRigidBody& rb = *static_cast<BodyRecord*>(b->native)->rb;
+        auto* rec = static_cast<BodyRecord*>(b->native);
+        btRigidBody& rb = *rec->rb;
         const Transform& t = b->GetTransform();
+        const bool moving = applyMoves && (b->movePosition || b->moveRotation);
+        const uint64_t version = t.Version();
+        if (!moving && version == rec->pushedVersion) return;
+        rec->pushedVersion = version;
         if (b->kinematic) {
             const Vec3 p = applyMoves ? b->movePosition.value_or(t.Position()) : t.Position();
             const Quat q = applyMoves ? b->moveRotation.value_or(t.Rotation()) : t.Rotation();
+            // Bullet takes a kinematic body's velocity from the pose it had at the last step to
+            // this one, so only the pose is set.
             rb.setWorldTransform(Pose(p, q));
+            ++posesPushed;
             return;
         }
         const Vec3 p = t.Position();
         const Quat q = t.Rotation();
         const bool teleported = p != b->writtenPosition || !(q == b->writtenRotation);
-        const bool moving = applyMoves && (b->movePosition || b->moveRotation);
         if (!teleported && !moving) return;
         b->writtenPosition = p;
         b->writtenRotation = q;
@@ -655,6 +713,7 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
         rb.setInterpolationWorldTransform(pose);
         rb.activate();
         w.updateSingleAabb(&rb);
+        ++posesPushed;
     };
     for (RigidBody* b : bodies) push(b);
     for (RigidBody* b : clusterBodies) push(b);
@@ -673,6 +732,8 @@ void PhysicsWorld::PullPoses() {
         t.SetRotation(FromBt(pose.getRotation()));
         b->writtenPosition = t.Position();
         b->writtenRotation = t.Rotation();
+        // Written from Bullet's pose: nothing to hand back before the next step.
+        static_cast<BodyRecord*>(b->native)->pushedVersion = t.Version();
     };
     for (RigidBody* b : bodies) pull(b);
     // The cluster's loop: the balloons of a bunch. A solver of ours takes their mutual contacts

@@ -50,9 +50,11 @@ class PhysicsWorld {
     bool ClusterPairsInBullet() const { return clusterPairsInBullet; }
     void SetClusterPairsInBullet(bool value);
 
-    /// One step of dt seconds: transforms of static colliders, triggers and kinematic bodies
-    /// go to Bullet, Bullet steps, dynamic bodies are written back to their transforms, and the
-    /// contacts found are buffered for DispatchContacts.
+    /// One step of dt seconds: the static colliders, triggers and kinematic bodies whose
+    /// transforms changed since they were last taken in go to Bullet (a collider whose world
+    /// scale changed gets a new shape, a part moved inside its body moves in the compound),
+    /// Bullet steps, dynamic bodies are written back to their transforms, and the contacts
+    /// found are buffered for DispatchContacts.
     void Step(float dt);
     /// Delivers the contacts buffered by the last Step: OnVolumeExit, then OnVolumeEnter, then
     /// OnHit, to every component of both objects involved (and of the objects owning their
@@ -73,6 +75,10 @@ class PhysicsWorld {
     int BulletObjectCount() const;
     int ContactManifoldCount() const;
     int BodyCount() const;
+    /// Poses handed from transforms to Bullet since the world was made: static colliders,
+    /// triggers, kinematic bodies, teleported dynamic bodies and parts moved inside their body.
+    /// Only what moved is handed over, so an unmoved level adds nothing (for tests).
+    uint64_t PosesPushed() const { return posesPushed; }
 
     // The Bullet side, private to the physics sources.
     struct Native;
@@ -109,6 +115,7 @@ class PhysicsWorld {
     Vec3 gravity{0, -9.81f, 0};
     uint32_t layerMatrix[32];
     bool clusterPairsInBullet = true;
+    uint64_t posesPushed = 0;
 
     std::vector<Collider*> colliders;  // by slot; nullptr for a free slot
     std::vector<int> freeSlots;
@@ -128,6 +135,6 @@ class PhysicsWorld {
 };
 
 /// Installs a physics world on the engine and attaches its step and its contact delivery to
-/// the engine's Physics and Contacts phases (once per engine). The caller keeps the world; it must outlive nothing, since
-/// components leave it on their own and a destroyed world lets them go.
+/// the engine's Physics and Contacts phases (once per engine). The caller keeps the world; it must outlive
+/// nothing, since components leave it on their own and a destroyed world lets them go.
 std::unique_ptr<PhysicsWorld> InstallPhysics(Engine& engine);

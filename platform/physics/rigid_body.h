@@ -31,6 +31,7 @@ enum Freeze : uint8_t {
 
 class RigidBody : public Component {
   public:
+    using Kinds = ComponentKinds<RigidBody>;
     RigidBody() = default;
     ~RigidBody() override;
 
@@ -77,7 +78,9 @@ class RigidBody : public Component {
     /// A force for the next step pointing from the centre to the body, whose size falls off
     /// linearly with the distance from strength at the centre to 0 at the radius (a radius of
     /// 0: no falloff). upwardsModifier moves the centre that far below its place for the
-    /// direction only, so the push also lifts. Bodies beyond the radius feel nothing.
+    /// direction only, so the push also lifts. Bodies beyond the radius feel nothing. The
+    /// force goes through the centre of mass: it pushes and never spins the body (the linear
+    /// part of the usual explosion, which is what the game asks of it).
     void AddExplosionForce(float strength, Vec3 center, float radius, float upwardsModifier = 0);
 
     bool InWorld() const { return world != nullptr; }
@@ -111,7 +114,6 @@ class RigidBody : public Component {
     Quat writtenRotation{};
     PhysicsWorld* world = nullptr;
     void* native = nullptr;  // the world's record of this body (Bullet objects)
-    int index = -1;
-    bool queued = false;  // waiting in the world's list of things to rebuild          // place in the world's
-                          // list of its group
+    int index = -1;          // place in the world's list of its group
+    bool queued = false;     // waiting in the world's list of things to rebuild
 };

@@ -7,11 +7,13 @@
 #include "platform/scene/scene.h"
 
 namespace {
+// Reads the scene's list of cameras, not its objects: the first in the order cameras were added.
 Camera* FirstMainCamera(Scene& scene) {
-    for (SceneObject* obj : scene.FindObjectsWithTag("MainCamera"))
-        for (Camera* cam : obj->GetComponents<Camera>())
-            if (cam->IsActiveAndEnabled()) return cam;
-    return nullptr;
+    Camera* found = nullptr;
+    scene.Each<Camera>([&](Camera& cam) {
+        if (!found && cam.Enabled() && cam.Object().Tag() == "MainCamera") found = &cam;
+    });
+    return found;
 }
 
 // Keeps perspective division finite for points on the camera plane.

@@ -17,10 +17,15 @@ struct Ray {
     Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+/// Flags of the textures a camera renders beside its image.
+enum DepthTextureMode : uint8_t { DepthTextureNone = 0, DepthTextureDepth = 1, DepthTextureNormals = 2 };
+
 class Camera : public Component {
   public:
+    using Kinds = ComponentKinds<Camera>;
     /// The first enabled camera, on an active object tagged "MainCamera", in the current
-    /// engine's active scene (then its persistent scene); nullptr when there is none.
+    /// engine's active scene (then its persistent scene), in the order cameras were added;
+    /// nullptr when there is none.
     static Camera* Main();
 
     bool Orthographic() const { return orthographic; }
@@ -60,6 +65,10 @@ class Camera : public Component {
     /// forward axis from its position.
     Ray ScreenPointToRay(Vec3 screen) const;
 
+    /// Extra textures the camera renders beside its image, as DepthTextureMode flags.
+    uint8_t GetDepthTextureMode() const { return depthTextureMode; }
+    void SetDepthTextureMode(uint8_t flags) { depthTextureMode = flags; }
+
   private:
     // The ray through a screen point in view space, from the near plane towards the far one.
     Ray ViewRay(Vec3 screen) const;
@@ -72,4 +81,5 @@ class Camera : public Component {
     std::optional<float> aspect;
     float nearClip = 0.3f;
     float farClip = 1000;
+    uint8_t depthTextureMode = 0;
 };

@@ -9,6 +9,7 @@
 
 class LineRenderer : public Component {
   public:
+    using Kinds = ComponentKinds<LineRenderer>;
     /// The ends, in world space or (SetUseWorldSpace(false)) in the object's local space.
     void SetPositions(Vec3 start, Vec3 end) { points = {start, end}; }
     /// index 0 is the start, 1 the end; other indices are clamped to them.

@@ -21,6 +21,7 @@ enum class MeshKind { Box, Sphere, Cylinder, Capsule, Plane, Cone };
 
 class MeshRenderer : public Component {
   public:
+    using Kinds = ComponentKinds<MeshRenderer>;
     static constexpr std::string_view BASE_COLOR = "_BaseColor";
 
     MeshKind Kind() const { return kind; }

@@ -7,6 +7,7 @@
 
 class SpriteRenderer : public Component {
   public:
+    using Kinds = ComponentKinds<SpriteRenderer>;
     /// The sprite's own bounds size in world units at scale 1.
     Vec2 SpriteSize() const { return spriteSize; }
     void SetSpriteSize(Vec2 size) { spriteSize = size; }

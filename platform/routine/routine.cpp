@@ -1,6 +1,7 @@
 #include "platform/routine/routine.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/device/debug_log.h"
 #include "platform/time/time.h"
@@ -142,15 +143,18 @@ void RoutineScheduler::Kill(RoutineEntry& e) {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries, [this](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->finished || e->top) return false;
+    auto gone = [](const RoutineEntry& e) { return e.finished && !e.top; };
+    // Each owner's list is swept once, however many of its routines ended: one owner with
+    // thousands of routines must not pay for its whole list per routine.
+    std::unordered_set<const void*> swept;
+    for (const auto& e : entries) {
+        if (!gone(*e) || !swept.insert(e->owner).second) continue;
         auto it = byOwner.find(e->owner);
-        if (it != byOwner.end()) {
-            std::erase(it->second, e.get());
-            if (it->second.empty()) byOwner.erase(it);
-        }
-        return true;
-    });
+        if (it == byOwner.end()) continue;
+        std::erase_if(it->second, [&](const RoutineEntry* r) { return gone(*r); });
+        if (it->second.empty()) byOwner.erase(it);
+    }
+    std::erase_if(entries, [&](const std::unique_ptr<RoutineEntry>& e) { return gone(*e); });
     ended = 0;
 }
 
@@ -162,10 +166,18 @@ void RoutineScheduler::CompactIfSparse() {
     if (ended > 0 && ended * 16 >= entries.size()) Compact();
 }
 
+RoutineEntry* RoutineScheduler::Find(RoutineHandle h) const {
+    // The list is in start order, so ids increase along it (compaction keeps the order).
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), h.id,
+                         [](const std::unique_ptr<RoutineEntry>& e, uint64_t id) { return e->id < id; });
+    return it != entries.end() && (*it)->id == h.id ? it->get() : nullptr;
+}
+
 void RoutineScheduler::Stop(RoutineHandle h) {
-    // By index: the stopped frame's locals may start routines, which grows the list.
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i]->id == h.id && !entries[i]->finished) Kill(*entries[i]);
+    RoutineEntry* e = h ? Find(h) : nullptr;
+    if (!e || e->finished) return;
+    Kill(*e);
     if (depth == 0) CompactIfSparse();
 }
 
@@ -250,7 +262,6 @@ size_t RoutineScheduler::Count() const {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-    for (auto& e : entries)
-        if (e->id == h.id) return !e->finished;
-    return false;
+    const RoutineEntry* e = h ? Find(h) : nullptr;
+    return e && !e->finished;
 }

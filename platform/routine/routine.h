@@ -138,9 +138,25 @@ class RoutineScheduler {
 
     /// Runs the routine up to its first wait; returns a handle unless it already ended.
     RoutineHandle Start(const void* owner, Routine routine);
+    /// Stops one routine (none, or one that ended, is harmless); found by its id, not by a scan.
     void Stop(RoutineHandle h);
     /// Stops every routine the owner started; costs what the owner has, not what all have.
     void StopOwner(const void* owner);
+    /// While one lives, ended routines stay in the list and it is squeezed once, when the
+    /// outermost ends: stopping the routines of many owners (a scene freeing thousands of
+    /// objects) reads the list once, not once per sixteenth of it.
+    class StopBatch {
+      public:
+        explicit StopBatch(RoutineScheduler& s) : scheduler(s) { ++scheduler.depth; }
+        ~StopBatch() {
+            if (--scheduler.depth == 0) scheduler.CompactIfSparse();
+        }
+        StopBatch(const StopBatch&) = delete;
+        StopBatch& operator=(const StopBatch&) = delete;
+
+      private:
+        RoutineScheduler& scheduler;
+    };
     void StopAll();
 
     /// Frame step 6: resumes every routine whose wait has ended.
@@ -149,15 +165,18 @@ class RoutineScheduler {
     void ResumeEndOfFrame();
 
     size_t Count() const;
+    /// Found as Stop finds it.
     bool IsRunning(RoutineHandle h) const;
 
   private:
+    // The entry of a started routine, ended or not, until it is compacted away.
+    RoutineEntry* Find(RoutineHandle h) const;
     void Resume(RoutineEntry& e);
     void Compact();
     void CompactIfSparse();
     void Kill(RoutineEntry& e);
 
-    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started
+    std::vector<std::unique_ptr<RoutineEntry>> entries;  // in the order they started: ids increase
     // The entries of each owner, ended ones included until they are compacted away.
     std::unordered_map<const void*, std::vector<RoutineEntry*>> byOwner;
     size_t ended = 0;  // ended entries still in the list

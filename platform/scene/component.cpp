@@ -31,6 +31,7 @@ void Component::SetEnabled(bool value) {
         else
             scene.AwakenComponent(*this);
     } else {
+        Scene::HookScope hooks(scene, true);
         scene.DisableComponent(*this);
     }
 }

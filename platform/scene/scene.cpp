@@ -54,7 +54,7 @@ SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotati
 }
 
 void Scene::FlushPendingAwakes() {
-    HookScope hooks(*this, false);
+    HookScope hooks(*this, true);
     while (!pendingAwake.empty()) {
         auto batch = std::move(pendingAwake);
         pendingAwake.clear();
@@ -99,13 +99,13 @@ bool Scene::Listed(const Component& c, bool includeInactive) {
     return !c.destroyQueued && !o.destroyPending && (includeInactive || o.activeInHierarchy);
 }
 
-Scene::HookScope::HookScope(Scene& s, bool isWalk) : scene(s), walk(isWalk) {
+Scene::HookScope::HookScope(Scene& s, bool holdsDestroyNow) : scene(s), holds(holdsDestroyNow) {
     ++scene.hookDepth;
-    if (walk) ++scene.walkDepth;
+    if (holds) ++scene.heldDepth;
 }
 
 Scene::HookScope::~HookScope() {
-    if (walk) --scene.walkDepth;
+    if (holds) --scene.heldDepth;
     if (--scene.hookDepth == 0) scene.Tidy();
 }
 
@@ -124,20 +124,27 @@ void Scene::Awaken(SceneObject& obj) {
         pendingAwake.emplace_back(&obj);
         return;
     }
+    HookScope hooks(*this, true);
+    // A hook that moved the object to another scene and destroyed it there was not held back.
+    const Ref<SceneObject> alive(obj);
     // Index loop: an OnCreate may add components (which awaken themselves as they attach).
-    for (size_t i = 0; i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
+    for (size_t i = 0; alive && i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
 }
 
 void Scene::AwakenComponent(Component& c) {
     SceneObject& o = *c.owner;
     if (c.destroyQueued || o.destroyPending || !o.activeInHierarchy) return;
+    HookScope hooks(*this, true);
+    const Ref<Component> alive(c);  // see Awaken
     if (!c.awoken) {
         c.awoken = true;
         c.OnCreate();
+        if (!alive) return;
     }
     if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
         c.enabledHookRan = true;
         c.OnEnable();
+        if (!alive) return;
     }
     if (c.enabledHookRan && !c.started && !c.startQueued) {
         c.startQueued = true;
@@ -154,13 +161,16 @@ void Scene::DisableComponent(Component& c) {
 }
 
 void Scene::Deactivated(SceneObject& obj) {
-    for (size_t i = 0; i < obj.components.size(); ++i) {
+    HookScope hooks(*this, true);
+    const Ref<SceneObject> alive(obj);  // see Awaken
+    for (size_t i = 0; alive && i < obj.components.size(); ++i) {
         // An OnDisable may have turned the object back on: the rest stay enabled and running.
         if (obj.activeInHierarchy) break;
         Component& c = *obj.components[i];
+        const Ref<Component> component(c);
         DisableComponent(c);
         // Leaving the active hierarchy ends the routines of every component on the object.
-        routines->StopOwner(&c);
+        if (component) routines->StopOwner(&c);
     }
 }
 
@@ -190,10 +200,10 @@ void Scene::DestroyNow(SceneObject& obj) {
     Scene& home = *obj.scene;
     if (&home != this) return home.DestroyNow(obj);
     if (obj.freeing) return;  // already going, from a destroy hook of its own subtree
-    if (walkDepth > 0) {
+    if (heldDepth > 0) {
         if (!obj.destroyPending)
-            DebugLog::Warning("DestroyNow of '" + obj.Name() + "' during a frame walk of scene '" + name +
-                              "': it is destroyed at the end of the frame instead");
+            DebugLog::Warning("DestroyNow of '" + obj.Name() + "' while scene '" + name +
+                              "' runs its hooks: it is destroyed at the end of the frame instead");
         Destroy(obj);
         return;
     }
@@ -258,8 +268,11 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
         }
     }
     std::erase_if(roots, [&](SceneObject* r) { return r->nestedMark == mark; });
-    // Children before parents.
-    std::vector<SceneObject*> order;
+    // Children before parents. The list's storage is kept for the next freeing (a nested one
+    // makes its own): growing and dropping a list as long as a level's objects is most of what
+    // the allocator spends on a big freeing.
+    std::vector<SceneObject*> order = std::move(spareOrder);
+    order.clear();
     for (SceneObject* r : roots) {
         std::vector<std::pair<Transform*, bool>> walk{{r->transform.get(), false}};
         while (!walk.empty()) {
@@ -275,6 +288,7 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
     for (SceneObject* o : order) o->freeing = o->destroyPending = true;
+    RoutineScheduler::StopBatch stopping(*routines);
     if (!inert) {
         for (SceneObject* o : order) {
             for (size_t i = 0; i < o->components.size(); ++i) {
@@ -298,8 +312,8 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             return leaves;
         });
     }
-    std::vector<std::unique_ptr<SceneObject>> freed;
-    freed.reserve(order.size());
+    // Children before parents, each freed as soon as it leaves the lists: one more visit of each
+    // object, not two.
     for (SceneObject* o : order) {
         for (auto& c : o->components) {
             Unregister(*c);
@@ -307,14 +321,18 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             c->EndLifetime();
         }
         o->EndLifetime();
-        freed.push_back(objects.Take(o->slotKey));
+        objects.Take(o->slotKey).reset();
     }
+    spareOrder = std::move(order);
 }
 
 void Scene::FreeComponent(Component& c) {
     if (!inert) {
+        HookScope hooks(*this, true);
+        const Ref<Component> alive(c);  // see Awaken
         DisableComponent(c);
-        if (c.awoken) c.OnDestroy();
+        if (alive && c.awoken) c.OnDestroy();
+        if (!alive) return;
         routines->StopOwner(&c);
     }
     c.EndLifetime();

@@ -35,9 +35,12 @@ class Scene {
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
     void Destroy(Component& c);
-    /// Destroys now, running the destroy hooks (for teardown and tests). Inside a frame walk of
-    /// the object's scene (a frame hook, OnReady, Each) the object may be the one whose hook is
-    /// running: it is marked as by Destroy instead and goes at the end of the frame (one log line).
+    /// Destroys now, running the destroy hooks (for teardown and tests). While the object's scene
+    /// runs hooks that a free would pull out from under (a frame walk, OnReady, Each, and every
+    /// run of OnCreate, OnEnable and OnDisable: an added component, a change of activation or of
+    /// enabled, the end of a build, a component's own destruction) the object may be the one whose
+    /// hook is running: it is marked as by Destroy instead and goes at the end of the frame (one
+    /// log line). Destroy hooks of a destruction under way free a live object at once.
     void DestroyNow(SceneObject& obj);
 
     /// Holds hooks back until the outermost scope closes; templates build inside one.
@@ -156,18 +159,18 @@ class Scene {
     friend class Transform;
     void Register(Component& c);
     void Unregister(Component& c);
-    /// Counts a frame walk (walk) or any other run of hooks; the lists are tidied when the
-    /// outermost one ends.
+    /// Counts a run of hooks; with holdsDestroyNow (frame walks, creation, enable and disable
+    /// hooks) DestroyNow inside it only marks. The lists are tidied when the outermost one ends.
     class HookScope {
       public:
-        HookScope(Scene& s, bool walk);
+        HookScope(Scene& s, bool holdsDestroyNow);
         ~HookScope();
         HookScope(const HookScope&) = delete;
         HookScope& operator=(const HookScope&) = delete;
 
       private:
         Scene& scene;
-        bool walk;
+        bool holds;
     };
     void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
@@ -187,7 +190,7 @@ class Scene {
     bool inert;
     int buildDepth = 0;
     int hookDepth = 0;  // runs of hooks under way (see Busy)
-    int walkDepth = 0;  // frame walks under way: DestroyNow waits for the end of the frame
+    int heldDepth = 0;  // runs of hooks under way that DestroyNow waits for (see HookScope)
     // Objects in the order they were made (or moved here); freeing one leaves a hole (see Tidy).
     OrderedSlots<std::unique_ptr<SceneObject>> objects;
     // The components of each frame walk (only those overriding its hook) and of each kind, in the
@@ -198,6 +201,7 @@ class Scene {
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
+    std::vector<SceneObject*> spareOrder;  // FreeObjects' list, kept for its storage
     std::unique_ptr<RoutineScheduler> ownRoutines;
     RoutineScheduler* routines;
 };

@@ -52,11 +52,15 @@ void SceneObject::HierarchyActivationChanged() {
     std::vector<SceneObject*> entered, left;
     RecomputeActive(entered, left);
     if (scene->IsInert()) return;
+    if (left.empty() && entered.empty()) return;
+    Scene::HookScope hooks(*scene, true);
+    // Held by Ref: a hook may move an object of the list to another scene and destroy it there.
+    std::vector<Ref<SceneObject>> leaving(left.begin(), left.end()), entering(entered.begin(), entered.end());
     // Hooks may change activation again; each call re-checks the object's current state.
-    for (SceneObject* o : left)
-        if (!o->activeInHierarchy) scene->Deactivated(*o);
-    for (SceneObject* o : entered)
-        if (o->activeInHierarchy) scene->Awaken(*o);
+    for (const Ref<SceneObject>& o : leaving)
+        if (o && !o->activeInHierarchy) o->scene->Deactivated(*o);
+    for (const Ref<SceneObject>& o : entering)
+        if (o && o->activeInHierarchy) o->scene->Awaken(*o);
 }
 
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {

@@ -8,6 +8,7 @@
 
 class Text : public Component {
   public:
+    using Kinds = ComponentKinds<Text>;
     const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }
     Rgba Color() const { return color; }

@@ -401,4 +401,55 @@ TEST_F(PoolTest, ALifeTimeOfZeroReturnsOnTheFirstFrameAndTheTimerRestartsPerSpaw
     EXPECT_TRUE(slow->ActiveSelf());
 }
 
+// Frees its object at once from OnEnable while destroyOnEnable counts down from above zero.
+class FragileItem : public CountingItem {
+  public:
+    void OnEnable() override {
+        if (*destroyOnEnable > 0 && (*destroyOnEnable)-- > 0) GetScene().DestroyNow(Object());
+    }
+    int* destroyOnEnable = nullptr;
+};
+
+// A copy whose enable hooks destroy it as it is handed out is passed over for the next one, and
+// never hears OnSpawned; a new copy that does the same yields none.
+TEST_F(PoolTest, ACopyDestroyedByItsOwnEnableHooksIsNotHandedOut) {
+    int destroyOnEnable = 0;
+    for (std::string_view dir : {GamePool::TARGET_DIR, MenuPool::TARGET_DIR}) {
+        const std::string name = "Fragile" + std::string(dir);
+        Resources::RegisterTemplate(dir,
+                                    std::make_unique<Template>(name, [&, name](Scene& s) -> SceneObject& {
+                                        SceneObject& o = s.CreateObject(name);
+                                        auto& item = o.AddComponent<FragileItem>();
+                                        item.poolCount = 2;
+                                        item.tally = &tally;
+                                        item.destroyOnEnable = &destroyOnEnable;
+                                        return o;
+                                    }));
+    }
+    GamePool& gamePool = MakeGamePool();
+    MenuPool& menuPool = MakeMenuPool();
+    for (ObjectPool* pool : {static_cast<ObjectPool*>(&gamePool), static_cast<ObjectPool*>(&menuPool)}) {
+        const std::string name =
+            "Fragile" + std::string(pool == &gamePool ? GamePool::TARGET_DIR : MenuPool::TARGET_DIR);
+        SCOPED_TRACE(name);
+        tally = {};
+        destroyOnEnable = 1;
+        Ref<SceneObject> out = pool->Spawn(name);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out, pool->Copies(name)[1].gob);
+        EXPECT_FALSE(out->DestroyPending());
+        EXPECT_TRUE(out->ActiveInHierarchy());
+        EXPECT_EQ(tally.spawned, 1);
+        engine->RunFrames(1);
+        EXPECT_FALSE(pool->Copies(name)[0].gob);
+
+        // The one left is in use: a new copy is made, and destroys itself as it is made.
+        destroyOnEnable = 1;
+        EXPECT_FALSE(pool->Spawn(name));
+        EXPECT_EQ(tally.spawned, 1);
+        engine->RunFrames(1);
+        EXPECT_TRUE(out);
+    }
+}
+
 }  // namespace

@@ -151,13 +151,13 @@ TEST_F(AudioSourceTest, DisabledSourceStopsItsLoopAndPlaysNothingNew) {
     EXPECT_EQ(system().Mixer().VoiceCount(), 0);
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenTheSourceBecomesActive) {
+TEST_F(AudioSourceTest, PlayWhenEnabledStartsWhenTheSourceBecomesActive) {
     SceneObject& obj = scene().CreateObject("Music");
     obj.SetActive(false);
     AudioSource& music = obj.AddComponent<AudioSource>();
     music.SetClip(Clip("MUSIC_LOOP", 1.0f));
     music.SetLoop(true);
-    music.SetPlayOnAwake(true);
+    music.SetPlayWhenEnabled(true);
     EXPECT_FALSE(music.IsPlaying());
     obj.SetActive(true);
     EXPECT_TRUE(music.IsPlaying());

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
@@ -241,6 +244,42 @@ TEST_F(RoutineTest, StoppingOneRoutineWhoseFrameStartsAnotherOnTheWayOut) {
     EXPECT_EQ(steps, 2);
     host.StopAllRoutines();
     EXPECT_EQ(engine.Scenes().Routines().Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+Routine Forever() {
+    for (;;) co_await NextFrame{};
+}
+
+// Handles find their own routine however many others started, ended and were squeezed out
+// around them, and a handle of an ended routine stays harmless.
+TEST_F(RoutineTest, StopAndIsRunningFindTheRoutineOfTheirHandle) {
+    RoutineScheduler& routines = engine.Scenes().Routines();
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < 64; ++i) handles.push_back(host.StartRoutine(Forever()));
+    // One that ends at once, among them.
+    handles.push_back(host.StartRoutine([]() -> Routine { co_return; }()));
+    for (int i = 0; i < 8; ++i) handles.push_back(host.StartRoutine(Forever()));
+    std::vector<bool> running(handles.size(), true);
+    running[64] = false;
+    for (size_t i = 0; i < handles.size(); i += 3) {
+        routines.Stop(handles[i]);
+        running[i] = false;
+    }
+    engine.RunFrames(1);  // the ended ones are squeezed out of the list
+    for (size_t i = 1; i < handles.size(); i += 3) {
+        routines.Stop(handles[i]);
+        routines.Stop(handles[i]);
+        running[i] = false;
+    }
+    routines.Stop(handles[0]);  // long gone
+    routines.Stop(RoutineHandle{});
+    for (size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(routines.IsRunning(handles[i]), running[i]) << i;
+    EXPECT_EQ(routines.Count(), static_cast<size_t>(std::count(running.begin(), running.end(), true)));
+    EXPECT_FALSE(routines.IsRunning(RoutineHandle{handles.back().id + 1}));
 }
 
 }  // namespace

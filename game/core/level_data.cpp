@@ -1,0 +1,827 @@
+#include "game/core/level_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <system_error>
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t FOUND_TEXT_LIMIT = 48;
+
+// Text from a file shown in a message: control and non-ASCII bytes escaped, so a hostile file
+// cannot write terminal sequences into the checker's output, and long text cut short.
+std::string Printable(std::string_view text, std::size_t limit = FOUND_TEXT_LIMIT) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= limit) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string Found(const json& j) {
+    switch (j.type()) {
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size());
+        case json::value_t::null:
+            return "null";
+        case json::value_t::string:
+            return "\"" + Printable(j.get_ref<const std::string&>()) + "\"";
+        default:
+            return Printable(j.dump());
+    }
+}
+
+std::string PathKey(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return "/" + Printable(out);
+}
+
+std::string Where(std::string_view path) {
+    return path.empty() ? "(root)" : std::string(path);
+}
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::string Article(std::string_view kind) {
+    const bool vowel = !kind.empty() && std::string_view("aeiou").find(kind[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(kind);
+}
+
+// Builds the document the way nlohmann's own DOM reader does, and also refuses nesting past
+// the bound (before any of it is built) and keys that appear twice in one object, which the
+// library would silently keep the last of.
+class BoundedReader {
+  public:
+    BoundedReader(LevelReport& report, std::size_t maxDepth) : report(report), maxDepth(maxDepth) {}
+
+    json root;
+    bool syntaxFailed = false;
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool v) { return Put(v); }
+    bool number_integer(json::number_integer_t v) { return Put(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return Put(v); }
+    bool number_float(json::number_float_t v, const std::string&) { return Put(v); }
+    bool string(std::string& v) { return Put(std::move(v)); }
+    bool binary(json::binary_t&) { return false; }  // never produced by the text reader
+    bool start_object(std::size_t) { return Open(json::object()); }
+    bool start_array(std::size_t) { return Open(json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& k) {
+        json& object = *stack.back();
+        pendingKey = PathKey(k);
+        if (object.contains(k)) {
+            report.Add(paths.back() + pendingKey, "a key given twice in one object (the first stays)");
+            slot = &discarded.emplace_back();
+        } else {
+            slot = &object[k];
+        }
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        syntaxFailed = true;
+        std::string what = ex.what();
+        if (auto close = what.find("] "); close != std::string::npos) what.erase(0, close + 2);
+        if (what.rfind("parse error", 0) == 0)
+            if (auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+        report.AddAt(LineOf(position), ColumnOf(position), "invalid JSON: " + Printable(what, 160));
+        return false;
+    }
+
+    void SetText(std::string_view t) { text = t; }
+
+  private:
+    std::size_t Index(std::size_t position) const {
+        return std::min(position > 0 ? position - 1 : 0, text.size());
+    }
+    std::size_t LineOf(std::size_t position) const {
+        const auto end = text.begin() + static_cast<std::ptrdiff_t>(Index(position));
+        return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
+    }
+    std::size_t ColumnOf(std::size_t position) const {
+        const std::size_t at = Index(position);
+        const std::size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1);
+        return lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
+    }
+
+    json* Place(json value, std::string& childPath) {
+        if (stack.empty()) {
+            root = std::move(value);
+            childPath.clear();
+            return &root;
+        }
+        json& top = *stack.back();
+        if (top.is_array()) {
+            childPath = paths.back() + "/" + std::to_string(top.size());
+            top.push_back(std::move(value));
+            return &top.back();
+        }
+        childPath = paths.back() + pendingKey;
+        *slot = std::move(value);
+        return slot;
+    }
+    template <class V>
+    bool Put(V&& v) {
+        std::string unused;
+        Place(json(std::forward<V>(v)), unused);
+        return true;
+    }
+    bool Open(json container) {
+        std::string path;
+        if (stack.size() >= maxDepth) {
+            if (!stack.empty())
+                path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
+                                                : paths.back() + pendingKey;
+            report.Add(path, "expected at most " + std::to_string(maxDepth) +
+                                 " levels of nested lists and objects, found more");
+            return false;
+        }
+        json* placed = Place(std::move(container), path);
+        stack.push_back(placed);
+        paths.push_back(std::move(path));
+        return true;
+    }
+    bool Close() {
+        stack.pop_back();
+        paths.pop_back();
+        return true;
+    }
+
+    LevelReport& report;
+    std::size_t maxDepth;
+    std::string_view text;
+    std::vector<json*> stack;
+    std::vector<std::string> paths;
+    std::string pendingKey;
+    json* slot = nullptr;
+    std::deque<json> discarded;  // values of repeated keys: read, then dropped
+};
+
+// Parses text into a document, reporting syntax errors by line and column; none on failure.
+std::optional<json> ReadDocument(std::string_view text, std::size_t maxDepth, LevelReport& report) {
+    BoundedReader reader(report, maxDepth);
+    reader.SetText(text);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, true, false);
+    } catch (const json::exception& ex) {
+        // The reader turns the library's faults into parse_error calls; anything else it
+        // throws is still the file's fault, not a reason to stop the game.
+        report.AddFile(std::string("unreadable JSON: ") + Printable(ex.what(), 160));
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        report.AddFile("the file needs more memory than there is to read it");
+        return std::nullopt;
+    }
+    if (!ok || !report.Empty()) return std::nullopt;
+    return std::move(reader.root);
+}
+
+bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, std::string& text) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        report.AddFile("no such file");
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        report.AddFile("expected a file, found a folder or a device");
+        return false;
+    }
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        report.AddFile("expected a file of at most " + std::to_string(maxBytes) + " bytes, found " +
+                       std::to_string(size) + " bytes");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.AddFile("the file cannot be read");
+        return false;
+    }
+    text.assign(maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxBytes) {
+        report.AddFile("expected a file of at most " + std::to_string(maxBytes) + " bytes, found more");
+        return false;
+    }
+    return true;
+}
+
+std::string Describe(FieldType type) {
+    switch (type) {
+        case FieldType::Number:
+            return "number";
+        case FieldType::Integer:
+            return "whole number";
+        case FieldType::Bool:
+            return "true or false";
+        case FieldType::String:
+            return "string";
+        case FieldType::Enum:
+            return "name";
+        case FieldType::Vec3:
+            return "three numbers";
+        case FieldType::Colour:
+            return "colour";
+        case FieldType::List:
+            return "list";
+    }
+    return "value";
+}
+
+std::string Expected(const FieldSpec& spec, FieldType type, double min, double max) {
+    switch (type) {
+        case FieldType::Number:
+            return "a number from " + Num(min) + " to " + Num(max);
+        case FieldType::Integer:
+            return "a whole number from " + Num(min) + " to " + Num(max);
+        case FieldType::Bool:
+            return "true or false";
+        case FieldType::String:
+            return "a string of " + Num(min) + " to " + Num(max) + " bytes";
+        case FieldType::Enum:
+            return "one of " + Join(spec.choices);
+        case FieldType::Vec3:
+            return "a list of three numbers from " + Num(min) + " to " + Num(max);
+        case FieldType::Colour:
+            return "a colour \"#rrggbb\" or \"#rrggbbaa\"";
+        case FieldType::List:
+            return "a list of at most " + std::to_string(spec.maxItems) + " " + Describe(spec.itemType) +
+                   "s, each " + Expected(spec, spec.itemType, min, max);
+    }
+    return "a value";
+}
+
+bool InRange(double v, double min, double max) {
+    return std::isfinite(v) && v >= min && v <= max;
+}
+
+std::optional<Rgba> ParseColour(const std::string& text) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+    unsigned channel[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        unsigned value = 0;
+        for (std::size_t k = 1 + i; k < 3 + i; ++k) {
+            const char c = text[k];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        channel[i / 2] = value;
+    }
+    return Rgba(channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f);
+}
+
+// One scalar or Vec3 value of type; a message when it does not fit.
+std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, double min, double max,
+                                    const json& j, const std::string& path, LevelReport& report) {
+    const auto refuse = [&] {
+        report.Add(path, "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
+        return std::nullopt;
+    };
+    switch (type) {
+        case FieldType::Number:
+            if (!j.is_number() || !InRange(j.get<double>(), min, max)) return refuse();
+            return FieldValue(j.get<double>());
+        case FieldType::Integer: {
+            if (!j.is_number_integer()) return refuse();
+            const double asDouble = j.get<double>();
+            if (!InRange(asDouble, min, max)) return refuse();
+            return FieldValue(j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>())
+                                                     : j.get<long long>());
+        }
+        case FieldType::Bool:
+            if (!j.is_boolean()) return refuse();
+            return FieldValue(j.get<bool>());
+        case FieldType::String: {
+            if (!j.is_string()) return refuse();
+            const auto& s = j.get_ref<const std::string&>();
+            if (!InRange(static_cast<double>(s.size()), min, max)) return refuse();
+            return FieldValue(s);
+        }
+        case FieldType::Enum: {
+            if (!j.is_string()) return refuse();
+            const auto& s = j.get_ref<const std::string&>();
+            if (std::find(spec.choices.begin(), spec.choices.end(), s) == spec.choices.end()) return refuse();
+            return FieldValue(s);
+        }
+        case FieldType::Vec3: {
+            if (!j.is_array() || j.size() != 3) return refuse();
+            float v[3];
+            bool ok = true;
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (!j[i].is_number() || !InRange(j[i].get<double>(), min, max)) {
+                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(min) + " to " +
+                                                                   Num(max) + ", found " + Found(j[i]));
+                    ok = false;
+                } else {
+                    v[i] = j[i].get<float>();
+                }
+            }
+            if (!ok) return std::nullopt;
+            return FieldValue(Vec3{v[0], v[1], v[2]});
+        }
+        case FieldType::Colour: {
+            if (!j.is_string()) return refuse();
+            const auto colour = ParseColour(j.get_ref<const std::string&>());
+            if (!colour) return refuse();
+            return FieldValue(*colour);
+        }
+        case FieldType::List: {
+            if (!j.is_array() || j.size() > spec.maxItems) return refuse();
+            std::vector<FieldValue> items;
+            bool ok = true;
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                auto item =
+                    ReadValue(spec, spec.itemType, min, max, j[i], path + "/" + std::to_string(i), report);
+                if (item)
+                    items.push_back(std::move(*item));
+                else
+                    ok = false;
+            }
+            if (!ok) return std::nullopt;
+            return FieldValue(std::move(items));
+        }
+    }
+    return refuse();
+}
+
+class LevelReader {
+  public:
+    LevelReader(const LevelSchema& schema, const LevelLimits& limits, LevelReport& report)
+        : schema(schema), limits(limits), report(report) {}
+
+    std::optional<LevelData> Read(const json& root) {
+        if (!root.is_object()) {
+            report.Add("", "expected an object {\"objects\": [...]}, found " + Found(root));
+            return std::nullopt;
+        }
+        for (const auto& [key, value] : root.items())
+            if (key != "objects") report.Add(PathKey(key), "unknown key; a level holds only \"objects\"");
+        LevelData level;
+        const auto objects = root.find("objects");
+        if (objects == root.end()) {
+            report.Add("", "missing \"objects\", the list of the level's course objects");
+        } else if (!objects->is_array()) {
+            report.Add("/objects", "expected a list of course objects, found " + Found(*objects));
+        } else {
+            for (std::size_t i = 0; i < objects->size() && !overflow; ++i) {
+                LevelObject object;
+                if (ReadObject((*objects)[i], "/objects/" + std::to_string(i), nullptr, object))
+                    level.objects.push_back(std::move(object));
+            }
+        }
+        for (const auto& kind : schema.kinds) {
+            const auto seen = firstAt.find(kind.name);
+            if (kind.requiredInLevel && seen == firstAt.end())
+                report.Add("/objects", "missing " + Article(kind.name) + "; every level needs one");
+        }
+        if (!report.Empty()) return std::nullopt;
+        Expand(level.objects);
+        return level;
+    }
+
+  private:
+    void Expand(std::vector<LevelObject>& objects) {
+        std::vector<LevelObject> out;
+        out.reserve(objects.size());
+        for (auto& object : objects) {
+            const KindSpec* spec = schema.Find(object.kind);
+            if (spec && spec->expand) {
+                for (auto& made : spec->expand(object)) out.push_back(std::move(made));
+            } else {
+                Expand(object.children);
+                out.push_back(std::move(object));
+            }
+        }
+        objects = std::move(out);
+    }
+
+    void Count(const KindSpec& spec, const std::string& path, const LevelObject& object) {
+        const std::size_t adds = spec.expandedCount ? spec.expandedCount(object) : 1;
+        total += adds;
+        if (total > limits.maxObjects && !overflow) {
+            overflow = true;
+            report.Add(path, "expected at most " + std::to_string(limits.maxObjects) +
+                                 " objects in a level (gems of rows and arcs included), found more");
+        }
+        const std::size_t n = ++perKind[spec.name];
+        if (n == 1) {
+            firstAt[spec.name] = path;
+        } else if (spec.maxPerLevel != 0 && n > spec.maxPerLevel) {
+            report.Add(path, "expected at most " + std::to_string(spec.maxPerLevel) + " " + spec.name +
+                                 " in a level, found another (the first is at " + firstAt[spec.name] + ")");
+        }
+    }
+
+    bool ReadTransform(const json& j, const std::string& path, const std::string& key, Vec3& out) {
+        static const FieldSpec vec{"", FieldType::Vec3};
+        double min, max;
+        if (key == "position") {
+            min = std::min({schema.positionMin.x, schema.positionMin.y, schema.positionMin.z});
+            max = std::max({schema.positionMax.x, schema.positionMax.y, schema.positionMax.z});
+        } else if (key == "rotation") {
+            min = -schema.rotationLimit;
+            max = schema.rotationLimit;
+        } else {
+            min = schema.scaleMin;
+            max = schema.scaleMax;
+        }
+        auto value = ReadValue(vec, FieldType::Vec3, min, max, j, path, report);
+        if (!value) return false;
+        out = std::get<Vec3>(*value);
+        if (key == "position") {
+            const float v[3] = {out.x, out.y, out.z};
+            const float lo[3] = {schema.positionMin.x, schema.positionMin.y, schema.positionMin.z};
+            const float hi[3] = {schema.positionMax.x, schema.positionMax.y, schema.positionMax.z};
+            bool ok = true;
+            for (int i = 0; i < 3; ++i)
+                if (v[i] < lo[i] || v[i] > hi[i]) {
+                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
+                                                                   " to " + Num(hi[i]) + ", found " +
+                                                                   Num(v[i]));
+                    ok = false;
+                }
+            return ok;
+        }
+        return true;
+    }
+
+    bool ReadObject(const json& j, const std::string& path, const KindSpec* parent, LevelObject& out) {
+        if (!j.is_object()) {
+            report.Add(path, "expected a course object {\"kind\": ...}, found " + Found(j));
+            return false;
+        }
+        std::vector<std::string> names;
+        for (const auto& kind : schema.kinds) names.push_back(kind.name);
+        const auto kindIt = j.find("kind");
+        if (kindIt == j.end()) {
+            report.Add(path, "missing \"kind\"; expected one of " + Join(names));
+            return false;
+        }
+        const KindSpec* spec =
+            kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
+        if (spec == nullptr) {
+            report.Add(path + "/kind", "expected one of " + Join(names) + ", found " + Found(*kindIt));
+            return false;
+        }
+        out.kind = spec->name;
+        bool ok = true;
+        if (parent == nullptr && !spec->topLevel) {
+            report.Add(path + "/kind", "expected a kind that stands at the top of a level, found " +
+                                           Found(*kindIt) + ", which belongs inside another object");
+            ok = false;
+        } else if (parent != nullptr && std::find(parent->childKinds.begin(), parent->childKinds.end(),
+                                                  spec->name) == parent->childKinds.end()) {
+            report.Add(path + "/kind", "expected a child of " + Article(parent->name) + " (" +
+                                           Join(parent->childKinds) + "), found " + Found(*kindIt));
+            ok = false;
+        }
+        std::set<std::string, std::less<>> given;
+        const json* children = nullptr;
+        for (const auto& item : j.items()) {
+            // Named, not bound: the lookup below captures the key.
+            const std::string& key = item.key();
+            const json& value = item.value();
+            const std::string at = path + PathKey(key);
+            if (key == "kind") continue;
+            if (key == "position" || key == "rotation" || key == "scale") {
+                Vec3& target = key == "position"   ? out.position
+                               : key == "rotation" ? out.rotation
+                                                   : out.scale;
+                ok = ReadTransform(value, at, key, target) && ok;
+                continue;
+            }
+            if (key == "children") {
+                children = &value;
+                continue;
+            }
+            const auto field = std::find_if(spec->fields.begin(), spec->fields.end(),
+                                            [&](const FieldSpec& f) { return f.name == key; });
+            if (field == spec->fields.end()) {
+                std::vector<std::string> known;
+                for (const auto& f : spec->fields) known.push_back(f.name);
+                report.Add(at, "unknown field of " + Article(spec->name) + "; expected " +
+                                   (known.empty() ? "none but kind, position, rotation, scale"
+                                                  : "one of " + Join(known)));
+                ok = false;
+                continue;
+            }
+            auto read = ReadValue(*field, field->type, field->min, field->max, value, at, report);
+            if (read)
+                out.fields.emplace(field->name, std::move(*read));
+            else
+                ok = false;
+            given.insert(key);
+        }
+        for (const auto& field : spec->fields) {
+            if (given.contains(field.name)) continue;
+            if (field.defaultValue) {
+                out.fields.emplace(field.name, *field.defaultValue);
+            } else {
+                report.Add(path, "missing field \"" + field.name + "\" of " + Article(spec->name) +
+                                     "; expected " + Expected(field, field.type, field.min, field.max));
+                ok = false;
+            }
+        }
+
+        Count(*spec, path, out);
+
+        std::size_t childCount = 0;
+        if (children != nullptr) {
+            const std::string at = path + "/children";
+            if (!children->is_array()) {
+                report.Add(at, "expected a list of course objects, found " + Found(*children));
+                ok = false;
+            } else if (spec->childKinds.empty() && !children->empty()) {
+                report.Add(at, "expected no children (" + Article(spec->name) + " holds none), found " +
+                                   Found(*children));
+                ok = false;
+            } else {
+                childCount = children->size();
+                for (std::size_t i = 0; i < children->size() && !overflow; ++i) {
+                    LevelObject child;
+                    if (ReadObject((*children)[i], at + "/" + std::to_string(i), spec, child))
+                        out.children.push_back(std::move(child));
+                    else
+                        ok = false;
+                }
+            }
+        }
+        if (childCount < spec->minChildren) {
+            report.Add(path + "/children", "expected at least " + std::to_string(spec->minChildren) +
+                                               " child objects (" + Join(spec->childKinds) + "), found " +
+                                               std::to_string(childCount));
+            ok = false;
+        }
+        if (ok && spec->check) {
+            const std::size_t before = report.Count();
+            spec->check(out, path, report);
+            ok = report.Count() == before;
+        }
+        return ok;
+    }
+
+    const LevelSchema& schema;
+    const LevelLimits& limits;
+    LevelReport& report;
+    std::size_t total = 0;
+    bool overflow = false;
+    std::map<std::string, std::size_t> perKind;
+    std::map<std::string, std::string> firstAt;
+};
+
+bool IsPlainLevelName(const std::string& name) {
+    if (name.size() < 6 || name.size() > 64 || name[0] == '.' || !name.ends_with(".json")) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+}
+
+}  // namespace
+
+void LevelReport::Push(std::string line) {
+    ++count;
+    if (lines.size() < maxErrors) lines.push_back(std::move(line));
+}
+
+void LevelReport::Add(std::string_view path, std::string_view what) {
+    Push(file + ": " + Where(path) + ": " + std::string(what));
+}
+
+void LevelReport::AddFile(std::string_view what) {
+    Push(file + ": " + std::string(what));
+}
+
+void LevelReport::AddAt(std::size_t line, std::size_t column, std::string_view what) {
+    Push(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + std::string(what));
+}
+
+std::vector<std::string> LevelReport::Messages() const {
+    std::vector<std::string> out = lines;
+    if (count > lines.size())
+        out.push_back(file + ": and " + std::to_string(count - lines.size()) + " more faults not listed");
+    return out;
+}
+
+const KindSpec* LevelSchema::Find(std::string_view kind) const {
+    for (const auto& k : kinds)
+        if (k.name == kind) return &k;
+    return nullptr;
+}
+
+namespace {
+template <class T>
+const T* FieldAs(const LevelObject& o, std::string_view name) {
+    const auto it = o.fields.find(name);
+    return it == o.fields.end() ? nullptr : std::get_if<T>(&it->second);
+}
+}  // namespace
+
+double LevelObject::Number(std::string_view field) const {
+    if (const auto* v = FieldAs<double>(*this, field)) return *v;
+    return 0;
+}
+long long LevelObject::Integer(std::string_view field) const {
+    if (const auto* v = FieldAs<long long>(*this, field)) return *v;
+    return 0;
+}
+bool LevelObject::Flag(std::string_view field) const {
+    if (const auto* v = FieldAs<bool>(*this, field)) return *v;
+    return false;
+}
+const std::string& LevelObject::Text(std::string_view field) const {
+    static const std::string none;
+    if (const auto* v = FieldAs<std::string>(*this, field)) return *v;
+    return none;
+}
+Vec3 LevelObject::Vector(std::string_view field) const {
+    if (const auto* v = FieldAs<Vec3>(*this, field)) return *v;
+    return Vec3{0, 0, 0};
+}
+Rgba LevelObject::Colour(std::string_view field) const {
+    if (const auto* v = FieldAs<Rgba>(*this, field)) return *v;
+    return Rgba(0, 0, 0, 0);
+}
+const std::vector<FieldValue>& LevelObject::List(std::string_view field) const {
+    static const std::vector<FieldValue> none;
+    if (const auto* v = FieldAs<std::vector<FieldValue>>(*this, field)) return *v;
+    return none;
+}
+
+void LevelData::Walk(const std::function<void(const LevelObject&)>& fn) const {
+    std::vector<const LevelObject*> pending;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) pending.push_back(&*it);
+    while (!pending.empty()) {
+        const LevelObject* o = pending.back();
+        pending.pop_back();
+        fn(*o);
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) pending.push_back(&*it);
+    }
+}
+
+LevelLoader::LevelLoader(const LevelSchema& schema, LevelLimits limits) : schema(schema), limits(limits) {}
+
+LevelLoad LevelLoader::Parse(std::string_view text, std::string_view name) const {
+    LevelReport report{std::string(name), limits.maxErrors};
+    LevelLoad load;
+    if (text.size() > limits.maxFileBytes) {
+        report.AddFile("expected a file of at most " + std::to_string(limits.maxFileBytes) +
+                       " bytes, found " + std::to_string(text.size()) + " bytes");
+    } else if (auto doc = ReadDocument(text, limits.maxDepth, report)) {
+        try {
+            load.level = LevelReader(schema, limits, report).Read(*doc);
+        } catch (const std::bad_alloc&) {
+            report.AddFile("the level needs more memory than there is to read it");
+            load.level.reset();
+        }
+    }
+    load.errors = report.Messages();
+    if (!load.errors.empty()) load.level.reset();
+    return load;
+}
+
+LevelLoad LevelLoader::Load(const fs::path& path) const {
+    LevelReport report{path.string(), limits.maxErrors};
+    std::string text;
+    if (!ReadFile(path, limits.maxFileBytes, report, text)) return LevelLoad{std::nullopt, report.Messages()};
+    return Parse(text, path.string());
+}
+
+LevelIndexLoad LevelLoader::ParseIndex(std::string_view text, std::string_view name,
+                                       const std::optional<fs::path>& folder) const {
+    LevelReport report{std::string(name), limits.maxErrors};
+    LevelIndexLoad load;
+    LevelIndex index;
+    const auto doc = ReadDocument(text, limits.maxDepth, report);
+    if (doc && !doc->is_object()) {
+        report.Add("", "expected an object {\"levels\": [...], \"secret\": ...}, found " + Found(*doc));
+    } else if (doc) {
+        std::map<std::string, std::string> firstAt;  // file name -> where it was first named
+        const auto take = [&](const json& j, const std::string& path, std::string& out) {
+            if (!j.is_string() || !IsPlainLevelName(j.get_ref<const std::string&>())) {
+                report.Add(path,
+                           "expected a level's file name in this folder (letters, digits, _ - . and "
+                           "ending in .json), found " +
+                               Found(j));
+                return;
+            }
+            const std::string& file = j.get_ref<const std::string&>();
+            if (file == INDEX_FILE) {
+                report.Add(path, "expected a level's file, found the index itself");
+                return;
+            }
+            if (const auto [it, fresh] = firstAt.emplace(file, path); !fresh) {
+                report.Add(path, "expected each level once, found " + Found(j) + " again (first at " +
+                                     it->second + ")");
+                return;
+            }
+            std::error_code ec;
+            if (folder && !fs::is_regular_file(*folder / file, ec)) {
+                report.Add(path, "expected an existing level file, found no file " + Found(j) + " in " +
+                                     Printable(folder->string(), 200));
+                return;
+            }
+            out = file;
+            load.soundFiles.push_back(file);
+        };
+        for (const auto& [key, value] : doc->items())
+            if (key != "levels" && key != "secret")
+                report.Add(PathKey(key), "unknown key; an index holds only \"levels\" and \"secret\"");
+        const auto levels = doc->find("levels");
+        if (levels == doc->end()) {
+            report.Add("", "missing \"levels\", the list of level files in playing order");
+        } else if (!levels->is_array() || levels->empty() || levels->size() > limits.maxLevels) {
+            report.Add("/levels", "expected a list of 1 to " + std::to_string(limits.maxLevels) +
+                                      " level file names, found " + Found(*levels));
+        } else {
+            for (std::size_t i = 0; i < levels->size(); ++i) {
+                std::string file;
+                take((*levels)[i], "/levels/" + std::to_string(i), file);
+                index.levels.push_back(file);
+            }
+        }
+        const auto secret = doc->find("secret");
+        if (secret == doc->end())
+            report.Add("", "missing \"secret\", the file name of the secret level");
+        else
+            take(*secret, "/secret", index.secret);
+    }
+    load.errors = report.Messages();
+    if (load.errors.empty()) load.index = std::move(index);
+    return load;
+}
+
+CourseLoad LevelLoader::LoadCourse(const fs::path& folder) const {
+    CourseLoad course;
+    const fs::path indexPath = folder / INDEX_FILE;
+    LevelReport report{indexPath.string(), limits.maxErrors};
+    std::string text;
+    if (!ReadFile(indexPath, limits.maxFileBytes, report, text)) {
+        course.errors = report.Messages();
+        return course;
+    }
+    const auto index = ParseIndex(text, indexPath.string(), folder);
+    course.errors = index.errors;
+    // A faulty index still has every level it names soundly checked, so one run lists it all.
+    for (const auto& file : index.soundFiles) {
+        auto level = Load(folder / file);
+        course.errors.insert(course.errors.end(), level.errors.begin(), level.errors.end());
+        if (!level.level) continue;
+        if (index.index && file == index.index->secret)
+            course.secret = std::move(level.level);
+        else
+            course.levels.push_back(std::move(*level.level));
+    }
+    if (!course.errors.empty()) {
+        course.levels.clear();
+        course.secret.reset();
+    }
+    return course;
+}

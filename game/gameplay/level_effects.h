@@ -1,0 +1,84 @@
+#pragma once
+// Small effects around the camera: speed lines while the character flies, course texts that fade
+// in as the camera nears them, the full-screen fail panel, the slow-motion switch and the switch
+// that makes a camera render a depth texture.
+
+#include "game/core/scene_singleton.h"
+#include "platform/effects/particle_effect.h"
+#include "platform/event/event.h"
+#include "platform/scene/scene_object.h"
+
+class CanvasGroup;
+
+/// Plays its object's particle effect while the character is in the air.
+class SpeedLinesShower : public Component {
+  public:
+    /// Looks up the particle effect on its object.
+    void OnCreate() override;
+
+    /// Subscribes EnableLines to onLeavingGround and DisableLines to onGrounded, each after
+    /// removing a previous subscription of itself, so it is never registered twice. The ground
+    /// checker's events are passed here (GroundChecker.OnGrounded, GroundChecker.OnLeavingGround).
+    template <class Owner>
+    void Follow(Event<Owner>& onGrounded, Event<Owner>& onLeavingGround) {
+        onLeavingGround.Remove(this, &SpeedLinesShower::EnableLines);
+        onLeavingGround.Add(this, &SpeedLinesShower::EnableLines);
+        onGrounded.Remove(this, &SpeedLinesShower::DisableLines);
+        onGrounded.Add(this, &SpeedLinesShower::DisableLines);
+    }
+
+    void EnableLines();
+    void DisableLines();
+
+  private:
+    Ref<ParticleEffect> lines;
+};
+
+/// A course text: invisible until the main camera comes within ActivationOffset units along z,
+/// then fades in over FadeDuration and stays.
+class TextShower : public Component {
+  public:
+    static constexpr float ActivationOffset = 180;
+    static constexpr float FadeDuration = 1;
+
+    /// Sets the text's alpha to 0.
+    void OnCreate() override;
+    /// In range: fades the alpha from where it is to 1.
+    void OnFrame() override;
+
+  private:
+    bool fading = false;
+};
+
+/// The full-screen panel shown when a level is lost.
+class FailPanel : public SceneSingleton<FailPanel> {
+  public:
+    /// The panel's background image (authored).
+    Ref<SceneObject> bg;
+
+    /// Finds the panel's canvas group on its object.
+    void OnCreate() override;
+    /// Developer key M (developer mode only): fades the panel in and loses the level.
+    void OnFrame() override;
+
+    /// Fades the canvas group's alpha to 1 over 0.3 s.
+    void Animate();
+
+    static constexpr float FADE_IN = 0.3f;
+
+  private:
+    Ref<CanvasGroup> group;
+};
+
+/// The slow-motion switch, meant for a developer toggle.
+class SlowmoToggler : public Component {
+  public:
+    /// Time scale 0.25 when slowmo, else 1.
+    static void Slowmo(bool slowmo);
+};
+
+/// Placed on a camera: adds the depth flag to the camera's depth-texture mode at creation.
+class FixMobileDepth : public Component {
+  public:
+    void OnCreate() override;
+};

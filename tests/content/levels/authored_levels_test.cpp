@@ -1,0 +1,97 @@
+// The levels the game ships: all of them read, and they keep the rules of a course (length in
+// seconds of flight, a finish of ten boxes, a key on every level for the loader to show, a gem
+// early on the first level, every kind of course object somewhere, harder as they go).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "content/level_schema.h"
+
+namespace {
+
+const std::filesystem::path SOURCE_LEVELS =
+    std::filesystem::path(UPFLOAT_TEST_FIXTURES).parent_path().parent_path() / "content" / "levels";
+
+const CourseLoad& Course() {
+    static const CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(SOURCE_LEVELS);
+    return course;
+}
+
+const LevelObject* Finish(const LevelData& level) {
+    for (const auto& o : level.objects)
+        if (o.kind == "finish") return &o;
+    return nullptr;
+}
+
+std::size_t CountOf(const LevelData& level, const std::set<std::string>& kinds) {
+    std::size_t n = 0;
+    level.Walk([&](const LevelObject& o) { n += kinds.contains(o.kind); });
+    return n;
+}
+
+}  // namespace
+
+TEST(AuthoredLevels, EveryLevelReadsAndKeepsTheCourseRules) {
+    const CourseLoad& course = Course();
+    ASSERT_TRUE(course.Ok()) << testing::PrintToString(course.errors);
+    ASSERT_GE(course.levels.size(), 12u);
+    ASSERT_TRUE(course.secret);
+
+    std::vector<const LevelData*> all;
+    for (const auto& level : course.levels) all.push_back(&level);
+    all.push_back(&*course.secret);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i == course.levels.size() ? "secret level" : "level " + std::to_string(i + 1));
+        const LevelObject* finish = Finish(*all[i]);
+        ASSERT_NE(finish, nullptr);
+        const float seconds = finish->position.z / COURSE_FORWARD_SPEED;
+        EXPECT_GE(seconds, 25);
+        EXPECT_LE(seconds, 60);
+        EXPECT_EQ(finish->Integer("boxCount"), 10);
+        all[i]->Walk([&](const LevelObject& o) {
+            EXPECT_LE(std::abs(o.position.x), 2 * COURSE_LANE_HALF_WIDTH + 10)
+                << o.kind << " far off the lane";
+            EXPECT_LE(o.position.z, finish->position.z + 20) << o.kind << " past the finish";
+        });
+        if (i < course.levels.size()) {
+            EXPECT_EQ(CountOf(*all[i], {"key"}), 1u);
+        }
+    }
+}
+
+TEST(AuthoredLevels, TheFirstLevelReachesAGemWithinTenSeconds) {
+    ASSERT_TRUE(Course().Ok());
+    float nearest = 1e9f;
+    Course().levels.front().Walk([&](const LevelObject& o) {
+        if (o.kind == "gem" && o.position.z > 0) nearest = std::min(nearest, o.position.z);
+    });
+    EXPECT_LE(nearest / COURSE_FORWARD_SPEED, 10);
+}
+
+TEST(AuthoredLevels, EveryKindIsUsedAndLaterLevelsAreLongerAndHarder) {
+    ASSERT_TRUE(Course().Ok());
+    std::set<std::string> used;
+    bool stillPole = false, movingPole = false;
+    const auto note = [&](const LevelObject& o) {
+        used.insert(o.kind);
+        if (o.kind == "spiked_pole") (o.Flag("MovementEnabled") ? movingPole : stillPole) = true;
+    };
+    for (const auto& level : Course().levels) level.Walk(note);
+    Course().secret->Walk(note);
+    // Rows and arcs are read into gems; their use shows as gems.
+    for (const auto& kind : CourseSchema().kinds)
+        if (!kind.expand) {
+            EXPECT_TRUE(used.contains(kind.name)) << kind.name << " is in no level";
+        }
+    EXPECT_TRUE(stillPole && movingPole);
+
+    const std::set<std::string> hazards = {"spiked_pole", "fan", "death_zone", "big_fall_trigger"};
+    for (std::size_t i = 1; i < Course().levels.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_GE(Finish(Course().levels[i])->position.z, Finish(Course().levels[i - 1])->position.z);
+        EXPECT_GE(CountOf(Course().levels[i], hazards), CountOf(Course().levels[i - 1], hazards));
+    }
+}

@@ -1,0 +1,139 @@
+#include "game/gameplay/level_effects.h"
+
+#include <gtest/gtest.h>
+
+#include "game/core/g_mgr.h"
+#include "game/data/storage.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/text.h"
+#include "support/game_scenario.h"
+
+namespace {
+
+// Stands in for the ground checker's events.
+class Ground {
+  public:
+    Event<Ground> OnGrounded;
+    Event<Ground> OnLeavingGround;
+    void Land() { OnGrounded.Raise(); }
+    void TakeOff() { OnLeavingGround.Raise(); }
+};
+
+using LevelEffectsTest = GameScenario;
+
+TEST_F(LevelEffectsTest, SpeedLinesPlayInTheAirAndFollowTheGroundOnce) {
+    SceneObject& o = Active().CreateObject("SpeedLines");
+    ParticleEffect& effect = o.AddComponent<ParticleEffect>();
+    SpeedLinesShower& lines = o.AddComponent<SpeedLinesShower>();
+    Ground ground;
+    lines.Follow(ground.OnGrounded, ground.OnLeavingGround);
+    lines.Follow(ground.OnGrounded, ground.OnLeavingGround);
+    EXPECT_EQ(ground.OnGrounded.Count(), 1u);
+    EXPECT_EQ(ground.OnLeavingGround.Count(), 1u);
+
+    ground.TakeOff();
+    EXPECT_TRUE(effect.IsEmitting());
+    ground.Land();
+    EXPECT_FALSE(effect.IsEmitting());
+
+    // Without an effect on its object the shower does nothing.
+    SpeedLinesShower& bare = Active().CreateObject("Bare").AddComponent<SpeedLinesShower>();
+    bare.EnableLines();
+    bare.DisableLines();
+}
+
+class TextShowerTest : public GameScenario {
+  protected:
+    TextShowerTest() {
+        SceneObject& cam = Active().CreateObject("Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        camera = &cam;
+        SceneObject& o = Active().CreateObject("CourseText");
+        text = &o.AddComponent<Text>();
+        text->SetColor({1, 1, 1, 1});
+        o.AddComponent<TextShower>();
+        course = &o;
+    }
+    SceneObject* camera = nullptr;
+    SceneObject* course = nullptr;
+    Text* text = nullptr;
+};
+
+TEST_F(TextShowerTest, ACourseTextFadesInOnceTheCameraComesWithin180Units) {
+    EXPECT_EQ(text->Color().a, 0);
+    course->GetTransform().SetPosition({0, 0, 200});
+    RunGameSeconds(1);
+    EXPECT_EQ(text->Color().a, 0);
+
+    camera->GetTransform().SetPosition({0, 0, 21});  // 179 units behind the text
+    engine->RunFrames(2);
+    const float started = text->Color().a;
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, 0.5f);
+    RunGameSeconds(1);
+    EXPECT_FLOAT_EQ(text->Color().a, 1);
+
+    camera->GetTransform().SetPosition({0, 0, -500});  // it stays visible
+    RunGameSeconds(1);
+    EXPECT_FLOAT_EQ(text->Color().a, 1);
+}
+
+class FailPanelTest : public GameScenario {
+  protected:
+    FailPanelTest() {
+        AddInterface();
+        SceneObject& o = Active().CreateObject("FailPanel");
+        group = &o.AddComponent<CanvasGroup>();
+        group->SetAlpha(0);
+        panel = &o.AddComponent<FailPanel>();
+        mgr = &Active().CreateObject("GMgr").AddComponent<GMgr>();
+        engine->RunFrames(1);
+    }
+    CanvasGroup* group = nullptr;
+    FailPanel* panel = nullptr;
+    GMgr* mgr = nullptr;
+};
+
+TEST_F(FailPanelTest, ThePanelFadesInOverAThirdOfASecond) {
+    panel->Animate();
+    RunGameSeconds(0.15);
+    EXPECT_GT(group->Alpha(), 0);
+    EXPECT_LT(group->Alpha(), 1);
+    RunGameSeconds(0.2);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(FailPanelTest, KeyMLosesTheLevelOnlyInDeveloperMode) {
+    script->Tap(Key::M);
+    engine->RunFrames(3);
+    EXPECT_EQ(group->Alpha(), 0);
+    EXPECT_EQ(Storage::LevelAttempts.Value(), 0);
+
+    DeveloperTools::DebugMode = true;
+    script->Tap(Key::M);
+    engine->RunFrames(1);
+    EXPECT_EQ(Storage::LevelAttempts.Value(), 1);
+    EXPECT_TRUE(journal.empty());
+    engine->RunFrames(1);  // the failed dialog follows on the next frame
+    EXPECT_EQ(journal, (Journal{"failed"}));
+    RunGameSeconds(0.4);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(LevelEffectsTest, SlowMotionAndTheDepthSwitch) {
+    SlowmoToggler::Slowmo(true);
+    EXPECT_EQ(Time::TimeScale(), 0.25f);
+    SlowmoToggler::Slowmo(false);
+    EXPECT_EQ(Time::TimeScale(), 1);
+
+    SceneObject& o = Active().CreateObject("Camera");
+    Camera& camera = o.AddComponent<Camera>();
+    camera.SetDepthTextureMode(DepthTextureNormals);
+    o.AddComponent<FixMobileDepth>();
+    EXPECT_EQ(camera.GetDepthTextureMode(), DepthTextureNormals | DepthTextureDepth);
+    Active().CreateObject("NoCamera").AddComponent<FixMobileDepth>();  // nothing to switch
+}
+
+}  // namespace
