@@ -4,11 +4,14 @@
 #include "content/audio_objects.h"
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/course/level_templates.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
 #include "game/gameplay/camera_follow.h"
 #include "game/gameplay/controls.h"
+#include "game/gameplay/finish_line.h"
+#include "game/gameplay/gem_collectible.h"
 #include "game/gameplay/level_effects.h"
 #include "game/services/ad_manager.h"
 #include "game/services/analytics_mgr.h"
@@ -43,12 +46,15 @@ void BuildCamera(Scene& scene) {
     cam.AddComponent<CameraFollow>().offset = {0, 0, -10};
 }
 
-// The level loader with the object levels are created under. The level templates arrive with
-// the level files; until then the loader logs that it has nothing to load.
+// The level loader with the object levels are created under and the ordinary levels'
+// background, given the course installed at start-up (without one it has nothing to load).
 void BuildLevelLoader(Scene& scene) {
     SceneObject& levels = scene.CreateObject("Levels");
+    SceneObject& background = scene.CreateObject("Background");
     LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
     loader.SetLevelParent(&levels);
+    loader.BGParent = &background;
+    if (const CourseTemplates* course = InstalledCourse()) course->ApplyTo(loader);
 }
 
 // The full-screen fail panel, hidden until a level is lost.
@@ -86,5 +92,7 @@ void BuildMainScene(Scene& scene) {
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
-    BuildCharacter(scene);
+    Manager<FinishTrigger>(scene, "FinishTrigger");
+    // The character takes the course's gems (its template will carry the harvester itself).
+    BuildCharacter(scene).AddComponent<GemHarvester>();
 }

@@ -26,7 +26,8 @@ Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
 int64_t MultiplyWhole(int64_t gems, int factor) {
     int64_t out = 0;
     if (!__builtin_mul_overflow(gems, static_cast<int64_t>(factor), &out)) return out;
-    return (gems < 0) != (factor < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return (gems < 0) != (factor < 0) ? std::numeric_limits<int64_t>::min()
+                                      : std::numeric_limits<int64_t>::max();
 }
 
 }  // namespace

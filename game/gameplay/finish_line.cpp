@@ -39,7 +39,8 @@ int32_t FinishTrigger::MultiplyGems(int64_t gems, float bonus) {
 void FinishTrigger::OnFinishMultiplierTouched(float bonus) {
     if (alreadyTouched) return;
     alreadyTouched = true;
-    if (AudioManager* audio = AudioManager::Instance.Get()) audio->Play(FxType::COINPICKUP, FxPlayMode::FRAME, 1, 1.5f);
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->Play(FxType::COINPICKUP, FxPlayMode::FRAME, 1, 1.5f);
     if (PlayerController* player = PlayerController::Instance.Get()) player->StopMovement();
     const GMgr* mgr = GMgr::Instance.Get();
     const bool glass = mgr != nullptr && mgr->GlassTriggeredThisRound();
@@ -95,7 +96,7 @@ void FinishLine::OnCreate() {
         MultiplierBox* box = multiplierBoxes[i].Get();
         MeshRenderer* renderer = box != nullptr ? box->meshRenderer.Get() : nullptr;
         if (renderer == nullptr) continue;
-        renderer->SetColor(BaseColor, Rgba::Lerp(palette[0], palette[1],
-                                                 static_cast<float>(i) / static_cast<float>(n)));
+        renderer->SetColor(BaseColor,
+                           Rgba::Lerp(palette[0], palette[1], static_cast<float>(i) / static_cast<float>(n)));
     }
 }

@@ -18,7 +18,8 @@ void GemHarvester::OnVolumeEnter(Collider& other) {
     if (gem == nullptr || gem->AlreadyCollected()) return;
     gem->AlreadyCollected(true);
     if (GMgr* mgr = GMgr::Instance.Get()) mgr->CollectedGems(mgr->CollectedGems() + 1);
-    if (AudioManager* audio = AudioManager::Instance.Get()) audio->Play(FxType::COINPICKUP, FxPlayMode::FRAME, 1, 1);
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->Play(FxType::COINPICKUP, FxPlayMode::FRAME, 1, 1);
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     if (MenuPool* pool = MenuPool::Instance.Get()) {
         if (SceneObject* icon = pool->Spawn("GemCollectPool").Get()) {
