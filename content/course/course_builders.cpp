@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "content/course/gate_builders.h"
+#include "content/course/obstacle_builders.h"
 #include "game/gameplay/bonus_areas.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/gem_collectible.h"
@@ -65,26 +67,21 @@ struct Entry {
     CourseBuilder build;
 };
 
-// Every kind of the level schema. The entries without a builder are the balloon gates, pickups,
-// obstacles and course triggers, built in content/course/gate_builders.* and obstacle_builders.*;
-// their builders are filled in here as they arrive (BuildGate, BuildBalloonGroup,
-// BuildLooseBalloon, BuildDeathZone, BuildFan, BuildSpikedPole, BuildJumpPad, BuildGlassWall,
-// BuildBigFallTrigger, BuildSpeedTrigger, BuildSceneryHider). Until then they are logged once and
-// left as placed, empty objects, so their children (a hider's blocks) still stand.
+// Every kind of the level schema and its builder.
 constexpr std::array<Entry, 19> BUILDERS{{
     // Balloon gates and pickups.
-    {"gate", nullptr},
-    {"balloon_group", nullptr},
-    {"balloon", nullptr},
+    {"gate", BuildGate},
+    {"balloon_group", BuildBalloonGroup},
+    {"balloon", BuildBalloon},
     // Obstacles and course triggers.
-    {"death_zone", nullptr},
-    {"fan", nullptr},
-    {"spiked_pole", nullptr},
-    {"jump_pad", nullptr},
-    {"glass_wall", nullptr},
-    {"big_fall_trigger", nullptr},
-    {"speed_trigger", nullptr},
-    {"scenery_hider", nullptr},
+    {"death_zone", BuildDeathZone},
+    {"fan", BuildFan},
+    {"spiked_pole", BuildSpikedPole},
+    {"jump_pad", BuildJumpPad},
+    {"glass_wall", BuildGlassWall},
+    {"big_fall_trigger", BuildBigFallTrigger},
+    {"speed_trigger", BuildSpeedTrigger},
+    {"scenery_hider", BuildSceneryHider},
     // Scenery.
     {"course_text", BuildCourseText},
     {"block", BuildBlock},

@@ -21,7 +21,8 @@ void BalloonCollectible::OnReady() {
     if (pivot == nullptr) return;
     swingPivot = &pivot->Object();
     pivot->SetLocalEulerAngles({0, 0, SWING_ANGLE});
-    TransformTweens::LocalRotateTo(*pivot, {0, 0, -SWING_ANGLE}, Random::Range(SWING_MIN_SECONDS, SWING_MAX_SECONDS))
+    TransformTweens::LocalRotateTo(*pivot, {0, 0, -SWING_ANGLE},
+                                   Random::Range(SWING_MIN_SECONDS, SWING_MAX_SECONDS))
         .SetEase(Ease::InOutSine)
         .Repeat(-1, Loop::PingPong);
 }
@@ -34,6 +35,10 @@ void CollectibleBalloonMaterialSetter::CollectBalloons() {
     Balloons.clear();
     for (BalloonCollectible* balloon : Object().GetComponentsInChildren<BalloonCollectible>(true))
         Balloons.push_back(balloon);
+}
+
+void CollectibleBalloonMaterialSetter::OnCreate() {
+    if (Balloons.empty()) CollectBalloons();
 }
 
 void CollectibleBalloonMaterialSetter::OnReady() {
