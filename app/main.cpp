@@ -30,6 +30,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
         Input input(engine);
         InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        // After Input: touches reach the interface in the frame they happen.
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });

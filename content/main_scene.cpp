@@ -6,6 +6,7 @@
 #include "content/const_asset.h"
 #include "content/course/level_templates.h"
 #include "content/course/obstacle_builders.h"
+#include "content/interface.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
@@ -112,4 +113,5 @@ void BuildMainScene(Scene& scene) {
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
     Manager<FinishTrigger>(scene, "FinishTrigger");
     BuildGroundObstacleMgr(scene);
+    BuildInterface(scene);
 }
