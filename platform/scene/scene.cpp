@@ -227,13 +227,14 @@ void Scene::Deactivated(const Ref<SceneObject>& alive) {
 
 void Scene::MarkSubtreePending(SceneObject& root) {
     root.destroyPending = true;
-    if (root.transform->children.empty()) return;
+    if (root.transform->ChildCount() == 0) return;  // the common case: no list to make
     std::vector<Transform*> stack(root.transform->children.begin(), root.transform->children.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
+        if (!t) continue;  // a hole (see Transform)
         t->Object().destroyPending = true;
-        for (Transform* child : t->Children()) stack.push_back(child);
+        stack.insert(stack.end(), t->children.begin(), t->children.end());
     }
 }
 
@@ -308,6 +309,7 @@ void Scene::FreeObjects(std::span<SceneObject* const> requested) {
         while (!stack->empty()) {
             Transform* t = stack->back();
             stack->pop_back();
+            if (!t) continue;  // a hole (see Transform)
             SceneObject& o = t->Object();
             if (o.freeing) {
                 t->DetachFromParent();
@@ -338,7 +340,7 @@ void Scene::FreeObjects(std::span<SceneObject* const> requested) {
             }
             walk->push_back({t, true});
             for (auto it = t->children.rbegin(); it != t->children.rend(); ++it)
-                walk->push_back({*it, false});
+                if (*it) walk->push_back({*it, false});
         }
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
@@ -354,19 +356,9 @@ void Scene::FreeObjects(std::span<SceneObject* const> requested) {
             }
         }
     }
-    // Roots leave their parents, one pass over each parent's children however many leave it. A
-    // parent is never freed here (its root would be nested), so its mark is free to say "done".
-    const uint64_t detachMark = ++lastFreeMark;
-    for (SceneObject* r : *roots) {
-        Transform* p = r->transform->parent;
-        if (!p || p->Object().visitMark == detachMark) continue;
-        p->Object().visitMark = detachMark;
-        std::erase_if(p->children, [&](Transform* c) {
-            const bool leaves = c->Object().freeing && c->Object().visitMark == mark;
-            if (leaves) c->parent = nullptr;
-            return leaves;
-        });
-    }
+    // Roots leave their parents, each in constant time (it empties its slot, see Transform). A
+    // parent is never freed here (its root would be nested).
+    for (SceneObject* r : *roots) r->transform->LeaveParent();
     // Children before parents, each freed as soon as it leaves the lists: one more visit of each
     // object, not two.
     for (SceneObject* o : *order) {

@@ -84,8 +84,12 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localRotation = old.localRotation;
     t->localScale = old.localScale;
     t->parent = old.parent;
-    if (old.parent) std::replace(old.parent->children.begin(), old.parent->children.end(), &old, t.get());
+    t->siblingSlot = old.siblingSlot;
+    if (old.parent) old.parent->children[old.siblingSlot] = t.get();
     t->children = std::move(old.children);
-    for (Transform* child : t->children) child->parent = t.get();
+    t->childHoles = old.childHoles;
+    t->leadingHoles = old.leadingHoles;
+    for (Transform* child : t->children)
+        if (child) child->parent = t.get();
     transform = std::move(t);
 }
