@@ -19,6 +19,7 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
+#include "platform/device/screen_capture.h"
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -27,6 +28,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
-    cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
+    cli.add_flag("--dev", opt.dev,
+                 "Developer mode: the developer tools and keyboard shortcuts act (in a window, start-up "
+                 "waits for a tap on its confirmation button)");
     cli.add_option(
            "--screenshot", opt.screenshot,
            "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
@@ -176,25 +180,29 @@ int main(int argc, char** argv) {
                 AudioSystem::Install(nullptr);
             }
         }
-        RegisterContent(engine);
+        StartupOptions startup;
+        startup.developer = opt.dev;
+        startup.confirmationButton = window != nullptr;
+        RegisterContent(engine, startup);
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
         else
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
-        if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        if (const auto folder = DataFolder::Locate(dataFlag))
+            ScreenCapture::SetFolder(*folder / "screenshots");
+        // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
+        if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;
             if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
-            if (const auto folder = DataFolder::Locate(dataFlag))
-                run.screenshotFolder = *folder / "screenshots";
-            run.developer = opt.dev;
             run.stop = [] { return stopRequested != 0; };
             std::string error;
             const std::optional<long long> frames = window->Run(run, error);
@@ -212,6 +220,9 @@ int main(int argc, char** argv) {
             while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
+                for (const std::string& name : ScreenCapture::TakeRequests())
+                    DebugLog::Warning("screenshot: " + name +
+                                      " not written: a headless run draws no picture");
             }
         }
     }
