@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/const.h"
 #include "game/data/storage.h"
 #include "game/screens/skin_purchase.h"
 #include "game/services/ad_manager.h"
