@@ -1,6 +1,10 @@
 #include "content/const_asset.h"
 
+#include <cstdio>
+
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
+#include "platform/ui/sprite_atlas.h"
 
 namespace {
 
@@ -29,6 +33,23 @@ std::shared_ptr<const Const::CurvesGroup> AuthoredCurves() {
     return c;
 }
 
+// The helmet images of the generated atlas, index = skin id.
+std::shared_ptr<const Const::SpritesGroup> AuthoredSprites() {
+    auto g = std::make_shared<Const::SpritesGroup>();
+    for (int id = 0; id < 15; ++id) {
+        char name[16];
+        std::snprintf(name, sizeof name, "helmet_%02d", id);
+        g->skinsHelmet.push_back(SpriteAtlas::Shared().Find(name));
+    }
+    return g;
+}
+
+std::shared_ptr<const Const::DialogsGroup> AuthoredDialogs() {
+    auto g = std::make_shared<Const::DialogsGroup>();
+    for (auto& t : ShopDialogTemplates()) g->dialogs.push_back(t);
+    return g;
+}
+
 }  // namespace
 
 std::shared_ptr<Const> MakeConstAsset() {
@@ -38,8 +59,8 @@ std::shared_ptr<Const> MakeConstAsset() {
     g.colors = AuthoredColors();
     g.meshes = std::make_shared<Const::MeshesGroup>();
     g.fonts = std::make_shared<Const::FontsGroup>();
-    g.sprites = std::make_shared<Const::SpritesGroup>();
+    g.sprites = AuthoredSprites();
     g.curves = AuthoredCurves();
-    g.dialogs = std::make_shared<Const::DialogsGroup>();
+    g.dialogs = AuthoredDialogs();
     return std::make_shared<Const>(std::move(g));
 }

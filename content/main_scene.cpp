@@ -4,6 +4,7 @@
 #include "content/audio_objects.h"
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
@@ -98,6 +99,7 @@ void BuildMainScene(Scene& scene) {
     SceneObject& character = BuildCharacter(scene);
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene);
+    BuildShopPreviewPlatform(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");

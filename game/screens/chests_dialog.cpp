@@ -53,12 +53,19 @@ void ChestButton::Initialize() {
     seq.At(0, [rect] {
         const Vec3 strength{Random::Range(-10.0f, 10.0f), Random::Range(-10.0f, 10.0f), 0};
         CurrentTweens()
-            .Shake([rect] { return Vec3{rect->AnchoredPosition().x, rect->AnchoredPosition().y, 0}; },
-                   [rect](Vec3 p) { rect->SetAnchoredPosition({p.x, p.y}); }, 0.5f, strength, 10, 90, true)
+            .Shake(
+                [rect] {
+                    return Vec3{rect->AnchoredPosition().x, rect->AnchoredPosition().y, 0};
+                },
+                [rect](Vec3 p) {
+                    rect->SetAnchoredPosition({p.x, p.y});
+                },
+                0.5f, strength, 10, 90, true)
             .LinkTo(rect->Object());
     });
     const std::pair<float, float> turns[] = {{-5, 0.2f}, {5, 0.3f}, {-2, 0.2f}, {2, 0.2f}, {0, 0.1f}};
-    for (const auto& [angle, time] : turns) seq.Then(TransformTweens::LocalRotateTo(*rect, Vec3{0, 0, angle}, time));
+    for (const auto& [angle, time] : turns)
+        seq.Then(TransformTweens::LocalRotateTo(*rect, Vec3{0, 0, angle}, time));
     const float pulse = Random::Range(1.03f, 1.1f);
     const float grow = Random::Range(0.5f, 0.7f);
     const float settle = Random::Range(0.3f, 0.5f);
@@ -108,18 +115,21 @@ void ChestsDialog::OnDestroy() {
 void ChestsDialog::Initialize() {
     if (Text* t = diamondsCountText.Get()) t->SetText(std::to_string(Storage::CurrencyMain()));
     chestButtons.clear();
-    if (RectTransform* parent = chestButtonsParent.Get())
-        for (ChestButton* chest : parent->Object().GetComponentsInChildren<ChestButton>(true)) chestButtons.push_back(chest);
+    if (SceneObject* parent = chestButtonsParent.Get())
+        for (ChestButton* chest : parent->GetComponentsInChildren<ChestButton>(true))
+            chestButtons.push_back(chest);
     for (const Ref<ChestButton>& c : chestButtons) {
         ChestButton& chest = *c;
         chest.Initialize();
         chest.HasSkin = false;
-        chest.GemsCount = GEMS_COUNTS[static_cast<size_t>(Random::Range(0, static_cast<int>(GEMS_COUNTS.size())))];
+        chest.GemsCount =
+            GEMS_COUNTS[static_cast<size_t>(Random::Range(0, static_cast<int>(GEMS_COUNTS.size())))];
         if (Text* t = chest.gemsCountText.Get()) t->SetText(std::to_string(chest.GemsCount));
     }
     bool placed = false;
     if (const auto r = Storage::GetRandomSkinToUnlock(); r && !chestButtons.empty()) {
-        ChestButton& chest = *chestButtons[static_cast<size_t>(Random::Range(0, static_cast<int>(chestButtons.size())))];
+        ChestButton& chest =
+            *chestButtons[static_cast<size_t>(Random::Range(0, static_cast<int>(chestButtons.size())))];
         chest.HasSkin = true;
         chest.skin = r->skin;
         chest.skinIdToUnlock = r->id;
@@ -163,16 +173,20 @@ void ChestsDialog::OnChestButtonClicked(ChestButton& button) {
         const int64_t balance = Storage::CurrencyMain();
         const int gems = button.GemsCount;
         UICoinsAnimation* coins = button.uiGemsAnimation.Get();
-        RectTransform* target = diamondsAnimationTarget.Get();
+        auto* target = diamondsAnimationTarget
+                           ? dynamic_cast<RectTransform*>(&diamondsAnimationTarget->GetTransform())
+                           : nullptr;
         if (coins != nullptr && target != nullptr) coins->Animate(*target, FlyingGems(gems), 200);
         VibrationMgr::Vibrate(VibrationType::HeavyImpact);
         CurrentTweens()
-            .DelayedCall(1, [this, balance, gems] {
-                if (Text* t = diamondsCountText.Get())
-                    StartRoutine(MathUtils::MoneyCounter(balance - gems, balance, *t, 0.8f, ""));
-                StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 3, 0.2f, 0));
-                PlayFx(FxType::MONEY_COUNTER, 1.1f);
-            })
+            .DelayedCall(
+                1,
+                [this, balance, gems] {
+                    if (Text* t = diamondsCountText.Get())
+                        StartRoutine(MathUtils::MoneyCounter(balance - gems, balance, *t, 0.8f, ""));
+                    StartRoutine(VibrationMgr::VibrateContinously(VibrationType::HeavyImpact, 3, 0.2f, 0));
+                    PlayFx(FxType::MONEY_COUNTER, 1.1f);
+                })
             .LinkTo(*this);
     }
     KeysLeft -= 1;
@@ -187,7 +201,8 @@ void ChestsDialog::OnChestButtonClicked(ChestButton& button) {
 void ChestsDialog::ShowBuyMoreKeysButtons() {
     showButtonsSequence = CurrentTweens().CreateSequence();
     showButtonsSequence.LinkTo(*this);
-    const std::pair<Ref<SceneObject>, float> offers[] = {{buyMoreKeysButton, 0.5f}, {buyMoreKeysNoThanksButton, 3.5f}};
+    const std::pair<Ref<SceneObject>, float> offers[] = {{buyMoreKeysButton, 0.5f},
+                                                         {buyMoreKeysNoThanksButton, 3.5f}};
     for (const auto& [button, at] : offers) {
         SceneObject* o = button.Get();
         if (o == nullptr) continue;

@@ -61,9 +61,10 @@ class ChestsDialog : public BaseDialog {
     Ref<Image> skinImage;
     Ref<SceneObject> skinPanel;
     Ref<Text> diamondsCountText;
-    Ref<RectTransform> diamondsAnimationTarget;
+    /// Where flying gems land (a rect).
+    Ref<SceneObject> diamondsAnimationTarget;
     std::vector<Ref<ChestButton>> chestButtons;
-    Ref<RectTransform> chestButtonsParent;
+    Ref<SceneObject> chestButtonsParent;
     Ref<SceneObject> buyMoreKeysButton;
     Ref<SceneObject> buyMoreKeysNoThanksButton;
     bool BuyMoreKeysUsed = false;

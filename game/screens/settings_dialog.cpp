@@ -42,8 +42,12 @@ void SettingsDialog::InAnimationStarted() {
         SceneObject* o = objectsToScale[i].Get();
         if (o == nullptr) continue;
         Transform& t = o->GetTransform();
-        TransformTweens::ScaleTo(t, 1, 1).SetEase(Ease::OutExpo).SetDelay(static_cast<float>(i) * 0.3f).LinkTo(*o);
-        Tween rise = RowRect(*o) ? UiTweens::MoveAnchoredTo(*RowRect(*o), RowRect(*o)->AnchoredPosition() + Vec2{0, ROWS_RISE}, 1)
+        TransformTweens::ScaleTo(t, 1, 1)
+            .SetEase(Ease::OutExpo)
+            .SetDelay(static_cast<float>(i) * 0.3f)
+            .LinkTo(*o);
+        Tween rise = RowRect(*o) ? UiTweens::MoveAnchoredTo(
+                                       *RowRect(*o), RowRect(*o)->AnchoredPosition() + Vec2{0, ROWS_RISE}, 1)
                                  : TransformTweens::MoveTo(t, t.Position() + Vec3{0, ROWS_RISE, 0}, 1);
         rise.SetEase(Ease::OutExpo).SetDelay(0.3f).LinkTo(*o);
     }

@@ -24,7 +24,8 @@
 
 namespace {
 void PlayFx(FxType type, float volume, float pitch) {
-    if (AudioManager* audio = AudioManager::Instance.Get()) audio->Play(type, FxPlayMode::FRAME, volume, pitch);
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->Play(type, FxPlayMode::FRAME, volume, pitch);
 }
 void SetShown(const Ref<SceneObject>& obj, bool shown) {
     if (SceneObject* o = obj.Get()) o->SetActive(shown);
@@ -91,16 +92,17 @@ bool ShopSkinButton::IsUnlocked() const {
 void ShopPage::Initialize() {
     skin = &Storage::FindSkinByType(skinType);
     buttons.clear();
-    RectTransform* parent = buttonsParent.Get();
+    SceneObject* parent = buttonsParent.Get();
     if (parent == nullptr) return;
     const auto& icons = Const::Sprites().skinsHelmet;
-    for (Transform* child : parent->Children()) {
+    for (Transform* child : parent->GetTransform().Children()) {
         ShopSkinButton* button = child->Object().GetComponent<ShopSkinButton>();
         if (button == nullptr) continue;
         const int id = StartIndex + static_cast<int>(buttons.size());
         button->ButtonSkinIndex = id;
         button->skin = skin;
-        if (Image* icon = button->icon.Get(); icon != nullptr && id >= 0 && id < static_cast<int>(icons.size()))
+        if (Image* icon = button->icon.Get();
+            icon != nullptr && id >= 0 && id < static_cast<int>(icons.size()))
             icon->SetSprite(icons[static_cast<size_t>(id)]);
         buttons.push_back(button);
     }
@@ -121,7 +123,8 @@ void ShopDialog::InAnimationEnded() {
 
 void ShopDialog::OutAnimationEnded() {
     BaseDialog::OutAnimationEnded();
-    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get()) preview->DisableCamera();
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get())
+        preview->DisableCamera();
 }
 
 void ShopDialog::OnDestroy() {
@@ -135,7 +138,8 @@ void ShopDialog::OnDestroy() {
 void ShopDialog::Initialize() {
     for (const Ref<ShopPage>& page : shopPages)
         if (ShopPage* p = page.Get()) p->Initialize();
-    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get()) preview->EnableForShop();
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get())
+        preview->EnableForShop();
     dialogInitTime = Time::GameTime();
     if (SnapPager* p = pager.Get()) {
         p->OnPageChanged.Add(this, &ShopDialog::OnScrollPageChanged);
@@ -210,7 +214,8 @@ void ShopDialog::RefreshCoins() {
 
 void ShopDialog::OnSkinButtonClicked(ShopSkinButton& button) {
     if (button.skin == nullptr || !ShowsUnlocked(button)) return;
-    if (!unrevealed.empty() && unrevealed.front().skin == button.skin) shownSelection = button.ButtonSkinIndex;
+    if (!unrevealed.empty() && unrevealed.front().skin == button.skin)
+        shownSelection = button.ButtonSkinIndex;
     button.skin->SetSelected(button.ButtonSkinIndex);
     PlayFx(FxType::SHOP_TICK, 0.3f, 1);
     RefreshButtons();
@@ -259,8 +264,10 @@ void ShopDialog::UnlockSkinClicked() {
 
 void ShopDialog::Reveal(Skin& skin, int id) {
     std::erase_if(unrevealed, [&](const Unrevealed& u) { return u.skin == &skin && u.id == id; });
-    if (unrevealed.empty()) shownSelection.reset();
-    else shownSelection = id;
+    if (unrevealed.empty())
+        shownSelection.reset();
+    else
+        shownSelection = id;
     skin.SetSelected(id);  // stored already; this shows it on the preview
     RefreshButtons();
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
@@ -303,12 +310,15 @@ void ShopDialog::OnVideoReward() {
     s.LinkTo(*this);
     s.At(0.1f, [this] {
         UICoinsAnimation* coins = uiGemsAnimation.Get();
-        RectTransform* target = uiGemsAnimationTarget.Get();
+        auto* target = uiGemsAnimationTarget
+                           ? dynamic_cast<RectTransform*>(&uiGemsAnimationTarget->GetTransform())
+                           : nullptr;
         if (coins != nullptr && target != nullptr) coins->Animate(*target, 40, 400);
     });
     s.At(0.6f, [this, balance] {
         StartRoutine(VibrationMgr::VibrateContinously(VibrationType::MediumImpact, 4, 0.2f, 0));
-        if (Text* t = coinsText.Get()) StartRoutine(MathUtils::MoneyCounter(balance - EXTRA_GEMS, balance, *t, 0.8f, ""));
+        if (Text* t = coinsText.Get())
+            StartRoutine(MathUtils::MoneyCounter(balance - EXTRA_GEMS, balance, *t, 0.8f, ""));
     });
 }
 

@@ -78,7 +78,7 @@ class ShopSkinButton : public Component {
 class ShopPage : public Component {
   public:
     SkinType skinType = SkinType::PLAYER_HELMET;
-    Ref<RectTransform> buttonsParent;
+    Ref<SceneObject> buttonsParent;
     std::vector<Ref<ShopSkinButton>> buttons;
     Skin* skin = nullptr;
     std::string PageName;
@@ -114,7 +114,8 @@ class ShopDialog : public BaseDialog {
     Ref<Text> coinsText;
     Ref<ColorButton> unlockButtonColor;
     Ref<UICoinsAnimation> uiGemsAnimation;
-    Ref<RectTransform> uiGemsAnimationTarget;
+    /// Where the free gems land (a rect).
+    Ref<SceneObject> uiGemsAnimationTarget;
     Ref<SceneObject> extraGemsButton;
 
     void Initialize();

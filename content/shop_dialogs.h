@@ -1,0 +1,30 @@
+#pragma once
+// The chests, shop and settings dialogs laid out for a portrait phone screen (the dialog canvas
+// is 1080 x 1920 units), every button bound to its handler, and the shop's preview platform.
+
+#include <memory>
+#include <vector>
+
+class Scene;
+class SceneObject;
+class Template;
+
+/// The shop's pages: name, price of a roll, first skin id and number of skins. Together they
+/// cover the skin ids 0..14.
+struct ShopPageSpec {
+    const char* name;
+    int cost;
+    int startIndex;
+    int count;
+};
+inline constexpr ShopPageSpec SHOP_PAGES[] = {{"HELMETS", 1000, 0, 9}, {"EPIC HELMETS", 2500, 9, 6}};
+
+const Template& ChestsDialogTemplate();
+const Template& ShopDialogTemplate();
+const Template& SettingsDialogTemplate();
+/// The three, for Const.Dialogs.
+std::vector<std::shared_ptr<const Template>> ShopDialogTemplates();
+
+/// The preview character on its platform, with one helmet model per skin id and its own camera
+/// (off until the shop or the results dialog turns it on), away from the course.
+SceneObject& BuildShopPreviewPlatform(Scene& scene);
