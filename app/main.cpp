@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
         Input input(engine);
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        // After Input: touches reach the interface in the frame they happen.
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });

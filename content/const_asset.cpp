@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "content/interface.h"
 #include "content/shop_dialogs.h"
 #include "game/core/const.h"
+#include "game/data/skin.h"
 #include "platform/ui/sprite_atlas.h"
 
 namespace {
@@ -33,23 +35,6 @@ std::shared_ptr<const Const::CurvesGroup> AuthoredCurves() {
     return c;
 }
 
-// The helmet images of the generated atlas, index = skin id.
-std::shared_ptr<const Const::SpritesGroup> AuthoredSprites() {
-    auto g = std::make_shared<Const::SpritesGroup>();
-    for (int id = 0; id < 15; ++id) {
-        char name[16];
-        std::snprintf(name, sizeof name, "helmet_%02d", id);
-        g->skinsHelmet.push_back(SpriteAtlas::Shared().Find(name));
-    }
-    return g;
-}
-
-std::shared_ptr<const Const::DialogsGroup> AuthoredDialogs() {
-    auto g = std::make_shared<Const::DialogsGroup>();
-    for (auto& t : ShopDialogTemplates()) g->dialogs.push_back(t);
-    return g;
-}
-
 }  // namespace
 
 std::shared_ptr<Const> MakeConstAsset() {
@@ -59,8 +44,18 @@ std::shared_ptr<Const> MakeConstAsset() {
     g.colors = AuthoredColors();
     g.meshes = std::make_shared<Const::MeshesGroup>();
     g.fonts = std::make_shared<Const::FontsGroup>();
-    g.sprites = AuthoredSprites();
+    auto sprites = std::make_shared<Const::SpritesGroup>();
+    // Helmet i is the sprite "helmet_<ii>" of the generated atlas.
+    for (int i = 0; i < Skin::ITEM_COUNT; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "helmet_%02d", i);
+        sprites->skinsHelmet.push_back(SpriteAtlas::Shared().Find(name));
+    }
+    g.sprites = sprites;
     g.curves = AuthoredCurves();
-    g.dialogs = AuthoredDialogs();
+    auto dialogs = std::make_shared<Const::DialogsGroup>();
+    dialogs->dialogs = LevelDialogTemplates();
+    for (auto& t : ShopDialogTemplates()) dialogs->dialogs.push_back(t);
+    g.dialogs = dialogs;
     return std::make_shared<Const>(std::move(g));
 }

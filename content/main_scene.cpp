@@ -4,6 +4,7 @@
 #include "content/audio_objects.h"
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/interface.h"
 #include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
@@ -103,4 +104,5 @@ void BuildMainScene(Scene& scene) {
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
+    BuildInterface(scene);
 }

@@ -6,6 +6,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/transform_tweens.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 
 namespace {
@@ -57,7 +58,9 @@ void ButtonBaseEventTrigger::Dispatch(PointerKind kind) {
 void ButtonBaseEventTrigger::OnPointer(const PointerEvent& event) {
     switch (event.kind) {
         case PointerKind::Down:
-            if (InputLocked()) return;
+            // A dialog coming in (or going out) shields what lies behind it, but its own
+            // buttons wait until it is interactable.
+            if (InputLocked() || !InteractableHere(*this, true)) return;
             EventCanceled = false;
             Dispatch(PointerKind::Down);
             return;
@@ -77,7 +80,7 @@ void ButtonBaseEventTrigger::OnPointer(const PointerEvent& event) {
                     if (fn) fn();
                 return;
             }
-            if (InputLocked() || !ButtonEnabled) return;
+            if (InputLocked() || !ButtonEnabled || !InteractableHere(*this, true)) return;
             const float now = Time::GameTime() * 1000;
             if (std::fabs(now - previousClickTime) < CLICK_SPACING_MS) return;
             previousClickTime = now;

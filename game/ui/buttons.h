@@ -5,7 +5,9 @@
 //
 // The filters: nothing while the touch controls are locked; no press or click on a disabled
 // button; a release after the pointer slid off the button is a cancel, not a click; and two
-// clicks closer than 200 ms of game time count as one. A click is the dispatch of a release.
+// clicks closer than 200 ms of game time count as one. Presses and clicks also wait while a
+// canvas group above the button is not interactable (a dialog coming in or going out). A click is the
+// dispatch of a release.
 
 #include <functional>
 #include <vector>
