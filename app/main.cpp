@@ -187,7 +187,6 @@ int main(int argc, char** argv) {
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
-        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         // After Input: touches reach the interface in the frame they happen.
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
