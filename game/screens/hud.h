@@ -31,6 +31,8 @@ class KeyPanel : public Component {
     void Animate();
 
     void OnCreate() override;
+    /// Shows the stored keys whenever the panel comes into view.
+    void OnEnable() override;
     void OnDestroy() override;
 
   private:
