@@ -27,6 +27,10 @@ TEST_F(LevelLoop, FromAFreshSaveWinClaimAtAChosenZoneAndGoOnToTheNextLevel) {
         UIMgr& hud = *UIMgr::Instance;
         EXPECT_TRUE(hud.beforeBattleUI->ActiveSelf());
         EXPECT_FALSE(hud.duringBattleUI->ActiveSelf());
+        EXPECT_EQ(Find(Hud(), "LevelNumber")->GetComponent<Text>()->GetText(),
+                  "Level " + std::to_string(levelTotal + 1));
+        EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->GetComponent<Text>()->GetText(),
+                  std::to_string(balance));
 
         Tap(Hud(), "DragToMove");
         EXPECT_FALSE(hud.beforeBattleUI->ActiveSelf()) << "the press area began the level";
