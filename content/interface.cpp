@@ -120,6 +120,8 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     keyPanel.ps = sparks.GetComponent<ParticleEffect>();
     ui.duringBattleKeyPanel = &keyPanel;
     during.Object().SetActive(false);
+    // Nothing shows until the first level has loaded: a press before it would begin no level.
+    before.Object().SetActive(false);
 }
 
 void BuildDialogLayer(Scene& s, Canvas& canvas) {

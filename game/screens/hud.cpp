@@ -30,6 +30,10 @@ void KeyPanel::OnCreate() {
     GMgr::OnLevelLoaded.Add(this, &KeyPanel::OnLevelLoaded);
 }
 
+void KeyPanel::OnEnable() {
+    SetKeyCount(Storage::Keys());
+}
+
 void KeyPanel::OnDestroy() {
     Storage::OnCurrencySecondChanged.Remove(this, &KeyPanel::OnKeysChanged);
     GMgr::OnLevelLoaded.Remove(this, &KeyPanel::OnLevelLoaded);

@@ -31,6 +31,8 @@ class KeyPanel : public Component {
     void Animate();
 
     void OnCreate() override;
+    /// Shows the stored keys whenever the panel comes into view.
+    void OnEnable() override;
     void OnDestroy() override;
 
   private:
@@ -65,6 +67,8 @@ class ProgressionPanel : public Component {
 
     /// Collects the entries among its children, in hierarchy order.
     void OnCreate() override;
+    /// Shows the current level whenever the strip comes into view.
+    void OnEnable() override { Refresh(); }
     void OnDestroy() override;
     /// What a level load does: the number, the page, each entry's state and markers.
     void Refresh();
@@ -75,6 +79,8 @@ class CurrencyMainPanel : public Component {
   public:
     Ref<Text> text;
     void OnCreate() override;
+    /// Shows the balance whenever the panel comes into view.
+    void OnEnable() override { Refresh(); }
     void OnDestroy() override;
 
   private:

@@ -460,6 +460,8 @@ void LevelCompletedDialog_Full::HideDialog() {
     Enable(buttonCollectGift, false);
     if (const GMgr* mgr = GMgr::Instance.Get(); mgr != nullptr && mgr->KeyCollectedOnThisLevel())
         Storage::SetKeys(Storage::Keys() + 1);
+    // At three keys the chests dialog is queued here and the keys spent; it comes with the
+    // chests screen, and until then the keys stay stored.
     Sequence s = CurrentTweens().CreateSequence();
     s.LinkTo(*this);
     s.At(0, [] {

@@ -180,6 +180,15 @@ TEST_F(DialogTest, HideImmediatelyClosesAndShowsTheNextBeforeItReturns) {
     EXPECT_TRUE(b->IsActive());
     EXPECT_EQ(std::find(journal.begin(), journal.end(), "A in ended"), journal.end())
         << "hiding during the in animation ends its timeline";
+
+    // Hiding a closed dialog again takes nothing more from the queue.
+    TestDialog* c = Make("C");
+    c->RequestShow();
+    a->Hide(true);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A out ended"), 1);
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive());
+    EXPECT_EQ(mgr->QueuedCount(), 1u);
 }
 
 TEST_F(DialogTest, AWaitingDialogDestroyedMeanwhileIsSkipped) {
