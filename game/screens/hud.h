@@ -106,6 +106,8 @@ class UIMgr : public SceneSingleton<UIMgr>, public LevelDialogs, public InLevelG
     void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) override;
     /// Opens LevelFailedDialog (GMgr's fail routine).
     void ShowLevelFailed() override;
+    /// The shop button: a ShopDialog through the dialog manager, initialised and shown.
+    void ShopButtonClicked();
     void SetCurrencyDuringGame(std::string_view text) override;
 
     /// Registers, subscribes to the level events and installs itself for the game core.

@@ -1,0 +1,83 @@
+// The chests, the shop and the settings in the real main scene, reached as a player reaches
+// them: three keys after a won level, the HUD's buttons between levels.
+
+#include "game/screens/chests_dialog.h"
+#include "game/screens/settings_dialog.h"
+#include "game/screens/shop_dialog.h"
+#include "game/services/game_settings.h"
+#include "screens_fixture.h"
+
+namespace {
+
+class ShopLoop : public ScreensTest {
+  protected:
+    /// A tap at the middle of obj, at least the click spacing after the last one.
+    void TapOn(SceneObject& obj) {
+        RunSeconds(0.25);
+        const Vec2 c = static_cast<RectTransform&>(obj.GetTransform()).ScreenRect().Center();
+        script->Press(c.x, c.y).WaitFrames(1).Release();
+        engine->RunFrames(3);
+    }
+};
+
+TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExtraKeys) {
+    Storage::SetKeys(2);
+    Tap(Hud(), "DragToMove");
+    Win(40, true);
+    LevelCompletedDialog_Full& results = *Shown<LevelCompletedDialog_Full>();
+    RunSeconds(4.5);
+    Tap(results.Object(), "NoThanksButton");
+    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    const int64_t afterResults = Storage::CurrencyMain();
+    EXPECT_EQ(afterResults, 40);
+    Tap(results.Object(), "ContinueButton");
+    EXPECT_EQ(Storage::Keys(), 0) << "the three keys went into the chests dialog";
+
+    ASSERT_TRUE(RunUntil([&] { return Shown<ChestsDialog>() != nullptr; }));
+    ChestsDialog& chests = *Shown<ChestsDialog>();
+    const Ref<ChestsDialog> alive = &chests;
+    Loaded();
+    RunSeconds(0.5);
+    int64_t credited = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) {
+            ASSERT_TRUE(RunUntil([&] { return chests.buyMoreKeysButton->ActiveSelf(); }));
+            RunSeconds(0.4);
+            TapOn(*chests.buyMoreKeysButton);
+            ASSERT_EQ(chests.KeysLeft, 3);
+        }
+        ChestButton& chest = *chests.chestButtons[static_cast<size_t>(i)];
+        TapOn(chest.Object());
+        ASSERT_TRUE(chest.Activated) << "chest " << i;
+        if (!chest.HasSkin) credited += chest.GemsCount;
+    }
+    EXPECT_EQ(Storage::CurrencyMain(), afterResults + credited);
+    ASSERT_TRUE(RunUntil([&] { return !alive; }, 2)) << "the dialog closes a second after the sixth";
+    EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs());
+}
+
+TEST_F(ShopLoop, TheHudOpensTheShopAndTheSettingsBetweenLevels) {
+    Storage::SetCurrencyMain(1000);
+    Tap(Hud(), "ShopButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));
+    ShopDialog& shop = *Shown<ShopDialog>();
+    EXPECT_TRUE(PlayerShopPreviewPlatform::Instance->cam->ActiveSelf());
+    RunSeconds(0.5);
+    Tap(shop.Object(), "Buy");
+    EXPECT_EQ(Storage::CurrencyMain(), 0);
+    RunSeconds(2.5);
+    Tap(shop.Object(), "Close");
+    ASSERT_TRUE(RunUntil([&] { return !DialogMgr::Instance->AreThereActiveDialogs(); }));
+    EXPECT_FALSE(PlayerShopPreviewPlatform::Instance->cam->ActiveSelf());
+
+    Tap(Hud(), "SettingsButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown<SettingsDialog>() != nullptr; }));
+    SettingsDialog& settings = *Shown<SettingsDialog>();
+    RunSeconds(1.5);
+    TapOn(*Find(*Find(settings.Object(), "VibrationRow"), "Switch"));
+    EXPECT_FALSE(GameSettings::Instance->VibrationEnabled());
+    EXPECT_FALSE(Storage::VibrationEnabled.Value());
+}
+
+}  // namespace
