@@ -430,6 +430,18 @@ std::vector<std::shared_ptr<const Template>> ShopDialogTemplates() {
     return templates;
 }
 
+SceneObject& BuildKeyBubble(Scene& s, Transform* parent, Vec2 position) {
+    SceneObject& o = Rect(s, parent, "KeyBubble", {0.5f, 0.5f}, position, {200, 200});
+    Image& bubble = AddImage(o, "circle", Rgba{0.6f, 0.85f, 1, 0.45f}, true);
+    o.AddComponent<ButtonBaseEventTrigger>();
+    ButtonBase& button = o.AddComponent<ButtonBase>();
+    KeyBubble& b = o.AddComponent<KeyBubble>();
+    b.bubble = &bubble;
+    b.button = &button;
+    b.key = &AddImage(Rect(s, &o.GetTransform(), "Key", {0.5f, 0.5f}, {0, 0}, {120, 120}), "key", kGold);
+    return o;
+}
+
 SceneObject& BuildShopPreviewPlatform(Scene& s) {
     SceneObject& root = s.CreateObject("PlayerShopPreviewPlatform");
     // Far below the course, out of the main camera's sight.

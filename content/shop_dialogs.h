@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/vec.h"
+
 class Scene;
 class SceneObject;
 class Template;
+class Transform;
 
 /// The shop's pages: name, price of a roll, first skin id and number of skins. Together they
 /// cover the skin ids 0..14.
@@ -24,6 +27,10 @@ const Template& ShopDialogTemplate();
 const Template& SettingsDialogTemplate();
 /// The three, for Const.Dialogs.
 std::vector<std::shared_ptr<const Template>> ShopDialogTemplates();
+
+/// A key bubble (a bubble with a key that a tap flies to the HUD's key panel) under parent, at
+/// an anchored position. Levels and screens place them; nothing places one by itself.
+SceneObject& BuildKeyBubble(Scene& scene, Transform* parent, Vec2 position);
 
 /// The preview character on its platform, with one helmet model per skin id and its own camera
 /// (off until the shop or the results dialog turns it on), away from the course.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/data/storage.h"
+#include "game/screens/hud.h"
 #include "game/services/ad_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/vibration_mgr.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace {
 void PlayFx(FxType type, float pitch) {
@@ -26,6 +28,91 @@ void SetShown(const Ref<SceneObject>& obj, bool shown) {
     if (SceneObject* o = obj.Get()) o->SetActive(shown);
 }
 }  // namespace
+
+namespace {
+
+// An endless idle shake of an interface picture: at each repetition a shake of its anchored
+// position (a rect's local position takes no part in layout), beside the rotations, then a pulse
+// of its scale; the pulse's three values are drawn once.
+Sequence IdleShake(RectTransform& rect, float shakeTime, float startDelay) {
+    Sequence seq = CurrentTweens().CreateSequence();
+    seq.LinkTo(rect.Object());
+    RectTransform* r = &rect;
+    seq.At(0, [r, shakeTime] {
+        const Vec3 strength{Random::Range(-10.0f, 10.0f), Random::Range(-10.0f, 10.0f), 0};
+        CurrentTweens()
+            .Shake(
+                [r] {
+                    return Vec3{r->AnchoredPosition().x, r->AnchoredPosition().y, 0};
+                },
+                [r](Vec3 p) {
+                    r->SetAnchoredPosition({p.x, p.y});
+                },
+                shakeTime, strength, 10, 90, true)
+            .LinkTo(r->Object());
+    });
+    const std::pair<float, float> turns[] = {{-5, 0.2f}, {5, 0.3f}, {-2, 0.2f}, {2, 0.2f}, {0, 0.1f}};
+    for (const auto& [angle, time] : turns)
+        seq.Then(TransformTweens::LocalRotateTo(rect, Vec3{0, 0, angle}, time));
+    const float pulse = Random::Range(1.03f, 1.1f);
+    const float grow = Random::Range(0.5f, 0.7f);
+    const float settle = Random::Range(0.3f, 0.5f);
+    seq.Then(TransformTweens::ScaleTo(rect, pulse, grow));
+    seq.Then(TransformTweens::ScaleTo(rect, 1.0f, settle));
+    seq.Repeat(-1, Loop::Restart);
+    if (startDelay > 0) seq.SetDelay(startDelay);
+    return seq;
+}
+
+RectTransform* RectOf(const Component* c) {
+    return c ? dynamic_cast<RectTransform*>(&c->Object().GetTransform()) : nullptr;
+}
+
+}  // namespace
+
+// KeyBubble
+
+void KeyBubble::OnCreate() {
+    if (auto* trigger = Object().GetComponent<ButtonBaseEventTrigger>())
+        trigger->Add(PointerKind::Up, [this] { OnButtonClicked(); });
+}
+
+void KeyBubble::OnReady() {
+    if (RectTransform* r = RectOf(key.Get())) idle = IdleShake(*r, 0.7f, 0);
+}
+
+void KeyBubble::OnDestroy() {
+    idle.Kill();
+    fly.Kill();
+}
+
+void KeyBubble::OnButtonClicked() {
+    if (ButtonBase* b = button.Get()) {
+        if (!b->IsButtonEnabled()) return;
+        b->ButtonEnabled(false);
+    }
+    UIMgr* hud = UIMgr::Instance.Get();
+    KeyPanel* panel = hud ? hud->duringBattleKeyPanel.Get() : nullptr;
+    auto* self = dynamic_cast<RectTransform*>(&GetTransform());
+    fly = CurrentTweens().CreateSequence();
+    fly.LinkTo(*this);
+    if (panel != nullptr) fly.At(0, TransformTweens::ScaleTo(panel->GetTransform(), 1.0f, 0.3f));
+    if (RectTransform* target = RectOf(panel); target != nullptr && self != nullptr) {
+        // To the panel's place as it is now, in this rect's parent's units.
+        const Vec2 scale = self->CanvasScale();
+        const Vec2 delta = target->CanvasRect().Center() - self->CanvasRect().Center();
+        const Vec2 to = self->AnchoredPosition() +
+                        Vec2{scale.x != 0 ? delta.x / scale.x : 0, scale.y != 0 ? delta.y / scale.y : 0};
+        fly.At(0, UiTweens::MoveAnchoredTo(*self, to, 0.7f).SetEase(Ease::OutSine));
+    }
+    fly.At(0.6f, TransformTweens::ScaleTo(GetTransform(), 0.0f, 1).SetEase(Ease::OutBack));
+    fly.At(0.65f, [this] {
+        Storage::SetKeys(Storage::Keys() + 1);
+        if (UIMgr* u = UIMgr::Instance.Get())
+            if (KeyPanel* p = u->duringBattleKeyPanel.Get()) p->Animate();
+        Object().SetActive(false);
+    });
+}
 
 // ChestButton
 
@@ -46,33 +133,7 @@ void ChestButton::Initialize() {
     auto* rect = dynamic_cast<RectTransform*>(&chest->Object().GetTransform());
     if (rect == nullptr) return;
     seq.Kill();
-    TweenEngine& tweens = CurrentTweens();
-    seq = tweens.CreateSequence();
-    seq.LinkTo(chest->Object());
-    // The picture is a rect: its anchored position is what places it.
-    seq.At(0, [rect] {
-        const Vec3 strength{Random::Range(-10.0f, 10.0f), Random::Range(-10.0f, 10.0f), 0};
-        CurrentTweens()
-            .Shake(
-                [rect] {
-                    return Vec3{rect->AnchoredPosition().x, rect->AnchoredPosition().y, 0};
-                },
-                [rect](Vec3 p) {
-                    rect->SetAnchoredPosition({p.x, p.y});
-                },
-                0.5f, strength, 10, 90, true)
-            .LinkTo(rect->Object());
-    });
-    const std::pair<float, float> turns[] = {{-5, 0.2f}, {5, 0.3f}, {-2, 0.2f}, {2, 0.2f}, {0, 0.1f}};
-    for (const auto& [angle, time] : turns)
-        seq.Then(TransformTweens::LocalRotateTo(*rect, Vec3{0, 0, angle}, time));
-    const float pulse = Random::Range(1.03f, 1.1f);
-    const float grow = Random::Range(0.5f, 0.7f);
-    const float settle = Random::Range(0.3f, 0.5f);
-    seq.Then(TransformTweens::ScaleTo(*rect, pulse, grow));
-    seq.Then(TransformTweens::ScaleTo(*rect, 1.0f, settle));
-    seq.Repeat(-1, Loop::Restart);
-    seq.SetDelay(Random::Range(0.5f, 2.0f));
+    seq = IdleShake(*rect, 0.5f, Random::Range(0.5f, 2.0f));
 }
 
 void ChestButton::OnButtonClick() {

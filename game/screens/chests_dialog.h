@@ -52,6 +52,26 @@ class ChestButton : public Component {
     Sequence seq;
 };
 
+/// A tappable bubble holding a key, placed by authored data: a tap flies it to the HUD's key
+/// panel and adds a key to the player's store.
+class KeyBubble : public Component {
+  public:
+    Ref<Image> bubble;
+    Ref<Image> key;
+    Ref<ButtonBase> button;
+
+    /// Binds its button's click to OnButtonClicked.
+    void OnCreate() override;
+    /// The key's idle shake, without a first delay.
+    void OnReady() override;
+    void OnDestroy() override;
+    void OnButtonClicked();
+
+  private:
+    Sequence idle;
+    Sequence fly;
+};
+
 class ChestsDialog : public BaseDialog {
   public:
     static constexpr std::array<int, 6> GEMS_COUNTS{10, 30, 50, 100, 250, 500};

@@ -1,6 +1,7 @@
 // The chests, the shop and the settings in the real main scene, reached as a player reaches
 // them: three keys after a won level, the HUD's buttons between levels.
 
+#include "content/shop_dialogs.h"
 #include "game/screens/chests_dialog.h"
 #include "game/screens/settings_dialog.h"
 #include "game/screens/shop_dialog.h"
@@ -55,6 +56,22 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
     EXPECT_EQ(Storage::CurrencyMain(), afterResults + credited);
     ASSERT_TRUE(RunUntil([&] { return !alive; }, 2)) << "the dialog closes a second after the sixth";
     EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs());
+}
+
+TEST_F(ShopLoop, AKeyBubbleFliesToTheKeyPanelAndAddsAKeyAtOnce) {
+    Storage::SetKeys(1);
+    Tap(Hud(), "DragToMove");
+    SceneObject& bubble =
+        BuildKeyBubble(engine->Scenes().Active(), &UIMgr::Instance->duringBattleUI->GetTransform(), {0, 200});
+    RunSeconds(0.5);
+    TapOn(bubble);
+    RunSeconds(0.3);
+    EXPECT_EQ(Storage::Keys(), 1) << "stored at 0.65 s";
+    EXPECT_TRUE(bubble.ActiveSelf());
+    RunSeconds(0.5);
+    EXPECT_EQ(Storage::Keys(), 2);
+    EXPECT_FALSE(bubble.ActiveSelf());
+    EXPECT_EQ(UIMgr::Instance->duringBattleKeyPanel->Count, 2);
 }
 
 TEST_F(ShopLoop, TheHudOpensTheShopAndTheSettingsBetweenLevels) {
