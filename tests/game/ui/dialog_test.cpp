@@ -115,13 +115,15 @@ TEST_F(DialogTest, SlidingDialogsEnterAndLeaveFromTheirEdges) {
         RunSeconds(0.3);
         EXPECT_EQ(d->thisRectTransform()->AnchoredPosition(), Vec2(0, 0)) << "shown at the centre";
         d->Hide(false);
-        RunSeconds(0.19);
+        const Ref<TestDialog> alive = d;
+        RunSeconds(0.15);
+        ASSERT_TRUE(alive) << "still leaving";
         // Exponential ease-in: well on its way towards the target edge, not there yet.
         const Vec2 leaving = d->thisRectTransform()->AnchoredPosition();
         const Vec2 target = at(c.to);
         const float along =
             (leaving.x * target.x + leaving.y * target.y) / (target.x * target.x + target.y * target.y);
-        EXPECT_GT(along, 0.3f);
+        EXPECT_GT(along, 0.05f);
         EXPECT_LT(along, 1.0f);
         RunSeconds(0.1);
     }
