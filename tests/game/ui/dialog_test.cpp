@@ -193,6 +193,20 @@ TEST_F(DialogTest, HideImmediatelyClosesAndShowsTheNextBeforeItReturns) {
     EXPECT_EQ(mgr->QueuedCount(), 1u);
 }
 
+TEST_F(DialogTest, ShowImmediatelyEndsTheInAnimationOnlyWhileItPlays) {
+    TestDialog* d = Make("A", {DialogAnimationType::FADE, 1.0f, 0.2f});
+    d->ShowImmediatelyIfShowing();  // not shown yet: nothing
+    EXPECT_TRUE(journal.empty());
+    d->RequestShow();
+    RunSeconds(0.1);
+    d->ShowImmediatelyIfShowing();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A in ended"), 1);
+    EXPECT_TRUE(d->canvasGroup()->Interactable());
+    RunSeconds(1.2);
+    d->ShowImmediatelyIfShowing();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A in ended"), 1) << "the in animation ran once";
+}
+
 TEST_F(DialogTest, AWaitingDialogDestroyedMeanwhileIsSkipped) {
     TestDialog* a = Make("A");
     TestDialog* b = Make("B");
