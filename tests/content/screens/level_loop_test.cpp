@@ -76,7 +76,14 @@ TEST_F(LevelLoop, AFailureAndTryAgainReloadsTheSameLevel) {
     const Ref<SceneObject> oldLevel = LevelMgr::Instance->CurrentLevel;
     Tap(d.Object(), "ContinueButton");
     Tap(d.Object(), "ContinueButton", false);  // a second tap while it leaves starts nothing more
+    // The load overlay covers the screen while the level loads: the HUD cannot be pressed.
+    SceneObject& overlay = *Find(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
+    EXPECT_TRUE(overlay.ActiveSelf());
+    RunSeconds(0.3);
+    Tap(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
     Loaded();
+    EXPECT_FALSE(overlay.ActiveSelf()) << "gone once the level has settled";
+    EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->ActiveSelf()) << "the tap on the overlay began nothing";
     EXPECT_FALSE(oldLevel);
     EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), "Level2");
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);
