@@ -108,6 +108,24 @@ TEST_F(ShopTest, ARollOverTwoLockedSkinsAlternatesAndUnlocksOnlyTheOneItStopsAt)
     EXPECT_FALSE(shop.unlockButtonColor->wrapperActive->ActiveSelf()) << "500 cannot pay 1000";
 }
 
+TEST_F(ShopTest, APressBetweenTheButtonsReturnAndTheRevealCannotPayTwiceForTheSameSkin) {
+    LockOnly({4});
+    Storage::SetCurrencyMain(2000);
+    ScreensRun run;
+    ShopDialog& shop = run.Open<ShopDialog>();
+    SceneObject& buy = *ScreensRun::Find(shop.Object(), "Buy");
+    run.Tap(buy);
+    run.RunSeconds(kRollEnd + ShopDialog::ROLL_BUTTON_BACK + 0.02f - 0.25f);  // Tap waits 0.25 s first
+    ASSERT_TRUE(shop.RollPending());
+    run.Tap(buy);
+    ASSERT_TRUE(shop.unlockButtonBase->IsButtonEnabled());
+    ASSERT_TRUE(shop.RollPending()) << "the press came before the reveal";
+    EXPECT_EQ(Storage::CurrencyMain(), 1000) << "the skin is owned already: nothing left to buy";
+    run.RunSeconds(0.5);
+    EXPECT_FALSE(shop.RollPending());
+    EXPECT_FALSE(buy.ActiveSelf());
+}
+
 TEST(ShopQuit, QuittingDuringTheRollKeepsTheSkinOwnedAndSelectedAndPaidOnce) {
     TempDir dir;
     Random::Seed(8);
