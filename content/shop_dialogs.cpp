@@ -1,5 +1,7 @@
 #include "content/shop_dialogs.h"
 
+#include "content/ui_builders.h"
+
 #include <functional>
 #include <string>
 
@@ -38,9 +40,8 @@ constexpr Rgba kGold = {1, 0.8f, 0.1f, 1};
 constexpr Rgba kWhite = {1, 1, 1, 1};
 constexpr Rgba kClear = {1, 1, 1, 0};
 
-// Thumb-sized: no button is smaller than this many canvas units on its short side (about 9 mm
-// on a 6-inch phone).
-constexpr float kMinButton = 130;
+// Thumb-sized: no button is smaller than this on its short side.
+constexpr float kMinButton = UiBuild::THUMB;
 
 std::shared_ptr<const Sprite> Sprite_(const char* name) {
     return SpriteAtlas::Shared().Find(name);
@@ -159,8 +160,8 @@ constexpr int kChestColumns = 3, kChestRows = 3;
 
 ChestButton& Chest(Scene& s, Transform* parent, int index) {
     const float x = (static_cast<float>(index % kChestColumns) - 1) * 320;
-    const float y = (1 - static_cast<float>(index / kChestColumns)) * 270;
-    SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 250});
+    const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
+    SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
     AddImage(o, "panel_rounded", Rgba{1, 1, 1, 0.08f}, true);
     ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
     ButtonBase& button = o.AddComponent<ButtonBase>();
@@ -219,7 +220,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
     dialog.diamondsAnimationTarget = gemIcon;
     Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
 
-    SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -520}, {760, 240});
+    SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
     AddImage(skinPanel, "panel_rounded", kPanel);
     dialog.skinImage = &AddImage(Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190}),
                                  "helmet_00", kWhite);
@@ -227,7 +228,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
           "A new helmet hides in one chest!", 48, TextAlign::Left);
     dialog.skinPanel = &skinPanel;
 
-    SceneObject& chests = Rect(s, t, "Chests", {0.5f, 0.5f}, {0, -90}, {960, 800});
+    SceneObject& chests = Rect(s, t, "Chests", {0.5f, 0.5f}, {0, -50}, {960, 780});
     dialog.chestButtonsParent = &chests;
     for (int i = 0; i < kChestColumns * kChestRows; ++i) Chest(s, &chests.GetTransform(), i);
 
@@ -355,7 +356,7 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     SceneObject& panel = Rect(s, t, "Panel", {0.5f, 0.5f}, {0, 0}, {920, 1300});
     AddImage(panel, "panel_rounded", kPanel, true);
     Transform* p = &panel.GetTransform();
-    SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {860, 140});
+    SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
     AddText(title, "SETTINGS", 88);
     // The hidden developer switch: a long title is no button to a player.
     title.AddComponent<Image>().SetColor(kClear);

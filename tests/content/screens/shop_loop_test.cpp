@@ -6,6 +6,8 @@
 #include "game/screens/settings_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "game/services/game_settings.h"
+#include "platform/device/screen.h"
+#include "platform/ui/canvas.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -95,6 +97,54 @@ TEST_F(ShopLoop, TheHudOpensTheShopAndTheSettingsBetweenLevels) {
     TapOn(*Find(*Find(settings.Object(), "VibrationRow"), "Switch"));
     EXPECT_FALSE(GameSettings::Instance->VibrationEnabled());
     EXPECT_FALSE(Storage::VibrationEnabled.Value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of the chests, shop and settings dialogs lies on the screen, is thumb sized, and
+// is what a finger at its centre touches, on a tall phone, a 16:9 phone and a tablet.
+TEST_F(ShopLoop, ButtonsAreOnScreenThumbSizedAndReachable) {
+    const struct { int w, h; } screens[] = {{1080, 2400}, {1080, 1920}, {1536, 2048}};
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h));
+        Screen::SetSize(sc.w, sc.h);
+        engine->RunFrames(1);
+        BaseDialog* dialogs[] = {DialogMgr::Instance->Create<ChestsDialog>(),
+                                 DialogMgr::Instance->Create<ShopDialog>(),
+                                 DialogMgr::Instance->Create<SettingsDialog>()};
+        for (BaseDialog* d : dialogs) {
+            ASSERT_NE(d, nullptr);
+            if (auto* c = dynamic_cast<ChestsDialog*>(d)) c->Initialize();
+            if (auto* s = dynamic_cast<ShopDialog*>(d)) s->Initialize();
+            if (auto* s = dynamic_cast<SettingsDialog*>(d)) s->Initialize();
+            d->RequestShow();
+            RunSeconds(2);  // in, the rows flown in, the pager settled
+            const float scale = d->thisRectTransform()->RootCanvas()->ScaleFactor();
+            std::vector<SceneObject*> buttons;
+            for (ButtonBase* b : d->Object().GetComponentsInChildren<ButtonBase>())
+                buttons.push_back(&b->Object());
+            if (auto* s = dynamic_cast<ShopDialog*>(d))
+                for (auto& b : s->shopPages[0]->buttons) buttons.push_back(&b->Object());
+            EXPECT_GE(buttons.size(), 3u);
+            for (SceneObject* b : buttons) {
+                SCOPED_TRACE(b->Name());
+                auto& rect = dynamic_cast<RectTransform&>(b->GetTransform());
+                const UiRect r = rect.ScreenRect();
+                EXPECT_GE(r.min.x, 0);
+                EXPECT_GE(r.min.y, 0);
+                EXPECT_LE(r.Max().x, static_cast<float>(sc.w));
+                EXPECT_LE(r.Max().y, static_cast<float>(sc.h));
+                EXPECT_GE(r.size.y / scale, UiBuild::THUMB * 0.99f);
+                Graphic* hit = ui->HitTest(r.Center());
+                EXPECT_TRUE(hit && &hit->Object() == b) << (hit ? hit->Object().Name() : "nothing");
+            }
+            d->Hide(true);
+            engine->RunFrames(1);
+        }
+    }
+    Screen::ResetForTest();
 }
 
 }  // namespace
