@@ -12,7 +12,9 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -23,6 +25,7 @@
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
 #include "platform/resources/resources.h"
 #include "platform/store/data_folder.h"
@@ -49,6 +52,8 @@ struct Options {
     std::optional<std::string> screenshot;
     int renderHeight = 0;
     bool headlessFallback = false;
+    bool autoplay = false;
+    int levels = 0;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -93,6 +98,20 @@ int CheckLevels(const std::filesystem::path& folder) {
     return EXIT_SUCCESS;
 }
 
+// Reads the course the game plays. A course with any fault is never played in part: every fault
+// is printed and the game does not start.
+bool InstallCourseFrom(const std::filesystem::path& folder) {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    if (!course.Ok()) {
+        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return false;
+    }
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -123,8 +142,17 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->excludes(headlessFlag);
     cli.add_option("--render-height", opt.renderHeight,
-                   "Pixels high the game renders at, 9:16 (default: the window's own)")
+                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
+                   "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
+    CLI::Option* autoplayFlag =
+        cli.add_flag("--autoplay", opt.autoplay,
+                     "Play the levels without a person, printing one line per finished level; exits 0 when "
+                     "every level was won")
+            ->needs(headlessFlag);
+    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
@@ -149,6 +177,9 @@ int main(int argc, char** argv) {
     if (checkLevels->count() > 0)
         return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
 
+    // Before the store, the sound device or any window: a broken course starts nothing.
+    if (!InstallCourseFrom(LevelsFolder())) return EXIT_FAILURE;
+
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
@@ -160,6 +191,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     long long ran = 0;
+    bool autoplayWon = true;
     {
         Engine engine;
         // The window comes before other input work: the engine's input reads SDL's events first.
@@ -187,6 +219,7 @@ int main(int argc, char** argv) {
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
+        InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         // After Input: touches reach the interface in the frame they happen.
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
@@ -197,6 +230,21 @@ int main(int argc, char** argv) {
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (const auto folder = DataFolder::Locate(dataFlag))
             ScreenCapture::SetFolder(*folder / "screenshots");
+        // The autoplay runner plays in the main scene, made as start-up reaches it (which stays
+        // for the rest of the run).
+        AutoplayRunner* autoplay = nullptr;
+        if (autoplayInput != nullptr)
+            engine.Scenes().SceneLoaded.Add([&](const std::string& name) {
+                if (name != kMainSceneName || autoplay != nullptr) return;
+                autoplay = &engine.Scenes()
+                                .Active()
+                                .CreateObject("Autoplay")
+                                .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels,
+                                                              [](const std::string& line) {
+                                                                  std::printf("%s\n", line.c_str());
+                                                                  std::fflush(stdout);
+                                                              });
+            });
         // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
         if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
@@ -218,13 +266,15 @@ int main(int argc, char** argv) {
             ran = *frames;
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
-            while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+            while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
+                   !(autoplay && autoplay->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
                 for (const std::string& name : ScreenCapture::TakeRequests())
                     DebugLog::Warning("screenshot: " + name +
                                       " not written: a headless run draws no picture");
             }
+            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
         }
     }
     AudioSystem::Shutdown();
@@ -233,5 +283,5 @@ int main(int argc, char** argv) {
     PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
-    return EXIT_SUCCESS;
+    return autoplayWon ? EXIT_SUCCESS : EXIT_FAILURE;
 }

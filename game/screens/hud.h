@@ -10,6 +10,7 @@
 
 #include "game/core/interface_hooks.h"
 #include "game/core/scene_singleton.h"
+#include "game/services/menu_pool_items.h"
 #include "platform/core/vec.h"
 
 class Canvas;
@@ -87,7 +88,10 @@ class CurrencyMainPanel : public Component {
     void Refresh();
 };
 
-class UIMgr : public SceneSingleton<UIMgr>, public LevelDialogs, public InLevelGemCounter {
+class UIMgr : public SceneSingleton<UIMgr>,
+              public LevelDialogs,
+              public InLevelGemCounter,
+              public MenuPoolTargets {
   public:
     /// Parent of the pooled interface effects (floating texts, flying gems).
     Ref<Canvas> MainCanvas;
@@ -109,6 +113,9 @@ class UIMgr : public SceneSingleton<UIMgr>, public LevelDialogs, public InLevelG
     /// The shop button: a ShopDialog through the dialog manager, initialised and shown.
     void ShopButtonClicked();
     void SetCurrencyDuringGame(std::string_view text) override;
+    /// The menu pool's items go under MainCanvas; the gem icons fly to GemCountImage.
+    Canvas* HudCanvas() const override;
+    RectTransform* GemCounterRect() const override;
 
     /// Registers, subscribes to the level events and installs itself for the game core.
     void OnCreate() override;

@@ -35,7 +35,7 @@ void MenuPoolItem::MoveUnderMainCanvas() {
     _transform = dynamic_cast<RectTransform*>(&GetTransform());
     placementTaken = false;
     if (MenuPoolTargets* targets = Targets())
-        if (Canvas* canvas = targets->MainCanvas()) GetTransform().SetParent(&canvas->GetTransform(), true);
+        if (Canvas* canvas = targets->HudCanvas()) GetTransform().SetParent(&canvas->GetTransform(), true);
 }
 
 Vec2 MenuPoolItem::ScreenToItemCanvas(Vec2 screen) const {
@@ -92,7 +92,7 @@ void GemCollectPool::OnSpawned() {
     // The counter's place now, in this item's canvas units; with no counter it stays put.
     std::optional<Vec2> target;
     if (MenuPoolTargets* targets = Targets())
-        if (RectTransform* counter = targets->GemCountImage())
+        if (RectTransform* counter = targets->GemCounterRect())
             target = ScreenToItemCanvas(PivotOnScreen(*counter));
     flight = CurrentTweens()
                  .To(

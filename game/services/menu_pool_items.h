@@ -14,14 +14,15 @@ class Canvas;
 class RectTransform;
 class Text;
 
-/// UIMgr's side: the HUD's main canvas (UIMgr.MainCanvas) and its gem counter icon
-/// (UIMgr.GemCountImage), installed through InterfaceHook<MenuPoolTargets>. Without one the
-/// items stay at the scene root and the gem icon flies nowhere; both still go back to the pool.
+/// UIMgr's side, installed through InterfaceHook<MenuPoolTargets> by the HUD as it is made:
+/// HudCanvas is UIMgr.MainCanvas, GemCounterRect the rect of UIMgr.GemCountImage. Without one
+/// the items stay at the scene root and the gem icon flies nowhere; both still go back to the
+/// pool.
 class MenuPoolTargets {
   public:
     virtual ~MenuPoolTargets() = default;
-    virtual Canvas* MainCanvas() const = 0;
-    virtual RectTransform* GemCountImage() const = 0;
+    virtual Canvas* HudCanvas() const = 0;
+    virtual RectTransform* GemCounterRect() const = 0;
 };
 
 /// A menu-pool item on the HUD canvas that starts its animation from where its spawner placed

@@ -46,6 +46,7 @@ void ResolutionScript::OnCreate() {
         if (SceneObject* button = developerConfirmationButton.Get()) {
             developerConfirmation = true;
             button->SetActive(true);
+            DebugLog::Log("Developer mode: start-up goes on once the confirmation button is pressed");
         }
     } else {
         DeveloperTools::DebugMode = false;

@@ -21,8 +21,8 @@ namespace {
 class FakeHud : public Component, public MenuPoolTargets {
   public:
     void OnCreate() override { InterfaceHook<MenuPoolTargets>::Install(*this, *this); }
-    Canvas* MainCanvas() const override { return canvas; }
-    RectTransform* GemCountImage() const override { return counter; }
+    Canvas* HudCanvas() const override { return canvas; }
+    RectTransform* GemCounterRect() const override { return counter; }
     Canvas* canvas = nullptr;
     RectTransform* counter = nullptr;
 };
@@ -61,7 +61,9 @@ class MenuPoolItemsTest : public ServicesTest {
         obj->GetTransform().SetPosition({screen.x, screen.y, 12});
         return *obj;
     }
-    static RectTransform& RectOf(SceneObject& obj) { return dynamic_cast<RectTransform&>(obj.GetTransform()); }
+    static RectTransform& RectOf(SceneObject& obj) {
+        return dynamic_cast<RectTransform&>(obj.GetTransform());
+    }
     void RunSeconds(double seconds) {
         const double until = Time::GameTimePrecise() + seconds;
         engine->RunUntil([&] { return Time::GameTimePrecise() >= until - 1e-9; }, 100000);
@@ -90,7 +92,8 @@ TEST_F(MenuPoolItemsTest, TheFloatingTextRisesGrowsAndFadesFromItsPlacementThenG
     const float lifeTime = text.GetComponent<CollectTextPool>()->LifeTime;
     RunSeconds(lifeTime - 0.7 + 0.05);
     EXPECT_FALSE(text.ActiveSelf());
-    EXPECT_EQ(&text.GetTransform().Parent()->Object(), &MenuPool::Instance->Object()) << "waits under the pool";
+    EXPECT_EQ(&text.GetTransform().Parent()->Object(), &MenuPool::Instance->Object())
+        << "waits under the pool";
 
     // Handed out again it starts over: full alpha, no growth, a rise from the new placement.
     SceneObject& again = SpawnAt("CollectTextPool", {500, 200});

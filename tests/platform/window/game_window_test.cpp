@@ -158,6 +158,7 @@ TEST_F(GameWindowTest, AResolutionRequestSetsTheRenderResolutionAndLeavesTheWind
     EXPECT_EQ(Screen::Height(), 213);
     EXPECT_EQ(window->GetWindow().Size().x, windowSize.x);
     EXPECT_EQ(window->GetWindow().Size().y, windowSize.y);
+    EXPECT_EQ(SDL_GetWindowFlags(window->GetWindow().Native()) & SDL_WINDOW_FULLSCREEN, 0u);
     // A resize keeps the requested resolution.
     window->Resized();
     EXPECT_EQ(Screen::Width(), 120);
