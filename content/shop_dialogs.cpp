@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/font.h"
@@ -358,10 +359,19 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     Transform* p = &panel.GetTransform();
     SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
     AddText(title, "SETTINGS", 88);
-    // The hidden developer switch: a long title is no button to a player.
+    // The hidden developer switch: five taps on the title, each within a second of the last, so
+    // a player's stray tap never flips it.
     title.AddComponent<Image>().SetColor(kClear);
+    auto taps = std::make_shared<std::pair<int, float>>(0, 0.0f);  // taps so far, time of the last
     title.AddComponent<ButtonBaseEventTrigger>().Add(
-        PointerKind::Up, Bind(dialog, &SettingsDialog::ToggleDeveloperModeSetByUser));
+        PointerKind::Up, [toggle = Bind(dialog, &SettingsDialog::ToggleDeveloperModeSetByUser), taps] {
+            const float now = Time::RealTime();
+            taps->first = now - taps->second <= DEVELOPER_TAP_GAP ? taps->first + 1 : 1;
+            taps->second = now;
+            if (taps->first < DEVELOPER_TAPS) return;
+            taps->first = 0;
+            toggle();
+        });
     GameButton(s, p, "Close", {1, 1}, {-80, -80}, {140, 140}, Rgba{1, 1, 1, 0.15f},
                Bind(dialog, &SettingsDialog::CloseClicked));
     Label(s, &p->GetChild(p->ChildCount() - 1)->Object().GetTransform(), "X", {0.5f, 0.5f}, {0, 0},

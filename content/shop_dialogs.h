@@ -22,6 +22,11 @@ struct ShopPageSpec {
 };
 inline constexpr ShopPageSpec SHOP_PAGES[] = {{"HELMETS", 1000, 0, 9}, {"EPIC HELMETS", 2500, 9, 6}};
 
+/// Taps on the settings dialog's title, each within DEVELOPER_TAP_GAP seconds of real time of
+/// the last, that flip the developer-mode switch.
+inline constexpr int DEVELOPER_TAPS = 5;
+inline constexpr float DEVELOPER_TAP_GAP = 1.0f;
+
 const Template& ChestsDialogTemplate();
 const Template& ShopDialogTemplate();
 const Template& SettingsDialogTemplate();

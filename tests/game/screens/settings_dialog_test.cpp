@@ -75,17 +75,25 @@ TEST(SettingsDialog, TheRowsRiseTogetherAndPopInOneAfterTheOther) {
     EXPECT_FLOAT_EQ(d->objectsToScale.back()->GetTransform().LocalScale().x, 1);
 }
 
-TEST(SettingsDialog, TheHiddenDeveloperSwitchFlipsTheStoredKeyAndSaysSo) {
+TEST(SettingsDialog, FiveQuickTapsOnTheTitleFlipTheStoredDeveloperSwitchAndSaySo) {
     ScopedPlayerStore store;
     ScreensRun run;
     SettingsDialog& d = OpenSettings(run);
     SceneObject& title = *ScreensRun::Find(d.Object(), "TitleRow");
+    const auto taps = [&](int n) {
+        for (int i = 0; i < n; ++i) run.Tap(title);
+    };
     ScopedLogCapture log;
-    run.Tap(title);
+    taps(DEVELOPER_TAPS - 1);
+    run.RunSeconds(DEVELOPER_TAP_GAP + 0.1);
+    taps(1);
+    EXPECT_FALSE(store.Store().HasKey(ResolutionScript::DeveloperModeForcedByUserKey))
+        << "four taps, a pause and one more are no five quick taps";
+    taps(DEVELOPER_TAPS - 1);
     EXPECT_EQ(store.Store().GetInt(ResolutionScript::DeveloperModeForcedByUserKey), 1);
     EXPECT_EQ(run.messageText->GetText(), "DeveloperModeForced set to 1");
     EXPECT_TRUE(DebugLog::Enabled());
-    run.Tap(title);
+    taps(DEVELOPER_TAPS);
     EXPECT_EQ(store.Store().GetInt(ResolutionScript::DeveloperModeForcedByUserKey, -1), 0);
     EXPECT_EQ(run.messageText->GetText(), "DeveloperModeForced set to 0");
     EXPECT_FALSE(DebugLog::Enabled());
