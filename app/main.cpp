@@ -27,6 +27,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         // end before the engine.
         Input input(engine);
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });

@@ -17,11 +17,13 @@
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/store/player_store.h"
+#include "platform/ui/ui_painter.h"
 
 GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
 
 GameWindow::~GameWindow() {
     // The renderer's GL objects go while the context (owned by the window) still exists.
+    painter.reset();
     sceneRenderer.reset();
     renderer.reset();
     input.reset();
@@ -40,6 +42,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
     g->renderer = GlRenderer::Create(h * kGameAspectWidth / kGameAspectHeight, h, error);
     if (!g->renderer) return nullptr;
     g->sceneRenderer = std::make_unique<SceneRenderer>(engine, *g->renderer);
+    g->painter = std::make_unique<UiPainter>(engine, *g->sceneRenderer);
     g->input = std::make_unique<Input>(engine);
     g->sdlInput = &g->input->UseSource<SdlInput>();
     g->Resized();

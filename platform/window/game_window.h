@@ -3,6 +3,8 @@
 // touch and keys feeding the engine's input. Run() is the frame loop: events, one engine frame
 // with the real time that passed, the picture shown letterboxed, paced to the frame rate.
 //
+// - Drawing: the scenes (SceneRenderer) and the interface (UiPainter: the canvases of the
+//   interface installed on the engine, and texts in the world).
 // - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
 //   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
@@ -28,6 +30,7 @@ class GlRenderer;
 class SceneRenderer;
 class Input;
 class SdlInput;
+class UiPainter;
 union SDL_Event;
 
 struct WindowRunOptions {
@@ -63,6 +66,7 @@ class GameWindow {
     void Resized();
 
     SceneRenderer& Scenes() { return *sceneRenderer; }
+    UiPainter& Painter() { return *painter; }
     GlRenderer& Renderer() { return *renderer; }
     Window& GetWindow() { return *window; }
     bool Paused() const { return pause.Paused(); }
@@ -79,6 +83,7 @@ class GameWindow {
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<UiPainter> painter;
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;
