@@ -78,8 +78,8 @@ void UiPainter::Walk(const Transform& t, float alpha, const Clip& parentClip, fl
             // Nothing of the subtree can show through an empty clip.
             if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
             const int x = static_cast<int>(std::floor(clip.x0)), y = static_cast<int>(std::floor(clip.y0));
-            clip.index = out.AddClip({x, y, static_cast<int>(std::ceil(clip.x1)) - x,
-                                      static_cast<int>(std::ceil(clip.y1)) - y});
+            clip.index = out.AddClip(
+                {x, y, static_cast<int>(std::ceil(clip.x1)) - x, static_cast<int>(std::ceil(clip.y1)) - y});
         }
     }
     if (alpha <= 0) return;
@@ -135,8 +135,8 @@ void UiPainter::PaintText(const Text& text, float alpha, const Clip& clip, float
         const UiRect px = Scaled(g.rect, scale);
         if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) continue;
         any = true;
-        out.quads.push_back({px.min, px.Max(), InRegion(region, g.uvTopLeft), InRegion(region, g.uvBottomRight),
-                             color, region.texture, clip.index});
+        out.quads.push_back({px.min, px.Max(), InRegion(region, g.uvTopLeft),
+                             InRegion(region, g.uvBottomRight), color, region.texture, clip.index});
     }
     if (!any) ++stats.culled;
 }

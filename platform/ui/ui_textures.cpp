@@ -67,7 +67,8 @@ UiTextureRegion UiTextures::Place(int w, int h, const uint8_t* rgba) {
         for (int col = 0; col < pw; ++col) {
             const int sx = std::clamp(col - 1, 0, w - 1);
             const uint8_t* from = rgba + (static_cast<size_t>(sy) * static_cast<size_t>(w) + sx) * 4;
-            std::copy(from, from + 4, &framed[(static_cast<size_t>(row) * static_cast<size_t>(pw) + col) * 4]);
+            std::copy(from, from + 4,
+                      &framed[(static_cast<size_t>(row) * static_cast<size_t>(pw) + col) * 4]);
         }
     }
     renderer.UpdateTexture(page->texture, x, y, pw, ph, framed.data());
@@ -119,8 +120,9 @@ UiTextureRegion UiTextures::ForSprite(const std::shared_ptr<const Sprite>& sprit
         } else {
             std::vector<uint8_t> cut(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
             for (int row = 0; row < rh; ++row)
-                std::copy_n(pixels->data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
-                            static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
+                std::copy_n(
+                    pixels->data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
+                    static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
             region = Place(rw, rh, cut.data());
         }
     } else if (std::find(warned.begin(), warned.end(), sprite->name) == warned.end()) {

@@ -313,7 +313,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    const GLuint buffers[] = {impl->instanceBuffer,   impl->bandBuffer, impl->cornerBuffer,
+    const GLuint buffers[] = {impl->instanceBuffer,  impl->bandBuffer, impl->cornerBuffer,
                               impl->billboardBuffer, impl->uiBuffer,   impl->worldBuffer};
     glDeleteBuffers(6, buffers);
     const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao};
@@ -564,7 +564,8 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             g.worldVertices.clear();
             for (const UiWorldQuad& q : uiList.worldQuads) {
                 const WorldQuadVertex a{q.corners[0], q.uvMin.x, q.uvMax.y, q.color},
-                    b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color}, c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
+                    b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color},
+                    c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
                     d{q.corners[3], q.uvMin.x, q.uvMin.y, q.color};
                 g.worldVertices.insert(g.worldVertices.end(), {a, b, c, a, c, d});
             }
@@ -574,8 +575,10 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             const auto& quads = uiList.worldQuads;
             for (size_t i = 1; i <= quads.size(); ++i) {
                 if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
-                glBindTexture(GL_TEXTURE_2D, quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
+                glBindTexture(GL_TEXTURE_2D,
+                              quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6),
+                             static_cast<GLsizei>((i - start) * 6));
                 g.CountDraw();
                 start = i;
             }
@@ -610,7 +613,8 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         const auto& quads = uiList.quads;
         size_t start = 0;
         for (size_t i = 1; i <= quads.size(); ++i) {
-            if (i < quads.size() && quads[i].texture == quads[start].texture && quads[i].clip == quads[start].clip)
+            if (i < quads.size() && quads[i].texture == quads[start].texture &&
+                quads[i].clip == quads[start].clip)
                 continue;
             const uint32_t tex = quads[start].texture;
             const uint32_t clip = quads[start].clip;
