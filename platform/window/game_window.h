@@ -10,6 +10,8 @@
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
 //   hold, the last picture stays); the store is flushed as the pause begins.
 // - Close: the window's close ends Run() with success.
+// - Developer overlay (developer mode only): F1 shows it over the picture; the pointer over it
+//   is its own.
 // - Pictures: F5 in developer mode writes "screenshot (WxH) N.png" into the screenshot folder;
 //   a screenshot file in the options is written after the last frame, and the run uses fixed
 //   1/60 s frames so the picture repeats.
@@ -21,16 +23,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/engine.h"
 #include "platform/window/focus_pause.h"
 #include "platform/window/letterbox.h"
 #include "platform/window/window.h"
 
-class Engine;
 class GlRenderer;
 class SceneRenderer;
 class Input;
 class SdlInput;
 class UiPainter;
+class DevOverlay;
+struct DevOverlayHooks;
 union SDL_Event;
 
 struct WindowRunOptions {
@@ -60,6 +64,13 @@ class GameWindow {
     /// set to one line).
     std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
 
+    /// Developer mode: makes the developer overlay (F1 shows and hides it) and times the physics
+    /// steps for it. Call it before the physics is installed on the engine, so its stopwatch
+    /// brackets the step. False with error when the overlay cannot be made.
+    bool InstallDevOverlay(DevOverlayHooks hooks, std::string& error);
+    /// The overlay, null outside developer mode.
+    DevOverlay* Overlay() { return overlay.get(); }
+
     /// Handles one SDL event as the loop does (tests feed events through it).
     void HandleEvent(const SDL_Event& event);
     /// Follows the window's current size: letterbox, render resolution, Screen, input.
@@ -84,6 +95,12 @@ class GameWindow {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> sceneRenderer;
     std::unique_ptr<UiPainter> painter;
+    std::unique_ptr<DevOverlay> overlay;
+    // Physics time of the frame so far, for the overlay.
+    PhaseSlot physicsStart, physicsEnd;
+    double physicsStarted = 0, physicsSeconds = 0;
+    int physicsSteps = 0;
+    float lastRealDelta = 0;
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;
