@@ -1,20 +1,30 @@
 // What the interface costs on a screen of about 300 elements (a shop dialog: 4 pages of 15 skin
 // buttons, each an image with an icon and a label, over a HUD): laying it out each frame when
-// nothing moved, when one panel moved, and finding what is under a touch.
+// nothing moved, when one panel moved, and finding what is under a touch; and turning it into
+// the renderer's quads (the dialog's pages clipped to it, so the three out of view cost little).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include <cstdlib>
+#include <memory>
+
 #include "platform/device/debug_log.h"
+#include "platform/device/screen.h"
 #include "platform/engine/engine.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -50,6 +60,7 @@ struct ShopScreen {
         dialog = &rect(*canvas->Rect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 1500}, {0, 0});
         dialog->Object().AddComponent<Image>();
         dialog->Object().AddComponent<CanvasGroup>();
+        dialog->Object().AddComponent<RectClip>();
         for (int page = 0; page < 4; ++page) {
             RectTransform& p = rect(*dialog, {0, 0}, {1, 1}, {0, -300}, {1000.0f * page, 0});
             for (int i = 0; i < 15; ++i) {
@@ -107,5 +118,39 @@ void BM_UiHitTest(benchmark::State& state) {
     state.counters["elements"] = s.elements;
 }
 BENCHMARK(BM_UiHitTest)->Arg(0)->Arg(1);
+
+// One frame's quads of the screen (CPU: the walk, the rects and texts read, the quads made),
+// the textures already on the GPU; the frame's interface draw calls are counted beside.
+void BM_UiPaint(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    static std::unique_ptr<Window> window = Window::Open({"bench", {90, 160}, false, true}, error);
+    if (!window) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Screen::SetSize(1080, 1920);
+    ShopScreen screen;
+    auto renderer = GlRenderer::Create(1080, 1920, error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SceneRenderer scenes(screen.engine, *renderer);
+    UiPainter painter(screen.engine, scenes);
+    screen.engine.RunFrame(1.0f / 60);
+    const int drawCalls = renderer->LastStats().uiDrawCalls;
+    UiDrawList list;
+    for (auto _ : state) {
+        list.Clear();
+        painter.Paint(list);
+        benchmark::DoNotOptimize(list.quads.data());
+    }
+    state.counters["quads"] = static_cast<double>(painter.LastStats().quads);
+    state.counters["culled"] = static_cast<double>(painter.LastStats().culled);
+    state.counters["draw_calls"] = drawCalls;
+    Screen::ResetForTest();
+}
+BENCHMARK(BM_UiPaint);
 
 }  // namespace

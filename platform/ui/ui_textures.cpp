@@ -49,8 +49,7 @@ UiTextureRegion UiTextures::Place(int w, int h, const uint8_t* rgba) {
         p.width = std::max(kPageWidth, pw);
         p.height = std::max(kPageHeight, ph);
         // A page starts transparent; only the rectangles placed in it are ever written.
-        const std::vector<uint8_t> clear(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, 0);
-        p.texture = renderer.CreateTexture(p.width, p.height, clear.data());
+        p.texture = renderer.CreateTexture(p.width, p.height, nullptr);
         if (p.texture == 0) {
             DebugLog::Error("interface textures: a page of " + std::to_string(p.width) + "x" +
                             std::to_string(p.height) + " cannot be made");

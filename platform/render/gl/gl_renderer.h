@@ -54,7 +54,7 @@ class GlRenderer {
     std::string TakeError(const char* stage);
 
     /// An RGBA texture of width x height for the UI pass (pixels: top row first, straight
-    /// alpha; kept premultiplied); 0 on failure.
+    /// alpha; kept premultiplied), or transparent when rgba is null; 0 on failure.
     uint32_t CreateTexture(int w, int h, const uint8_t* rgba);
     /// Replaces w x h pixels (straight alpha) at (x, y) from the top-left of a texture made by
     /// CreateTexture; false for no texture or an empty region. A region outside the texture is

@@ -1,0 +1,103 @@
+// Start-up inside the process, the way the executable starts: the player's store opened in a
+// fresh data folder, the engine, the content registered, input, physics and the interface
+// installed, the main scene loaded and the first frame run (headless), or with the window,
+// renderer and first picture shown (SDL's offscreen driver, Mesa's software GL). Each
+// iteration starts from nothing and is timed up to that first frame; the tear-down is not
+// timed. The process's own start (loading the executable and its libraries) is measured
+// from outside by scripts/measure-startup.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "content/content.h"
+#include "platform/audio/audio_system.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/store/player_store.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/game_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path FreshDataFolder() {
+    static int n = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("upfloat-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::filesystem::path data = FreshDataFolder();
+        const auto start = Clock::now();
+        {
+            PlayerStore::Install(PlayerStore::Open(data));
+            Engine engine;
+            RegisterContent(engine);
+            Input input(engine);
+            std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+            std::unique_ptr<UiSystem> ui = InstallUi(engine);
+            if (!engine.Scenes().LoadSceneNow(kMainSceneName)) {
+                state.SkipWithError("the main scene does not load");
+                break;
+            }
+            engine.RunFrame(Engine::kHeadlessFrame);
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        PlayerStore::Install(nullptr);
+        std::filesystem::remove_all(data);
+    }
+}
+BENCHMARK(BM_StartupHeadlessToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (auto _ : state) {
+        const std::filesystem::path data = FreshDataFolder();
+        const auto start = Clock::now();
+        {
+            PlayerStore::Install(PlayerStore::Open(data));
+            Engine engine;
+            std::string error;
+            std::unique_ptr<GameWindow> window = GameWindow::Open(engine, WindowOptions{}, 0, error);
+            if (!window) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            RegisterContent(engine);
+            Input input(engine);
+            std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+            std::unique_ptr<UiSystem> ui = InstallUi(engine);
+            if (!engine.Scenes().LoadSceneNow(kMainSceneName)) {
+                state.SkipWithError("the main scene does not load");
+                break;
+            }
+            WindowRunOptions run;
+            run.frames = 1;
+            if (!window->Run(run, error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+            state.counters["pixels_high"] = static_cast<double>(window->Renderer().Height());
+        }
+        PlayerStore::Install(nullptr);
+        std::filesystem::remove_all(data);
+    }
+}
+BENCHMARK(BM_StartupWindowToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
