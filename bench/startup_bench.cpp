@@ -18,6 +18,7 @@
 
 #include "content/content.h"
 #include "platform/audio/audio_system.h"
+#include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -40,6 +41,7 @@ std::filesystem::path FreshDataFolder() {
 }
 
 void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
+    DebugLog::SetEchoToStderr(false);
     for (auto _ : state) {
         const std::filesystem::path data = FreshDataFolder();
         const auto start = Clock::now();
@@ -64,7 +66,10 @@ void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupHeadlessToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
+    DebugLog::SetEchoToStderr(false);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    double windowShare = 0;
+    int timed = 0;
     for (auto _ : state) {
         const std::filesystem::path data = FreshDataFolder();
         const auto start = Clock::now();
@@ -73,6 +78,7 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
             Engine engine;
             std::string error;
             std::unique_ptr<GameWindow> window = GameWindow::Open(engine, WindowOptions{}, 0, error);
+            const auto opened = Clock::now();
             if (!window) {
                 state.SkipWithError(error.c_str());
                 break;
@@ -93,10 +99,15 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
             }
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
             state.counters["pixels_high"] = static_cast<double>(window->Renderer().Height());
+            // The window, its context and the renderer's shaders and meshes, of the whole.
+            windowShare += std::chrono::duration<double>(opened - start).count() /
+                           std::chrono::duration<double>(Clock::now() - start).count();
+            ++timed;
         }
         PlayerStore::Install(nullptr);
         std::filesystem::remove_all(data);
     }
+    if (timed > 0) state.counters["window_share"] = windowShare / timed;
 }
 BENCHMARK(BM_StartupWindowToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -83,12 +83,16 @@ void UiPainter::Walk(const Transform& t, float alpha, const Clip& parentClip, fl
         }
     }
     if (alpha <= 0) return;
-    for (const auto& c : object.Components()) {
-        if (!c->Enabled()) continue;
-        if (auto* image = dynamic_cast<const Image*>(c.get()))
-            PaintImage(*image, alpha, clip, scale, out);
-        else if (auto* text = dynamic_cast<const Text*>(c.get()))
-            PaintText(*text, alpha, clip, scale, out);
+    // An element without a rect is no part of the canvas's layout (a text on a plain transform
+    // is drawn in the world instead).
+    if (rect != nullptr) {
+        for (const auto& c : object.Components()) {
+            if (!c->Enabled()) continue;
+            if (auto* image = dynamic_cast<const Image*>(c.get()))
+                PaintImage(*image, alpha, clip, scale, out);
+            else if (auto* text = dynamic_cast<const Text*>(c.get()))
+                PaintText(*text, alpha, clip, scale, out);
+        }
     }
     for (const Transform* child : t.Children()) Walk(*child, alpha, clip, scale, out);
 }
