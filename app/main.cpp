@@ -12,7 +12,9 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
@@ -25,6 +27,7 @@
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/template.h"
@@ -53,6 +56,8 @@ struct Options {
     std::optional<std::string> screenshot;
     int renderHeight = 0;
     bool headlessFallback = false;
+    bool autoplay = false;
+    int levels = 0;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -126,6 +131,20 @@ DevOverlayHooks DeveloperOverlayHooks() {
     return hooks;
 }
 
+// Reads the course the game plays. A course with any fault is never played in part: every fault
+// is printed and the game does not start.
+bool InstallCourseFrom(const std::filesystem::path& folder) {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    if (!course.Ok()) {
+        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return false;
+    }
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -156,6 +175,14 @@ int main(int argc, char** argv) {
     cli.add_option("--render-height", opt.renderHeight,
                    "Pixels high the game renders at, 9:16 (default: the window's own)")
         ->check(CLI::Range(16, 4320));
+    CLI::Option* autoplayFlag =
+        cli.add_flag("--autoplay", opt.autoplay,
+                     "Play the levels without a person, printing one line per finished level; exits 0 when "
+                     "every level was won")
+            ->needs(headlessFlag);
+    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
@@ -180,6 +207,9 @@ int main(int argc, char** argv) {
     if (checkLevels->count() > 0)
         return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
 
+    // Before the store, the sound device or any window: a broken course starts nothing.
+    if (!InstallCourseFrom(LevelsFolder())) return EXIT_FAILURE;
+
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
@@ -191,6 +221,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     long long ran = 0;
+    bool autoplayWon = true;
     {
         Engine engine;
         // The window comes before other input work: the engine's input reads SDL's events first.
@@ -221,7 +252,9 @@ int main(int argc, char** argv) {
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
+        InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        // After Input: touches reach the interface in the frame they happen.
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
@@ -229,6 +262,16 @@ int main(int argc, char** argv) {
         else
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        AutoplayRunner* autoplay = nullptr;
+        if (autoplayInput != nullptr)
+            autoplay =
+                &engine.Scenes()
+                     .Active()
+                     .CreateObject("Autoplay")
+                     .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels, [](const std::string& line) {
+                         std::printf("%s\n", line.c_str());
+                         std::fflush(stdout);
+                     });
         if (window) {
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
@@ -251,10 +294,12 @@ int main(int argc, char** argv) {
             ran = *frames;
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
-            while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+            while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
+                   !(autoplay && autoplay->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
             }
+            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
         }
     }
     AudioSystem::Shutdown();
@@ -263,5 +308,5 @@ int main(int argc, char** argv) {
     PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
-    return EXIT_SUCCESS;
+    return autoplayWon ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,5 +1,5 @@
-// Start-up inside the process, the way the executable starts: the player's store opened in a
-// fresh data folder, the engine, the content registered, input, physics and the interface
+// Start-up inside the process, the way the executable starts: the course read from the level
+// files, the player's store opened in a fresh data folder, the engine, the content registered, input, physics and the interface
 // installed, the main scene loaded and the first frame run (headless), or with the window,
 // renderer and first picture shown (SDL's offscreen driver, Mesa's software GL). Each
 // iteration starts from nothing and is timed up to that first frame; the tear-down is not
@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
+#include "content/level_schema.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
@@ -28,6 +30,13 @@
 #include "platform/window/game_window.h"
 
 namespace {
+
+bool ReadCourse() {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(LevelsFolder());
+    if (!course.Ok()) return false;
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,6 +55,10 @@ void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
         const std::filesystem::path data = FreshDataFolder();
         const auto start = Clock::now();
         {
+            if (!ReadCourse()) {
+                state.SkipWithError("the levels do not load");
+                break;
+            }
             PlayerStore::Install(PlayerStore::Open(data));
             Engine engine;
             RegisterContent(engine);
@@ -74,6 +87,10 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
         const std::filesystem::path data = FreshDataFolder();
         const auto start = Clock::now();
         {
+            if (!ReadCourse()) {
+                state.SkipWithError("the levels do not load");
+                break;
+            }
             PlayerStore::Install(PlayerStore::Open(data));
             Engine engine;
             std::string error;
