@@ -10,7 +10,8 @@
 // keeps a sweeping shine inside it): clip indexes clips, 0 for none.
 //
 // Text floating in the world (gate and box labels) is a list of world quads of its own, drawn
-// after the scene's transparent objects, depth-tested against the scene and fogged like it.
+// after the scene's opaque objects and before its translucent ones, depth-tested against the
+// scene (its letters write depth) and fogged like it.
 
 #include <array>
 #include <cstdint>

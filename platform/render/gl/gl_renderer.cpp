@@ -179,6 +179,7 @@ in vec3 v_world;
 out vec4 o_color;
 void main() {
     vec4 t = texture(u_texture, v_uv);
+    if (t.a * v_color.a < 0.1) discard;
     float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
     float a = t.a * v_color.a;
     // Premultiplied: the fog colour is scaled by the coverage like the text's own.
@@ -524,35 +525,12 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             glEnable(GL_CULL_FACE);
         }
 
-        if (list.batches.size() > list.opaqueBatches) {
-            glUseProgram(g.mesh.Id());
-            for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
-                const MeshBatch& b = list.batches[i];
-                g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
-                stats.meshInstances += static_cast<int>(b.count);
-            }
-        }
-
-        if (!list.billboards.empty()) {
-            glDisable(GL_CULL_FACE);
-            glUseProgram(g.billboard.Id());
-            glUniformMatrix4fv(g.billboard.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-            glUniform3f(g.billboard.Uniform("u_right"), list.cameraRight.x, list.cameraRight.y,
-                        list.cameraRight.z);
-            glUniform3f(g.billboard.Uniform("u_up"), list.cameraUp.x, list.cameraUp.y, list.cameraUp.z);
-            g.billboardData.clear();
-            for (const Billboard& b : list.billboards)
-                g.billboardData.insert(g.billboardData.end(), {b.center.x, b.center.y, b.center.z, b.size,
-                                                               b.color.r, b.color.g, b.color.b, b.color.a});
-            glBindVertexArray(g.billboardVao);
-            g.Upload(g.billboardBuffer, g.billboardData.data(), g.billboardData.size() * sizeof(float));
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
-            g.CountDraw();
-        }
-
         if (!uiList.worldQuads.empty()) {
             glDisable(GL_CULL_FACE);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            // The letters write depth (their empty texels are discarded), so translucent objects
+            // drawn next cover a text behind them and leave one in front of them alone.
+            glDepthMask(GL_TRUE);
             glUseProgram(g.worldQuad.Id());
             glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
             glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
@@ -583,7 +561,34 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
                 start = i;
             }
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
             glEnable(GL_CULL_FACE);
+        }
+
+        if (list.batches.size() > list.opaqueBatches) {
+            glUseProgram(g.mesh.Id());
+            for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
+                const MeshBatch& b = list.batches[i];
+                g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
+                stats.meshInstances += static_cast<int>(b.count);
+            }
+        }
+
+        if (!list.billboards.empty()) {
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.billboard.Id());
+            glUniformMatrix4fv(g.billboard.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+            glUniform3f(g.billboard.Uniform("u_right"), list.cameraRight.x, list.cameraRight.y,
+                        list.cameraRight.z);
+            glUniform3f(g.billboard.Uniform("u_up"), list.cameraUp.x, list.cameraUp.y, list.cameraUp.z);
+            g.billboardData.clear();
+            for (const Billboard& b : list.billboards)
+                g.billboardData.insert(g.billboardData.end(), {b.center.x, b.center.y, b.center.z, b.size,
+                                                               b.color.r, b.color.g, b.color.b, b.color.a});
+            glBindVertexArray(g.billboardVao);
+            g.Upload(g.billboardBuffer, g.billboardData.data(), g.billboardData.size() * sizeof(float));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
+            g.CountDraw();
         }
 
         if (worldOverlay) worldOverlay(list);

@@ -4,8 +4,9 @@
 // Every batch of the list is one instanced draw call, so a thousand balloons of one colour
 // source cost what ten do. A GL context must be current on this thread for the renderer's life.
 //
-// Draw order: sky (clear), opaque batches, blob shadows, lines and ropes, transparent batches
-// back to front, particles, world-space text quads, the world-space hook, the UI quads.
+// Draw order: sky (clear), opaque batches, blob shadows, lines and ropes, world-space text quads
+// (writing depth where there are letters), transparent batches back to front, particles, the
+// world-space hook, the UI quads.
 
 #include <cstdint>
 #include <functional>

@@ -222,6 +222,7 @@ TEST_F(UiDrawing, ASpriteWithNoPixelsDrawsInItsTint) {
 }
 
 TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem) {
+    // The camera looks along +z from z = -10: the labels stand at z = 0.
     SceneObject& eye = scene().CreateObject("camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition({0, 0, -10});
@@ -239,20 +240,32 @@ TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem)
     };
     label({-1.6f, 0, 0});
     label({1.6f, 0, 0});
-    // A white wall in front of the right-hand label.
-    SceneObject& wall = scene().CreateObject("wall");
-    wall.GetTransform().SetPosition({1.6f, 0, -2});
-    wall.GetTransform().SetLocalScale({3, 3, 0.2f});
-    auto& mesh = wall.AddComponent<MeshRenderer>();
-    mesh.SetKind(MeshKind::Box);
-    mesh.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 1});
+    label({-1.6f, 3, 0});
+    auto block = [&](Vec3 at, Vec3 size, Rgba color) {
+        SceneObject& o = scene().CreateObject("block");
+        o.GetTransform().SetPosition(at);
+        o.GetTransform().SetLocalScale(size);
+        auto& mesh = o.AddComponent<MeshRenderer>();
+        mesh.SetKind(MeshKind::Box);
+        mesh.SetColor(MeshRenderer::BASE_COLOR, color);
+    };
+    // A white wall in front of the right-hand label, a glass pane far behind the left one and
+    // another in front of the upper one.
+    block({1.6f, 0, -2}, {3, 3, 0.2f}, {1, 1, 1, 1});
+    block({-1.6f, 0, 4}, {3, 2, 0.2f}, {1, 0, 0, 0.6f});
+    block({-1.6f, 3, -2}, {3, 2, 0.2f}, {1, 1, 1, 0.6f});
     Frame();
 
     // At 10 units a unit is about 28 pixels: the labels are centred 44 pixels either side.
     const int leftX = W / 2 - 44, rightX = W / 2 + 44, midY = H / 2;
     EXPECT_GT(DarkPixels(leftX - 15, midY - 10, leftX + 15, midY + 10), 40);
     EXPECT_EQ(DarkPixels(rightX - 15, midY - 10, rightX + 15, midY + 10), 0);
-    EXPECT_EQ(painter->LastStats().worldQuads, 4);
+    const int upperY = midY - 83;
+    EXPECT_EQ(DarkPixels(leftX - 15, upperY - 10, leftX + 15, upperY + 10), 0)
+        << "the glass in front left it black";
+    EXPECT_GT(DarkPixels(leftX - 15, upperY - 10, leftX + 15, upperY + 10, 0.75f), 40)
+        << "the upper label is gone";
+    EXPECT_EQ(painter->LastStats().worldQuads, 6);
 }
 
 }  // namespace
