@@ -1,6 +1,6 @@
 // Start-up inside the process, the way the executable starts: the course read from the level
-// files, the player's store opened in a fresh data folder, the engine, the content registered, input, physics and the interface
-// installed, the main scene loaded and the first frame run (headless), or with the window,
+// files, the player's store opened in a fresh data folder, the engine, the content registered, input, physics
+// and the interface installed, the main scene loaded and the first frame run (headless), or with the window,
 // renderer and first picture shown (SDL's offscreen driver, Mesa's software GL). Each
 // iteration starts from nothing and is timed up to that first frame; the tear-down is not
 // timed. The process's own start (loading the executable and its libraries) is measured
@@ -77,6 +77,14 @@ void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupHeadlessToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The part of both starts spent reading the level files and making the levels' templates.
+void BM_StartupReadingTheCourse(benchmark::State& state) {
+    DebugLog::SetEchoToStderr(false);
+    for (auto _ : state)
+        if (!ReadCourse()) state.SkipWithError("the levels do not load");
+}
+BENCHMARK(BM_StartupReadingTheCourse)->Unit(benchmark::kMillisecond);
 
 void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
     DebugLog::SetEchoToStderr(false);
