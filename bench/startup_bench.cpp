@@ -1,10 +1,10 @@
 // Start-up inside the process, the way the executable starts: the course read from the level
-// files, the player's store opened in a fresh data folder, the engine, the content registered, input, physics
-// and the interface installed, the main scene loaded and the first frame run (headless), or with the window,
-// renderer and first picture shown (SDL's offscreen driver, Mesa's software GL). Each
-// iteration starts from nothing and is timed up to that first frame; the tear-down is not
-// timed. The process's own start (loading the executable and its libraries) is measured
-// from outside by scripts/measure-startup.
+// files, the player's store opened in a fresh data folder, the engine, the content registered,
+// input, physics and the interface installed, the first scene (the resolution scene) loaded and
+// the first frame run (headless), or with the window, renderer and first picture shown (SDL's offscreen
+// driver, Mesa's software GL). Each iteration starts from nothing and is timed up to that first frame; the
+// tear-down is not timed. The process's own start (loading the executable and its libraries) is measured from
+// outside by scripts/measure-startup.
 
 #include <benchmark/benchmark.h>
 
@@ -61,12 +61,13 @@ void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
             }
             PlayerStore::Install(PlayerStore::Open(data));
             Engine engine;
-            RegisterContent(engine);
+            StartupOptions startup;
+            RegisterContent(engine, startup);
             Input input(engine);
             std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
             std::unique_ptr<UiSystem> ui = InstallUi(engine);
-            if (!engine.Scenes().LoadSceneNow(kMainSceneName)) {
-                state.SkipWithError("the main scene does not load");
+            if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+                state.SkipWithError("the first scene does not load");
                 break;
             }
             engine.RunFrame(Engine::kHeadlessFrame);
@@ -101,6 +102,8 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
             }
             PlayerStore::Install(PlayerStore::Open(data));
             Engine engine;
+            StartupOptions startup;
+            startup.confirmationButton = true;
             std::string error;
             std::unique_ptr<GameWindow> window = GameWindow::Open(engine, WindowOptions{}, 0, error);
             const auto opened = Clock::now();
@@ -108,12 +111,12 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
                 state.SkipWithError(error.c_str());
                 break;
             }
-            RegisterContent(engine);
+            RegisterContent(engine, startup);
             Input input(engine);
             std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
             std::unique_ptr<UiSystem> ui = InstallUi(engine);
-            if (!engine.Scenes().LoadSceneNow(kMainSceneName)) {
-                state.SkipWithError("the main scene does not load");
+            if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+                state.SkipWithError("the first scene does not load");
                 break;
             }
             WindowRunOptions run;
