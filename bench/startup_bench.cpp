@@ -1,10 +1,10 @@
 // Start-up inside the process, the way the executable starts: the course read from the level
 // files, the player's store opened in a fresh data folder, the engine, the content registered,
-// input, physics and the interface installed, the first scene (the resolution scene) loaded and
-// the first frame run (headless), or with the window, renderer and first picture shown (SDL's offscreen
-// driver, Mesa's software GL). Each iteration starts from nothing and is timed up to that first frame; the
-// tear-down is not timed. The process's own start (loading the executable and its libraries) is measured from
-// outside by scripts/measure-startup.
+// input, physics and the interface installed, the first scene (the resolution scene) loaded
+// and the first frame run (headless), or with the window, renderer and first picture shown
+// (SDL's offscreen driver, Mesa's software GL). Each iteration starts from nothing and is
+// timed up to that first frame; the tear-down is not timed. The process's own start (loading
+// the executable and its libraries) is measured from outside by scripts/measure-startup.
 
 #include <benchmark/benchmark.h>
 
