@@ -49,6 +49,21 @@ std::filesystem::path FreshDataFolder() {
     return dir;
 }
 
+// What the executable sets up once the store is open (and, in a window, the window), up to the
+// first scene; kept no longer than the engine.
+struct Game {
+    std::unique_ptr<Input> input;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<UiSystem> ui;
+    bool Start(Engine& engine, const StartupOptions& startup) {
+        RegisterContent(engine, startup);
+        input = std::make_unique<Input>(engine);
+        physics = InstallPhysics(engine);
+        ui = InstallUi(engine);
+        return engine.Scenes().LoadSceneNow(kResolutionSceneName);
+    }
+};
+
 void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
     DebugLog::SetEchoToStderr(false);
     for (auto _ : state) {
@@ -61,12 +76,8 @@ void BM_StartupHeadlessToFirstFrame(benchmark::State& state) {
             }
             PlayerStore::Install(PlayerStore::Open(data));
             Engine engine;
-            StartupOptions startup;
-            RegisterContent(engine, startup);
-            Input input(engine);
-            std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
-            std::unique_ptr<UiSystem> ui = InstallUi(engine);
-            if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+            Game game;
+            if (!game.Start(engine, {})) {
                 state.SkipWithError("the first scene does not load");
                 break;
             }
@@ -105,17 +116,15 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
             StartupOptions startup;
             startup.confirmationButton = true;
             std::string error;
+            const auto opening = Clock::now();
             std::unique_ptr<GameWindow> window = GameWindow::Open(engine, WindowOptions{}, 0, error);
             const auto opened = Clock::now();
             if (!window) {
                 state.SkipWithError(error.c_str());
                 break;
             }
-            RegisterContent(engine, startup);
-            Input input(engine);
-            std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
-            std::unique_ptr<UiSystem> ui = InstallUi(engine);
-            if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+            Game game;
+            if (!game.Start(engine, startup)) {
                 state.SkipWithError("the first scene does not load");
                 break;
             }
@@ -128,7 +137,7 @@ void BM_StartupWindowToFirstPresentedFrame(benchmark::State& state) {
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
             state.counters["pixels_high"] = static_cast<double>(window->Renderer().Height());
             // The window, its context and the renderer's shaders and meshes, of the whole.
-            windowShare += std::chrono::duration<double>(opened - start).count() /
+            windowShare += std::chrono::duration<double>(opened - opening).count() /
                            std::chrono::duration<double>(Clock::now() - start).count();
             ++timed;
         }
