@@ -23,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/snap_pager.h"
 #include "platform/ui/sprite_atlas.h"
@@ -309,6 +310,8 @@ SceneObject& BuildShopDialog(Scene& s) {
 
     SceneObject& viewport = Rect(s, t, "Pager", {0.5f, 0}, {0, 720}, {1000, 700});
     AddImage(viewport, nullptr, kClear, true);
+    // Only the page in view shows (and takes touches); its neighbours wait outside the window.
+    viewport.AddComponent<RectClip>();
     SnapPager& pager = viewport.AddComponent<SnapPager>();
     SceneObject& content = Rect(s, &viewport.GetTransform(), "Pages", {0, 0}, {0, 0}, {0, 0});
     RectTransform& contentRect = static_cast<RectTransform&>(content.GetTransform());

@@ -21,9 +21,9 @@ constexpr Rgba GEM_COLOUR{0.35f, 0.85f, 1.0f, 1.0f};
 constexpr Rgba KEY_COLOUR{1.0f, 0.8f, 0.2f, 1.0f};
 constexpr float GEM_RADIUS = 0.45f;
 constexpr float KEY_RADIUS = 0.8f;
-// Canvas pixels of a box label's line, and of one unit of a course text's fontSize.
-constexpr float BOX_LABEL_SIZE = 48;
-constexpr float TEXT_PIXELS_PER_UNIT = 48;
+// Course units from a box label's lowest descender to its highest ascender (texts in the world
+// are laid out in their object's units).
+constexpr float BOX_LABEL_SIZE = 1.2f;
 
 // An effect played only when asked (Emit).
 ParticleEffect& MakeBurst(SceneObject& obj) {
@@ -127,7 +127,9 @@ void BuildCourseText(SceneObject& obj, const LevelObject& data) {
     Text& text = obj.AddComponent<Text>();
     text.SetText(data.Text("text"));
     text.SetColor(data.Colour("color"));
-    text.SetFontSize(static_cast<float>(data.Number("fontSize")) * TEXT_PIXELS_PER_UNIT);
+    text.SetFontSize(static_cast<float>(data.Number("fontSize")));
+    text.SetAlign(TextAlign::Center);
+    text.SetVerticalAlign(TextVerticalAlign::Middle);
 }
 
 void BuildGem(SceneObject& obj, const LevelObject& data) {
@@ -188,10 +190,14 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
         box.meshRenderer = &boxObj.AddComponent<MeshRenderer>();
         box.hitPS = &MakeBurst(boxObj);
         SceneObject& label = scene.CreateObject("Label", &boxObj.GetTransform());
-        // In front of the box, on the side the character comes from.
+        // In front of the box, on the side the character comes from, unstretched by the box's size.
         label.GetTransform().SetLocalPosition({0, 0, -0.51f});
+        label.GetTransform().SetLocalScale(
+            {s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1});
         Text& text = label.AddComponent<Text>();
         text.SetFontSize(BOX_LABEL_SIZE);
+        text.SetAlign(TextAlign::Center);
+        text.SetVerticalAlign(TextVerticalAlign::Middle);
         box.Text = &text;
         if (static_cast<size_t>(i) < factors.size()) {
             if (const double* factor = std::get_if<double>(&factors[static_cast<size_t>(i)]))

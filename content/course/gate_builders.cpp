@@ -53,6 +53,8 @@ void BuildGate(SceneObject& obj, const LevelObject& data) {
     label.GetTransform().SetLocalScale(Unscaled(obj));
     Text& text = label.AddComponent<Text>();
     text.SetFontSize(LABEL_FONT_SIZE);
+    text.SetAlign(TextAlign::Center);
+    text.SetVerticalAlign(TextVerticalAlign::Middle);
     gate.text = &text;
     gate.RefreshLabel();
 }

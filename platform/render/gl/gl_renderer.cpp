@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -137,6 +138,8 @@ void main() {
 }
 )";
 
+// Interface textures are kept with premultiplied alpha, so filtering at a sprite's edge never
+// pulls in the colour of its transparent pixels; the quad's colour is premultiplied here.
 const char* const UI_FS = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
@@ -144,7 +147,44 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
-    o_color = texture(u_texture, v_uv) * v_color;
+    o_color = texture(u_texture, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+}
+)";
+
+const char* const WORLD_QUAD_VS = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_world = a_position;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const WORLD_QUAD_FS = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_texture;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform vec3 u_eye;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_texture, v_uv);
+    if (t.a * v_color.a < 0.1) discard;
+    float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    float a = t.a * v_color.a;
+    // Premultiplied: the fog colour is scaled by the coverage like the text's own.
+    vec3 rgb = mix(t.rgb * v_color.rgb, u_fogColor * t.a, fog) * v_color.a;
+    o_color = vec4(rgb, a);
 }
 )";
 
@@ -157,6 +197,23 @@ struct UiVertex {
     float x, y, u, v;
     Rgba color;
 };
+
+struct WorldQuadVertex {
+    Vec3 position;
+    float u, v;
+    Rgba color;
+};
+
+// Straight alpha to premultiplied, for the interface's textures.
+std::vector<uint8_t> Premultiplied(const uint8_t* rgba, size_t pixels) {
+    std::vector<uint8_t> out(rgba, rgba + pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        uint8_t* p = &out[i * 4];
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+    }
+    return out;
+}
 
 const char* ErrorName(GLenum e) {
     switch (e) {
@@ -178,15 +235,17 @@ const char* ErrorName(GLenum e) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh, band, billboard, ui;
+    GlProgram mesh, band, billboard, ui, worldQuad;
     std::array<GpuMesh, 7> meshes{};  // the six kinds, then the shadow disc
     GLuint instanceBuffer = 0;
     GLuint bandVao = 0, bandBuffer = 0;
     GLuint billboardVao = 0, cornerBuffer = 0, billboardBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0;
+    GLuint worldVao = 0, worldBuffer = 0;
     GLuint whiteTexture = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     std::vector<UiVertex> uiVertices;
+    std::vector<WorldQuadVertex> worldVertices;
     std::vector<float> billboardData;
     RenderStats* stats = nullptr;
 
@@ -255,11 +314,11 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    const GLuint buffers[] = {impl->instanceBuffer, impl->bandBuffer, impl->cornerBuffer,
-                              impl->billboardBuffer, impl->uiBuffer};
-    glDeleteBuffers(5, buffers);
-    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao};
-    glDeleteVertexArrays(3, arrays);
+    const GLuint buffers[] = {impl->instanceBuffer,  impl->bandBuffer, impl->cornerBuffer,
+                              impl->billboardBuffer, impl->uiBuffer,   impl->worldBuffer};
+    glDeleteBuffers(6, buffers);
+    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao};
+    glDeleteVertexArrays(4, arrays);
     glDeleteTextures(1, &impl->whiteTexture);
     glDeleteTextures(1, &impl->colorTexture);
     glDeleteRenderbuffers(1, &impl->depthBuffer);
@@ -284,7 +343,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
         return true;
     };
     if (!build(g.mesh, "mesh", MESH_VS, MESH_FS) || !build(g.band, "band", BAND_VS, BAND_FS) ||
-        !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS))
+        !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS) ||
+        !build(g.worldQuad, "world text", WORLD_QUAD_VS, WORLD_QUAD_FS))
         return nullptr;
 
     glGenBuffers(1, &g.instanceBuffer);
@@ -334,6 +394,19 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
+
+    glGenVertexArrays(1, &g.worldVao);
+    glBindVertexArray(g.worldVao);
+    glGenBuffers(1, &g.worldBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.worldBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex),
+                          reinterpret_cast<void*>(offsetof(WorldQuadVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex),
+                          reinterpret_cast<void*>(offsetof(WorldQuadVertex, color)));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -452,6 +525,46 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             glEnable(GL_CULL_FACE);
         }
 
+        if (!uiList.worldQuads.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            // The letters write depth (their empty texels are discarded), so translucent objects
+            // drawn next cover a text behind them and leave one in front of them alone.
+            glDepthMask(GL_TRUE);
+            glUseProgram(g.worldQuad.Id());
+            glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+            glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+            glUniform2f(g.worldQuad.Uniform("u_fog"), s.fogStart, fogScale);
+            glUniform3f(g.worldQuad.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                        list.cameraPosition.z);
+            glUniform1i(g.worldQuad.Uniform("u_texture"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            g.worldVertices.clear();
+            for (const UiWorldQuad& q : uiList.worldQuads) {
+                const WorldQuadVertex a{q.corners[0], q.uvMin.x, q.uvMax.y, q.color},
+                    b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color},
+                    c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
+                    d{q.corners[3], q.uvMin.x, q.uvMin.y, q.color};
+                g.worldVertices.insert(g.worldVertices.end(), {a, b, c, a, c, d});
+            }
+            glBindVertexArray(g.worldVao);
+            g.Upload(g.worldBuffer, g.worldVertices.data(), g.worldVertices.size() * sizeof(WorldQuadVertex));
+            size_t start = 0;
+            const auto& quads = uiList.worldQuads;
+            for (size_t i = 1; i <= quads.size(); ++i) {
+                if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
+                glBindTexture(GL_TEXTURE_2D,
+                              quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6),
+                             static_cast<GLsizei>((i - start) * 6));
+                g.CountDraw();
+                start = i;
+            }
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_CULL_FACE);
+        }
+
         if (list.batches.size() > list.opaqueBatches) {
             glUseProgram(g.mesh.Id());
             for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
@@ -486,7 +599,7 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(g.ui.Id());
         glUniform2f(g.ui.Uniform("u_size"), static_cast<float>(width), static_cast<float>(height));
         glUniform1i(g.ui.Uniform("u_texture"), 0);
@@ -501,16 +614,29 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         }
         glBindVertexArray(g.uiVao);
         g.Upload(g.uiBuffer, g.uiVertices.data(), g.uiVertices.size() * sizeof(UiVertex));
-        // One draw per run of quads on one texture, in the order given.
+        // One draw per run of quads on one texture and one clip, in the order given.
+        const auto& quads = uiList.quads;
         size_t start = 0;
-        for (size_t i = 1; i <= uiList.quads.size(); ++i) {
-            if (i < uiList.quads.size() && uiList.quads[i].texture == uiList.quads[start].texture) continue;
-            const uint32_t tex = uiList.quads[start].texture;
+        for (size_t i = 1; i <= quads.size(); ++i) {
+            if (i < quads.size() && quads[i].texture == quads[start].texture &&
+                quads[i].clip == quads[start].clip)
+                continue;
+            const uint32_t tex = quads[start].texture;
+            const uint32_t clip = quads[start].clip;
+            if (clip == 0 || clip >= uiList.clips.size()) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                const UiClipRect& c = uiList.clips[clip];
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(c.x, c.y, std::max(c.width, 0), std::max(c.height, 0));
+            }
             glBindTexture(GL_TEXTURE_2D, tex != 0 ? tex : g.whiteTexture);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
             g.CountDraw();
+            ++stats.uiDrawCalls;
             start = i;
         }
+        glDisable(GL_SCISSOR_TEST);
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
@@ -557,17 +683,43 @@ std::string GlRenderer::TakeError(const char* stage) {
 }
 
 uint32_t GlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
-    if (w < 1 || h < 1 || rgba == nullptr) return 0;
+    if (w < 1 || h < 1) return 0;
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (rgba != nullptr) {
+        const std::vector<uint8_t> pixels =
+            Premultiplied(rgba, static_cast<size_t>(w) * static_cast<size_t>(h));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    } else {
+        // Cleared by the GPU: no picture of the whole size is made on the CPU.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return tex;
+}
+
+bool GlRenderer::UpdateTexture(uint32_t texture, int x, int y, int w, int h, const uint8_t* rgba) {
+    if (texture == 0 || texture == impl->whiteTexture || w < 1 || h < 1 || x < 0 || y < 0 || rgba == nullptr)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t> pixels = Premultiplied(rgba, static_cast<size_t>(w) * static_cast<size_t>(h));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return true;
 }
 
 void GlRenderer::DeleteTexture(uint32_t texture) {
