@@ -13,6 +13,7 @@
 
 #include "content/content.h"
 #include "content/level_schema.h"
+#include "content/look/palette.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
         if (window) {
+            window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;
