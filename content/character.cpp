@@ -9,6 +9,7 @@
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "game/gameplay/player_controller.h"
+#include "game/gameplay/skin_preview.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/rope.h"
 #include "platform/physics/collider.h"
@@ -118,6 +119,8 @@ SceneObject& BuildCharacter(Scene& scene) {
     PoseMachine& poses = model.AddComponent<PoseMachine>();
     BuildPoses(poses);
     BuildFigure(model, poses);
+    // The character wears the helmet the player selected.
+    if (SceneObject* helmets = FigureHelmets(model)) helmets->AddComponent<SkinPreview_ActiveInactive>();
     SceneObject& ropeStart = scene.CreateObject("RopeStart", &player.GetTransform());
     ropeStart.GetTransform().SetLocalPosition({0, 2, 0});
 
