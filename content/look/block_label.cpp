@@ -103,7 +103,8 @@ SceneObject& BuildBlockLabel(Scene& scene, Transform& parent, std::string_view t
                 // One bar per run of filled cells in a row.
                 const float x = left + (col - skip + (end - col) / 2.0f) * cell;
                 const float y = (ROWS / 2.0f - row - 0.5f) * cell;
-                const Vec3 size{(end - col) * cell, cell, depth};
+                // Rows overlap a little so no seam shows between them.
+                const Vec3 size{(end - col) * cell, cell * 1.06f, depth};
                 Bar(scene, label.GetTransform(), {x, y, -depth / 2}, size, style.color);
                 if (style.shadow.a > 0)
                     Bar(scene, label.GetTransform(),
