@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
 #include "content/level_schema.h"
 #include "content/look/palette.h"
 #include "game/services/analytics_mgr.h"
@@ -93,6 +94,20 @@ int CheckLevels(const std::filesystem::path& folder) {
     return EXIT_SUCCESS;
 }
 
+// Reads the course the game plays. A course with any fault is never played in part: every fault
+// is printed and the game does not start.
+bool InstallCourseFrom(const std::filesystem::path& folder) {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    if (!course.Ok()) {
+        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return false;
+    }
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -146,6 +161,9 @@ int main(int argc, char** argv) {
 
     if (checkLevels->count() > 0)
         return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
+
+    // Before the store, the sound device or any window: a broken course starts nothing.
+    if (!InstallCourseFrom(LevelsFolder())) return EXIT_FAILURE;
 
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);

@@ -4,11 +4,14 @@
 #include "content/audio_objects.h"
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/course/level_templates.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
 #include "game/gameplay/camera_follow.h"
 #include "game/gameplay/controls.h"
+#include "game/gameplay/finish_line.h"
+#include "game/gameplay/gem_collectible.h"
 #include "game/gameplay/level_effects.h"
 #include "game/services/ad_manager.h"
 #include "game/services/analytics_mgr.h"
@@ -60,12 +63,15 @@ void BuildCamera(Scene& scene) {
     lines.AddComponent<SpeedLinesShower>();
 }
 
-// The level loader with the object levels are created under. The level templates arrive with
-// the level files; until then the loader logs that it has nothing to load.
+// The level loader with the object levels are created under and the ordinary levels'
+// background, given the course installed at start-up (without one it has nothing to load).
 void BuildLevelLoader(Scene& scene) {
     SceneObject& levels = scene.CreateObject("Levels");
+    SceneObject& background = scene.CreateObject("Background");
     LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
     loader.SetLevelParent(&levels);
+    loader.BGParent = &background;
+    if (const CourseTemplates* course = InstalledCourse()) course->ApplyTo(loader);
 }
 
 // The full-screen fail panel, hidden until a level is lost.
@@ -100,9 +106,12 @@ void BuildMainScene(Scene& scene) {
     Manager<SocialMgr>(scene, "SocialMgr");
     Manager<Controls>(scene, "Controls");
     SceneObject& character = BuildCharacter(scene);
+    // The character takes the course's gems.
+    character.AddComponent<GemHarvester>();
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
+    Manager<FinishTrigger>(scene, "FinishTrigger");
 }
