@@ -32,8 +32,8 @@ namespace {
 
 // Behind and above the character, looking a little down the course, so the character, its
 // balloons ten units over it and the next gates all show on a portrait screen.
-constexpr Vec3 kCameraOffset{0, 8, -14};
-constexpr float kCameraPitch = 14;
+constexpr Vec3 kCameraOffset{0, 5, -15};
+constexpr float kCameraPitch = 6;
 constexpr float kCameraFieldOfView = 60;
 
 void BuildCamera(Scene& scene) {

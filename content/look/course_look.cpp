@@ -148,28 +148,39 @@ SceneObject& DressFan(SceneObject& fan) {
     return rotor;
 }
 
-void DressJumpPad(SceneObject& pad) {
+JumpPadLook DressJumpPad(SceneObject& pad) {
     SceneObject& root = LookRoot(pad);
+    Scene& scene = pad.GetScene();
     const Vec3 size = SizeOf(pad);
     const LookMaterials& m = SharedLookMaterials();
     const float width = std::min(size.x, size.z), h = std::max(size.y, 0.3f);
     Part(root, "Base", MeshKind::Cylinder, {0, -h * 0.35f, 0}, {width, h * 0.3f, width}, LookColors::JUMP_PAD,
          m.lacquer);
+    JumpPadLook out;
+    // The spring's z points up, so stretching it along z lifts its coils.
+    SceneObject& spring = scene.CreateObject("Spring", &root.GetTransform());
+    spring.GetTransform().SetLocalPosition({0, -h * 0.2f, 0});
+    spring.GetTransform().SetLocalRotation(Quat::Euler(-90, 0, 0));
     for (int i = 0; i < 3; ++i)
-        Part(root, "Coil", MeshKind::Cylinder, {0, -h * 0.15f + i * h * 0.16f, 0},
-             {width * 0.55f, h * 0.07f, width * 0.55f}, LookColors::SPRING, m.metal);
+        Part(spring, "Coil", MeshKind::Cylinder, {0, 0, h * (0.06f + 0.16f * i)},
+             {width * 0.55f, h * 0.07f, width * 0.55f}, LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
+    out.spring = &spring;
+    SceneObject& platform = scene.CreateObject("JumpPlatform", &root.GetTransform());
+    platform.GetTransform().SetLocalPosition({0, h * 0.38f, 0});
+    out.platform = &platform;
+    // The plate bounces idly on the platform, which the pad's behaviour throws up.
     MeshRenderer& plate =
-        Part(root, "Plate", MeshKind::Cylinder, {0, h * 0.38f, 0}, {width * 0.95f, h * 0.22f, width * 0.95f},
+        Part(platform, "Plate", MeshKind::Cylinder, {}, {width * 0.95f, h * 0.22f, width * 0.95f},
              LookColors::JUMP_PAD_TOP, m.lacquer);
     LookWobble& bounce = plate.Object().AddComponent<LookWobble>();
     bounce.Rate = 2.2f;
     bounce.Stretch = 0.15f;
     bounce.Bob = h * 0.06f;
+    return out;
 }
 
-GlassLook DressGlassWall(SceneObject& wall, int columns, int rows) {
+GlassLook DressGlassWall(SceneObject& wall, Vec3 size, int columns, int rows) {
     SceneObject& root = LookRoot(wall);
-    const Vec3 size = SizeOf(wall);
     const LookMaterials& m = SharedLookMaterials();
     columns = std::max(1, columns);
     rows = std::max(1, rows);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/vec.h"
+
 class SceneObject;
 
 /// The child "Look" of obj (made on first use) whose scale undoes obj's own, so that one unit
@@ -25,8 +27,14 @@ void DressSpikedPole(SceneObject& pole);
 /// the fan's behaviour turns (its FanObject).
 SceneObject& DressFan(SceneObject& fan);
 
-/// A jump pad: a base, a spring and a bright plate that bounces idly.
-void DressJumpPad(SceneObject& pad);
+/// What a jump pad's behaviour springs: the platform it throws up and the spring it stretches
+/// along the spring's own z (which points up).
+struct JumpPadLook {
+    SceneObject* platform = nullptr;
+    SceneObject* spring = nullptr;
+};
+/// A jump pad: a base, a coiled spring and a bright plate that bounces idly on the platform.
+JumpPadLook DressJumpPad(SceneObject& pad);
 
 /// The pane of a glass wall and what it breaks into.
 struct GlassLook {
@@ -36,8 +44,9 @@ struct GlassLook {
     /// pane breaks; the wall's behaviour gives each its body (its GlassFragments).
     std::vector<SceneObject*> fragments;
 };
-/// A glass wall: a white frame that stays, the pane, and its shards.
-GlassLook DressGlassWall(SceneObject& wall, int columns, int rows);
+/// A glass wall of size (in world units; the wall's own scale is undone as for every look): a
+/// white frame that stays, the pane, and its shards.
+GlassLook DressGlassWall(SceneObject& wall, Vec3 size, int columns, int rows);
 
 /// A gem: a faceted diamond with a sparkle twinkling round it.
 void DressGem(SceneObject& gem);

@@ -80,8 +80,9 @@ TEST(CourseLook, PartsKeepWorldSizesOnAScaledObject) {
 TEST(CourseLook, GlassBreaksIntoShardsThatTileThePane) {
     Engine engine;
     Scene& scene = engine.Scenes().Active();
-    SceneObject& wall = Placed(scene, "glass", {0, 7, 520}, {9, 14, 0.3f});
-    const GlassLook glass = DressGlassWall(wall, 4, 3);
+    // Scaled or not, the size given is the pane's.
+    SceneObject& wall = Placed(scene, "glass", {0, 7, 520}, {2, 2, 2});
+    const GlassLook glass = DressGlassWall(wall, {9, 14, 0.3f}, 4, 3);
     ASSERT_NE(glass.pane, nullptr);
     EXPECT_TRUE(glass.pane->ActiveSelf());
     EXPECT_LT(glass.pane->GetComponent<MeshRenderer>()->Color().a, 1);
@@ -98,7 +99,7 @@ TEST(CourseLook, GlassBreaksIntoShardsThatTileThePane) {
     }
     // Nonsense counts still give a pane of one shard.
     SceneObject& small = Placed(scene, "glass", {0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(DressGlassWall(small, 0, -2).fragments.size(), 1u);
+    EXPECT_EQ(DressGlassWall(small, {1, 1, 1}, 0, -2).fragments.size(), 1u);
 }
 
 TEST(CourseLook, FansPadsGemsAndKeysMoveOnTheirOwn) {
@@ -108,8 +109,12 @@ TEST(CourseLook, FansPadsGemsAndKeysMoveOnTheirOwn) {
     SceneObject& rotor = DressFan(fan);
     EXPECT_EQ(Named(rotor, "Blade").size(), 4u);
     SceneObject& pad = Placed(scene, "pad", {0, 0.25f, 20}, {2, 0.5f, 2});
-    DressJumpPad(pad);
-    SceneObject& plate = *Named(pad, "Plate").at(0);
+    const JumpPadLook springs = DressJumpPad(pad);
+    ASSERT_NE(springs.platform, nullptr);
+    ASSERT_NE(springs.spring, nullptr);
+    // The spring's own z points up: stretching it along z lifts the coils.
+    EXPECT_GT((springs.spring->GetTransform().Rotation() * Vec3{0, 0, 1}).y, 0.99f);
+    SceneObject& plate = *Named(*springs.platform, "Plate").at(0);
     SceneObject& gem = Placed(scene, "gem", {0, 2, 30}, {1, 1, 1});
     DressGem(gem);
     SceneObject& key = Placed(scene, "key", {0, 2, 40}, {1, 1, 1});
@@ -202,7 +207,7 @@ TEST_F(CoursePicture, ADressedCourseWithTheCharacterAndAHundredBalloonsIsAFewDra
     DressSpikedPole(Placed(scene, "pole", {-3, 7, 24}, {0.8f, 14, 0.8f}));
     DressFan(Placed(scene, "fan", {2, 0.5f, 22}, {2.4f, 5, 2.4f}));
     DressJumpPad(Placed(scene, "pad", {-1, 0.25f, 18}, {2, 0.5f, 2}));
-    DressGlassWall(Placed(scene, "glass", {0, 7, 34}, {9, 14, 0.3f}), 4, 4);
+    DressGlassWall(Placed(scene, "glass", {0, 7, 34}, {1, 1, 1}), {9, 14, 0.3f}, 4, 4);
     for (int i = 0; i < 6; ++i) DressGem(Placed(scene, "gem", {0, 2 + 0.4f * i, 6 + 2.5f * i}, {1, 1, 1}));
     DressKey(Placed(scene, "key", {2.5f, 8, 30}, {1, 1, 1}));
     SceneObject& box = Placed(scene, "box", {0, 1.25f, 44}, {4, 2.4f, 2});
