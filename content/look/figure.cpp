@@ -191,10 +191,10 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine) {
     for (float side : {-1.0f, 1.0f}) {
         SceneObject& arm = Joint(torso, side < 0 ? "ArmL" : "ArmR", {side * 0.4f, 0.6f, 0});
         Part(arm, "Sleeve", MeshKind::Sphere, {0, -0.02f, 0}, {0.24f, 0.24f, 0.24f}, SHIRT, m.matte);
-        Part(arm, "Arm", MeshKind::Capsule, {0, -0.28f, 0}, {0.17f, 0.56f, 0.17f}, SKIN, m.matte);
+        Part(arm, "Arm", MeshKind::Capsule, {0, -0.28f, 0}, {0.2f, 0.56f, 0.2f}, SKIN, m.matte);
         Part(arm, "Hand", MeshKind::Sphere, {0, -0.58f, 0}, {0.2f, 0.2f, 0.2f}, SKIN, m.matte);
         SceneObject& leg = Joint(hips, side < 0 ? "LegL" : "LegR", {side * 0.16f, 0, 0});
-        Part(leg, "Leg", MeshKind::Capsule, {0, -0.44f, 0}, {0.24f, 0.84f, 0.24f}, TROUSERS, m.matte);
+        Part(leg, "Leg", MeshKind::Capsule, {0, -0.44f, 0}, {0.27f, 0.84f, 0.27f}, TROUSERS, m.matte);
         Part(leg, "Shoe", MeshKind::Box, {0, -0.88f, 0.06f}, {0.24f, 0.14f, 0.36f}, SHOES, m.lacquer);
     }
 

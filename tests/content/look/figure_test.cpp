@@ -156,6 +156,20 @@ TEST_F(FigurePicture, EveryHelmetLooksDifferentFromEveryOther) {
                 << "helmets " << a - 1 << " and " << b - 1 << " look alike";
 }
 
+TEST_F(FigurePicture, EveryPoseDrawsADifferentFigure) {
+    Figure f(scene);
+    LookFrom({1.5f, 1.6f, -4.5f}, {8, -18, 0});
+    std::vector<std::vector<int>> patches;
+    for (const char* state : STATES) {
+        f.Hold(state);
+        Draw(std::string("figure_pose_") + state);
+        patches.push_back(Patch({0, 1.1f, 0}, 70));
+    }
+    for (size_t a = 0; a < patches.size(); ++a)
+        for (size_t b = a + 1; b < patches.size(); ++b)
+            EXPECT_GT(Difference(patches[a], patches[b]), 1.5f) << STATES[a] << " and " << STATES[b] << " look alike";
+}
+
 TEST_F(FigurePicture, TheFigureStandsOutOfTheSkyAndCastsAShadowOnTheGround) {
     Figure f(scene);
     f.Hold("Idle");
