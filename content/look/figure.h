@@ -9,6 +9,8 @@
 // have are never entered, so their poses are harmless.
 
 class PoseMachine;
+class Scene;
+class Transform;
 class PoseRig;
 class SceneObject;
 
@@ -23,6 +25,11 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine);
 /// The object holding the helmets of a figure built under model ("Helmets"; its children are one
 /// helmet per skin id, in id order), or null when model has no figure.
 SceneObject* FigureHelmets(SceneObject& model);
+
+/// The shop's preview: a dancing figure on a round pedestal under parent (null: the scene's
+/// root), wearing the selected helmet (SkinPreview_ActiveInactive on its helmets). Returns the
+/// figure's model, which carries its pose machine.
+SceneObject& BuildPreviewFigure(Scene& scene, Transform* parent);
 
 /// Shows helmet id and hides the others; an id out of range shows none. No figure: nothing.
 void ShowHelmet(SceneObject& model, int id);

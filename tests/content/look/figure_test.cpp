@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/data/storage.h"
 #include "look_fixture.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/anim/pose_rig.h"
@@ -136,6 +137,23 @@ TEST(FigureHelmets, OneHelmetPerSkinIdShowsAtATime) {
     ShowHelmet(bare, 3);
 }
 
+TEST(FigurePreview, TheShopsFigureDancesInTheSelectedHelmet) {
+    Engine engine;
+    Storage::SkinHelmet.SetSelected(6);
+    SceneObject& model = BuildPreviewFigure(engine.Scenes().Active(), nullptr);
+    engine.RunFrames(1);
+    const PoseMachine& poses = *model.GetComponent<PoseMachine>();
+    EXPECT_EQ(poses.State(), "Dance");
+    int index = 0;
+    for (Transform* helmet : FigureHelmets(model)->GetTransform().Children())
+        EXPECT_EQ(helmet->Object().ActiveSelf(), index++ == 6);
+    Storage::SkinHelmet.SetSelected(2);
+    EXPECT_TRUE(FigureHelmets(model)->GetTransform().Children()[2]->Object().ActiveSelf());
+    const Vec3 before = Figure::Find(model, "Hand")->GetTransform().Position();
+    engine.RunFrames(12);  // a quarter of a swing
+    EXPECT_GT(Vec3::Distance(before, Figure::Find(model, "Hand")->GetTransform().Position()), 0.1f);
+}
+
 struct FigurePicture : LookPicture {};
 
 TEST_F(FigurePicture, EveryHelmetLooksDifferentFromEveryOther) {
@@ -167,7 +185,8 @@ TEST_F(FigurePicture, EveryPoseDrawsADifferentFigure) {
     }
     for (size_t a = 0; a < patches.size(); ++a)
         for (size_t b = a + 1; b < patches.size(); ++b)
-            EXPECT_GT(Difference(patches[a], patches[b]), 1.5f) << STATES[a] << " and " << STATES[b] << " look alike";
+            EXPECT_GT(Difference(patches[a], patches[b]), 1.5f)
+                << STATES[a] << " and " << STATES[b] << " look alike";
 }
 
 TEST_F(FigurePicture, TheFigureStandsOutOfTheSkyAndCastsAShadowOnTheGround) {
