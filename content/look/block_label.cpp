@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int COLUMNS = 5, ROWS = 7;
+// Cells are narrower than high: tall letters read from far off and fit more in a gate.
+constexpr float CELL_WIDTH = 0.8f;
 using Glyph = std::array<const char*, ROWS>;
 
 // '#' is a filled cell, the top row first.
@@ -75,13 +77,13 @@ float BlockLabelWidth(std::string_view text, float height) {
     if (text.empty()) return 0;
     int cells = -1;
     for (char c : text) cells += Columns(c) + 1;
-    return cells * height / ROWS;
+    return cells * CELL_WIDTH * height / ROWS;
 }
 
 SceneObject& BuildBlockLabel(Scene& scene, Transform& parent, std::string_view text,
                              const BlockLabelStyle& style) {
     SceneObject& label = scene.CreateObject("Label", &parent);
-    const float cell = style.height / ROWS;
+    const float cell = style.height / ROWS, cellWidth = cell * CELL_WIDTH;
     const float depth = cell * 0.8f;
     float left = -BlockLabelWidth(text, style.height) / 2;
     for (char c : text) {
@@ -101,10 +103,10 @@ SceneObject& BuildBlockLabel(Scene& scene, Transform& parent, std::string_view t
                 int end = col;
                 while (end < COLUMNS && line[end] == '#') ++end;
                 // One bar per run of filled cells in a row.
-                const float x = left + (col - skip + (end - col) / 2.0f) * cell;
+                const float x = left + (col - skip + (end - col) / 2.0f) * cellWidth;
                 const float y = (ROWS / 2.0f - row - 0.5f) * cell;
                 // Rows overlap a little so no seam shows between them.
-                const Vec3 size{(end - col) * cell, cell * 1.06f, depth};
+                const Vec3 size{(end - col) * cellWidth, cell * 1.06f, depth};
                 Bar(scene, label.GetTransform(), {x, y, -depth / 2}, size, style.color);
                 if (style.shadow.a > 0)
                     Bar(scene, label.GetTransform(),
@@ -112,7 +114,7 @@ SceneObject& BuildBlockLabel(Scene& scene, Transform& parent, std::string_view t
                 col = end;
             }
         }
-        left += (Columns(c) + 1) * cell;
+        left += (Columns(c) + 1) * cellWidth;
     }
     return label;
 }

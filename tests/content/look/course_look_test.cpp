@@ -34,8 +34,8 @@ TEST(BlockLabel, LettersAreBarsAsWideAsTheLabelSays) {
     Engine engine;
     Scene& scene = engine.Scenes().Active();
     SceneObject& holder = scene.CreateObject("holder");
-    // "X 2": 5 + 1 + 3 + 1 + 5 cells.
-    EXPECT_FLOAT_EQ(BlockLabelWidth("X 2", 7), 15);
+    // "X 2": 5 + 1 + 3 + 1 + 5 cells, each 0.8 as wide as high.
+    EXPECT_FLOAT_EQ(BlockLabelWidth("X 2", 7), 12);
     EXPECT_FLOAT_EQ(BlockLabelWidth("", 7), 0);
     SceneObject& label =
         BuildBlockLabel(scene, holder.GetTransform(), "x1.5", {1.4f, {1, 1, 1, 1}, {0, 0, 0, 0}});
@@ -187,7 +187,7 @@ TEST_F(CoursePicture, GatesShowTheirSignsColourAndAWhiteLabel) {
         // Letters 1.8 high unless that is wider than between the posts, less a margin.
         const float height = std::min(1.8f, (4.3f - 0.7f - 0.3f) / BlockLabelWidth(c.label, 1));
         const float cell = height / 7, right = BlockLabelWidth(c.label, height) / 2;
-        const Mean foot = Around({right - 2.5f * cell, -3 * cell, -0.6f}, 0);
+        const Mean foot = Around({right - 2.5f * cell * 0.8f, -3 * cell, -0.6f}, 0);
         EXPECT_GT(std::min({foot.r, foot.g, foot.b}), 0.8f) << c.label;
         // The pane lets the sky through, tinted.
         const Mean pane = Around({0, -3, 0}, 2);
