@@ -5,6 +5,7 @@
 #include "content/character.h"
 #include "content/const_asset.h"
 #include "content/course/level_templates.h"
+#include "content/look/sky.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
@@ -61,6 +62,7 @@ void BuildCamera(Scene& scene) {
     streak.startSize = {0.05f, 0.1f};
     streak.spreadDegrees = 60;
     lines.AddComponent<SpeedLinesShower>();
+    BuildClouds(cam);
 }
 
 // The level loader with the object levels are created under and the ordinary levels'

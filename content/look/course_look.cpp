@@ -304,7 +304,16 @@ void DressPrizeRoom(SceneObject& room, int multiplier) {
 void DressBlock(SceneObject& block) {
     SceneObject& root = LookRoot(block);
     const Vec3 size = SizeOf(block);
+    const LookMaterials& m = SharedLookMaterials();
     const float depth = std::clamp(std::min(size.x, size.z) * 0.25f, 0.8f, 4.0f);
     Part(root, "Underside", MeshKind::Box, {0, -size.y / 2 - depth / 2, 0},
-         {size.x * 0.94f, depth, size.z * 0.98f}, LookColors::CLIFF, SharedLookMaterials().matte);
+         {size.x * 0.94f, depth, size.z * 0.98f}, LookColors::CLIFF, m.matte);
+    // A pale kerb along both long edges of the top outlines the lane.
+    const MeshRenderer* top = block.GetComponent<MeshRenderer>();
+    const Rgba color = top != nullptr ? top->Color() : Rgba{1, 1, 1, 1};
+    const Rgba kerb = Rgba::Lerp(color, {1, 1, 1, color.a}, 0.45f);
+    const float width = std::min(0.35f, size.x * 0.1f);
+    for (float side : {-1.0f, 1.0f})
+        Part(root, "Kerb", MeshKind::Box, {side * (size.x - width) / 2, size.y / 2 + 0.04f, 0},
+             {width, 0.08f, size.z}, kerb, m.matte);
 }
