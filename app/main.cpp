@@ -15,6 +15,7 @@
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
 #include "content/look/palette.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -24,12 +25,14 @@
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -50,6 +53,8 @@ struct Options {
     std::optional<std::string> screenshot;
     int renderHeight = 0;
     bool headlessFallback = false;
+    bool autoplay = false;
+    int levels = 0;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -138,6 +143,14 @@ int main(int argc, char** argv) {
     cli.add_option("--render-height", opt.renderHeight,
                    "Pixels high the game renders at, 9:16 (default: the window's own)")
         ->check(CLI::Range(16, 4320));
+    CLI::Option* autoplayFlag =
+        cli.add_flag("--autoplay", opt.autoplay,
+                     "Play the levels without a person, printing one line per finished level; exits 0 when "
+                     "every level was won")
+            ->needs(headlessFlag);
+    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
@@ -176,6 +189,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     long long ran = 0;
+    bool autoplayWon = true;
     {
         Engine engine;
         // The window comes before other input work: the engine's input reads SDL's events first.
@@ -200,13 +214,26 @@ int main(int argc, char** argv) {
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
+        InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        // After Input: touches reach the interface in the frame they happen.
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
         else
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
         if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        AutoplayRunner* autoplay = nullptr;
+        if (autoplayInput != nullptr)
+            autoplay =
+                &engine.Scenes()
+                     .Active()
+                     .CreateObject("Autoplay")
+                     .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels, [](const std::string& line) {
+                         std::printf("%s\n", line.c_str());
+                         std::fflush(stdout);
+                     });
         if (window) {
             window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
@@ -230,10 +257,12 @@ int main(int argc, char** argv) {
             ran = *frames;
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
-            while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+            while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
+                   !(autoplay && autoplay->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
             }
+            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
         }
     }
     AudioSystem::Shutdown();
@@ -242,5 +271,5 @@ int main(int argc, char** argv) {
     PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
-    return EXIT_SUCCESS;
+    return autoplayWon ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,5 +1,6 @@
 #include "content/character.h"
 
+#include "content/level_schema.h"
 #include "content/look/figure.h"
 #include "content/look/palette.h"
 
@@ -23,12 +24,14 @@ namespace {
 
 // The course is about 14 units a second fast in the air; on the ground the character walks.
 constexpr float FORWARD_SPEED = 8;
-constexpr float CLAMPING_WIDTH = 4;
+// The lane the courses are laid out for.
+constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
 // A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
 constexpr float SPEED_MULTIPLIER = 0.4f;
-// Ten balloons lift the character slowly (10 x 1.6 - 15 = 1 unit a second).
-constexpr int STARTING_BALLOONS = 10;
-constexpr float BALLOON_LIFT = 1.6f;
+// The starting cluster lifts the character slowly (64 x 0.25 - 15 = 1 unit a second); each balloon
+// more or less is a quarter unit a second, so the gates steer the height rather than throw it.
+constexpr int STARTING_BALLOONS = 64;
+constexpr float BALLOON_LIFT = 0.25f;
 constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
 constexpr float BALLOON_RADIUS = 0.5f;

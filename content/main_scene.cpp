@@ -5,6 +5,8 @@
 #include "content/character.h"
 #include "content/const_asset.h"
 #include "content/course/level_templates.h"
+#include "content/course/obstacle_builders.h"
+#include "content/interface.h"
 #include "content/look/sky.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
@@ -116,4 +118,6 @@ void BuildMainScene(Scene& scene) {
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
     Manager<FinishTrigger>(scene, "FinishTrigger");
+    BuildGroundObstacleMgr(scene);
+    BuildInterface(scene);
 }

@@ -25,6 +25,7 @@ void FinishTrigger::OnDestroy() {
 
 void FinishTrigger::OnLevelLoaded() {
     alreadyTouched = false;
+    touchedBonus = 0;
 }
 
 int32_t FinishTrigger::MultiplyGems(int64_t gems, float bonus) {
@@ -39,6 +40,7 @@ int32_t FinishTrigger::MultiplyGems(int64_t gems, float bonus) {
 void FinishTrigger::OnFinishMultiplierTouched(float bonus) {
     if (alreadyTouched) return;
     alreadyTouched = true;
+    touchedBonus = bonus;
     if (AudioManager* audio = AudioManager::Instance.Get())
         audio->Play(FxType::COINPICKUP, FxPlayMode::FRAME, 1, 1.5f);
     if (PlayerController* player = PlayerController::Instance.Get()) player->StopMovement();

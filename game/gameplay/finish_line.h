@@ -25,6 +25,8 @@ class FinishTrigger : public SceneSingleton<FinishTrigger> {
     /// True once a box has been touched in this level; false again at every level load.
     bool AlreadyTouched() const { return alreadyTouched; }
     void AlreadyTouched(bool value) { alreadyTouched = value; }
+    /// The factor of the box touched first in this level; 0 until one is touched.
+    float TouchedBonus() const { return touchedBonus; }
 
     /// Registers the instance and re-arms the finish at every level load.
     void OnCreate() override;
@@ -45,6 +47,7 @@ class FinishTrigger : public SceneSingleton<FinishTrigger> {
     Routine FinishRoutine(float delay, float bonus);
 
     bool alreadyTouched = false;
+    float touchedBonus = 0;
 };
 
 /// One box of the finish row; its trigger volume reacts to the character.

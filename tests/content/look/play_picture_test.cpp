@@ -1,5 +1,5 @@
 // The first level as the player sees it: the main scene with the shipped course, the level
-// begun and five seconds flown, drawn offscreen with the game's sky.
+// begun and four seconds flown, drawn offscreen with the game's sky.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_F(PlayPicture, TheFirstLevelInFlightShowsSkyCourseCharacterAndBalloons) {
     ASSERT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
     ASSERT_TRUE(engine.RunUntil([] { return GMgr::Instance && GMgr::Instance->GameRunning; }, 900));
     GMgr::Instance->BeginLevel();
-    engine.RunFrames(300);  // five seconds: up among the first gates
+    engine.RunFrames(240);  // four seconds: flying up to the first gates
     Draw("play_level1");
 
     // Sky above: the top corners are the sky's top colour, blue over red.
