@@ -78,14 +78,12 @@ void DressGate(SceneObject& gate, std::string_view label) {
          m.lacquer);
     Part(root, "Pane", MeshKind::Box, {0, 0, 0}, {size.x - 2 * post, size.y - post, 0.05f},
          {color.r, color.g, color.b, 0.28f}, m.glass);
-    // The label sits where the character meets it, a little above the middle, on the near side.
+    // The label stands in the middle of the gate, on the side the character comes from.
     SceneObject& holder = gate.GetScene().CreateObject("LabelHolder", &root.GetTransform());
     holder.GetTransform().SetLocalPosition({0, 0, -depth / 2 - 0.05f});
     const float height = FittingHeight(label, 1.8f, size.x - 2 * post - 0.3f);
     BuildBlockLabel(gate.GetScene(), holder.GetTransform(), label,
-                    {height,
-                     LookColors::LABEL,
-                     {Darker(color, 0.45f).r, Darker(color, 0.45f).g, Darker(color, 0.45f).b, 1}});
+                    {height, LookColors::LABEL, Darker(color, 0.45f)});
 }
 
 void DressSpikedPole(SceneObject& pole) {
