@@ -10,7 +10,7 @@
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "game/gameplay/player_controller.h"
-#include "game/gameplay/skin_preview.h"
+#include "game/screens/shop_dialog.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/rope.h"
 #include "platform/physics/collider.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "content/look/palette.h"
-#include "game/gameplay/skin_preview.h"
+#include "game/screens/shop_dialog.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/anim/pose_rig.h"
 #include "platform/render/mesh_renderer.h"
@@ -211,23 +211,6 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine) {
     AddPoses(rig);
     ShowHelmet(model, 0);
     return rig;
-}
-
-SceneObject& BuildPreviewFigure(Scene& scene, Transform* parent) {
-    SceneObject& stand = scene.CreateObject("PreviewPlatform", parent);
-    Part(stand, "Pedestal", MeshKind::Cylinder, {0, -0.15f, 0}, {2.2f, 0.3f, 2.2f}, Rgba::Hex(0xffffff),
-         SharedLookMaterials().lacquer);
-    Part(stand, "Rim", MeshKind::Cylinder, {0, -0.22f, 0}, {2.4f, 0.16f, 2.4f}, Rgba::Hex(0xffc629),
-         SharedLookMaterials().metal);
-    SceneObject& model = scene.CreateObject("Model", &stand.GetTransform());
-    // Facing the preview's camera, which looks at it from the front.
-    model.GetTransform().SetLocalRotation(Quat::Euler(0, 180, 0));
-    PoseMachine& poses = model.AddComponent<PoseMachine>();
-    poses.AddState("Dance");
-    poses.AddState("Idle");
-    BuildFigure(model, poses);
-    if (SceneObject* helmets = FigureHelmets(model)) helmets->AddComponent<SkinPreview_ActiveInactive>();
-    return model;
 }
 
 SceneObject* FigureHelmets(SceneObject& model) {

@@ -8,14 +8,14 @@
 // layer "Air" (the arms and legs reach further while in the air); states the machine does not
 // have are never entered, so their poses are harmless.
 
+#include "game/data/skin.h"
+
 class PoseMachine;
-class Scene;
-class Transform;
 class PoseRig;
 class SceneObject;
 
 /// Number of helmets, one per skin id 0 .. HELMET_COUNT - 1.
-inline constexpr int HELMET_COUNT = 15;
+inline constexpr int HELMET_COUNT = Skin::ITEM_COUNT;
 
 /// Builds the figure under model (the object that carries the pose machine, whose transform the
 /// course may move and drop), two units tall with its feet at model's origin, facing +z, and a
@@ -25,11 +25,6 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine);
 /// The object holding the helmets of a figure built under model ("Helmets"; its children are one
 /// helmet per skin id, in id order), or null when model has no figure.
 SceneObject* FigureHelmets(SceneObject& model);
-
-/// The shop's preview: a dancing figure on a round pedestal under parent (null: the scene's
-/// root), wearing the selected helmet (SkinPreview_ActiveInactive on its helmets). Returns the
-/// figure's model, which carries its pose machine.
-SceneObject& BuildPreviewFigure(Scene& scene, Transform* parent);
 
 /// Shows helmet id and hides the others; an id out of range shows none. No figure: nothing.
 void ShowHelmet(SceneObject& model, int id);

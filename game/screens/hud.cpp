@@ -8,6 +8,7 @@
 #include "game/data/storage.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
+#include "game/screens/shop_dialog.h"
 #include "game/services/audio_manager.h"
 #include "game/services/developer_tools.h"
 #include "game/ui/dialog_mgr.h"
@@ -16,6 +17,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/transform_tweens.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -28,6 +30,10 @@ void KeyPanel::OnCreate() {
     Storage::OnCurrencySecondChanged.Add(this, &KeyPanel::OnKeysChanged);
     GMgr::OnLevelLoaded.Remove(this, &KeyPanel::OnLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &KeyPanel::OnLevelLoaded);
+}
+
+void KeyPanel::OnEnable() {
+    SetKeyCount(Storage::Keys());
 }
 
 void KeyPanel::OnDestroy() {
@@ -153,6 +159,16 @@ void UIMgr::OnCreate() {
     GMgr::OnLevelEnd.Add(this, &UIMgr::OnLevelEnd);
     InterfaceHook<LevelDialogs>::Install(*this, *this);
     InterfaceHook<InLevelGemCounter>::Install(*this, *this);
+    InterfaceHook<MenuPoolTargets>::Install(*this, *this);
+}
+
+Canvas* UIMgr::HudCanvas() const {
+    return MainCanvas.Get();
+}
+
+RectTransform* UIMgr::GemCounterRect() const {
+    const Image* icon = GemCountImage.Get();
+    return icon != nullptr ? icon->Rect() : nullptr;
 }
 
 void UIMgr::OnDestroy() {
@@ -161,6 +177,7 @@ void UIMgr::OnDestroy() {
     GMgr::OnLevelEnd.Remove(this, &UIMgr::OnLevelEnd);
     InterfaceHook<LevelDialogs>::Uninstall(*this);
     InterfaceHook<InLevelGemCounter>::Uninstall(*this);
+    InterfaceHook<MenuPoolTargets>::Uninstall(*this);
 }
 
 void UIMgr::OnReady() {
@@ -205,6 +222,14 @@ void UIMgr::ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t second
         dialog->Initialize(gems, secondCurrency, secondAmount);
         dialog->RequestShow();
     }
+}
+
+void UIMgr::ShopButtonClicked() {
+    DialogMgr* mgr = DialogMgr::Instance.Get();
+    ShopDialog* shop = mgr ? mgr->Create<ShopDialog>() : nullptr;
+    if (shop == nullptr) return;
+    shop->Initialize();
+    shop->RequestShow();
 }
 
 void UIMgr::ShowLevelFailed() {

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "content/shop_dialogs.h"
 #include "game/data/storage.h"
+#include "game/screens/shop_dialog.h"
 #include "look_fixture.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/anim/pose_rig.h"
@@ -140,10 +142,14 @@ TEST(FigureHelmets, OneHelmetPerSkinIdShowsAtATime) {
 TEST(FigurePreview, TheShopsFigureDancesInTheSelectedHelmet) {
     Engine engine;
     Storage::SkinHelmet.SetSelected(6);
-    SceneObject& model = BuildPreviewFigure(engine.Scenes().Active(), nullptr);
-    engine.RunFrames(1);
-    const PoseMachine& poses = *model.GetComponent<PoseMachine>();
-    EXPECT_EQ(poses.State(), "Dance");
+    SceneObject& platform = BuildShopPreviewPlatform(engine.Scenes().Active());
+    engine.RunFrames(30);
+    const PlayerShopPreviewPlatform& preview = *platform.GetComponent<PlayerShopPreviewPlatform>();
+    ASSERT_TRUE(preview.animator);
+    SceneObject& model = preview.animator->Object();
+    EXPECT_EQ(preview.animator->State(), "Dance");
+    // The figure's own helmets, the shop's images' designs, follow the selection.
+    ASSERT_EQ(FigureHelmets(model), &preview.skinPreviewActiveInactive->Object());
     int index = 0;
     for (Transform* helmet : FigureHelmets(model)->GetTransform().Children())
         EXPECT_EQ(helmet->Object().ActiveSelf(), index++ == 6);

@@ -1,4 +1,4 @@
-#include "game/gameplay/skin_preview.h"
+#include "game/screens/shop_dialog.h"
 
 #include <gtest/gtest.h>
 
