@@ -14,6 +14,7 @@
 #include "content/content.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
@@ -31,6 +32,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/template.h"
@@ -309,6 +311,7 @@ int main(int argc, char** argv) {
         // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
         if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
+            window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;

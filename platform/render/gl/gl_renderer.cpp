@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_geometry.h"
 
 namespace {
@@ -50,6 +51,7 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform vec3 u_eye;
 uniform int u_mode;
+uniform float u_gloss;
 in vec3 v_normal;
 in vec4 v_color;
 in vec3 v_world;
@@ -63,6 +65,12 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 rgb = v_color.rgb * (u_ambient + u_lightColor * max(dot(n, u_toLight), 0.0));
+    if (u_gloss > 0.0) {
+        vec3 toEye = normalize(u_eye - v_world);
+        float highlight = pow(max(dot(n, normalize(u_toLight + toEye)), 0.0), 8.0 + 120.0 * u_gloss);
+        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+        rgb += u_lightColor * (highlight * (0.35 + 0.65 * u_gloss)) + (rim * 0.35 * u_gloss) * mix(v_color.rgb, vec3(1.0), 0.5);
+    }
     float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
     o_color = vec4(mix(rgb, u_fogColor, fog), v_color.a);
 }
@@ -121,6 +129,28 @@ void main() {
     float edge = 1.0 - smoothstep(0.6, 1.0, length(v_corner));
     if (edge <= 0.0) discard;
     o_color = vec4(v_color.rgb, v_color.a * edge);
+}
+)";
+
+// The sky: one triangle over the whole target, coloured by height in the picture.
+const char* const SKY_VS = R"(#version 300 es
+out float v_height;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_height = corner.y * 0.5 + 0.5;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_FS = R"(#version 300 es
+precision mediump float;
+uniform vec3 u_horizon;
+uniform vec3 u_top;
+uniform vec2 u_blend;
+in float v_height;
+out vec4 o_color;
+void main() {
+    o_color = vec4(mix(u_horizon, u_top, smoothstep(u_blend.x, u_blend.y, v_height)), 1.0);
 }
 )";
 
@@ -235,13 +265,14 @@ const char* ErrorName(GLenum e) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh, band, billboard, ui, worldQuad;
+    GlProgram mesh, band, billboard, ui, worldQuad, sky;
     std::array<GpuMesh, 7> meshes{};  // the six kinds, then the shadow disc
     GLuint instanceBuffer = 0;
     GLuint bandVao = 0, bandBuffer = 0;
     GLuint billboardVao = 0, cornerBuffer = 0, billboardBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     GLuint worldVao = 0, worldBuffer = 0;
+    GLuint skyVao = 0;
     GLuint whiteTexture = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     std::vector<UiVertex> uiVertices;
@@ -317,8 +348,8 @@ GlRenderer::~GlRenderer() {
     const GLuint buffers[] = {impl->instanceBuffer,  impl->bandBuffer, impl->cornerBuffer,
                               impl->billboardBuffer, impl->uiBuffer,   impl->worldBuffer};
     glDeleteBuffers(6, buffers);
-    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao};
-    glDeleteVertexArrays(4, arrays);
+    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao, impl->skyVao};
+    glDeleteVertexArrays(5, arrays);
     glDeleteTextures(1, &impl->whiteTexture);
     glDeleteTextures(1, &impl->colorTexture);
     glDeleteRenderbuffers(1, &impl->depthBuffer);
@@ -344,7 +375,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
     };
     if (!build(g.mesh, "mesh", MESH_VS, MESH_FS) || !build(g.band, "band", BAND_VS, BAND_FS) ||
         !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS) ||
-        !build(g.worldQuad, "world text", WORLD_QUAD_VS, WORLD_QUAD_FS))
+        !build(g.worldQuad, "world text", WORLD_QUAD_VS, WORLD_QUAD_FS) ||
+        !build(g.sky, "sky", SKY_VS, SKY_FS))
         return nullptr;
 
     glGenBuffers(1, &g.instanceBuffer);
@@ -381,6 +413,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
+
+    // The sky's triangle comes from the vertex index alone, but ES wants a vertex array bound.
+    glGenVertexArrays(1, &g.skyVao);
 
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);
@@ -462,6 +497,21 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
     glClearColor(s.skyColor.r, s.skyColor.g, s.skyColor.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Rgba& top = s.skyTopColor;
+    if (top.r != s.skyColor.r || top.g != s.skyColor.g || top.b != s.skyColor.b) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(g.sky.Id());
+        glUniform3f(g.sky.Uniform("u_horizon"), s.skyColor.r, s.skyColor.g, s.skyColor.b);
+        glUniform3f(g.sky.Uniform("u_top"), top.r, top.g, top.b);
+        glUniform2f(g.sky.Uniform("u_blend"), s.skyBlendFrom, s.skyBlendTo);
+        glBindVertexArray(g.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        g.CountDraw();
+        glDepthMask(GL_TRUE);
+    }
 
     if (list.hasCamera) {
         const Vec3 toLight = (s.lightDirection * -1).Normalized();
@@ -485,11 +535,13 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
                     list.cameraPosition.z);
         const GLint mode = g.mesh.Uniform("u_mode");
+        const GLint gloss = g.mesh.Uniform("u_gloss");
         glUniform1i(mode, 0);
 
         g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
         for (size_t i = 0; i < list.opaqueBatches; ++i) {
             const MeshBatch& b = list.batches[i];
+            glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
             g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
             stats.meshInstances += static_cast<int>(b.count);
         }
@@ -569,6 +621,7 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             glUseProgram(g.mesh.Id());
             for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
                 const MeshBatch& b = list.batches[i];
+                glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
                 g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
                 stats.meshInstances += static_cast<int>(b.count);
             }
