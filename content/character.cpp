@@ -25,10 +25,10 @@ constexpr float FORWARD_SPEED = 8;
 constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
 // A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
 constexpr float SPEED_MULTIPLIER = 0.4f;
-// The starting cluster lifts the character slowly (64 x 0.25 - 15 = 1 unit a second); each balloon
-// more or less is a quarter unit a second, so the gates steer the height rather than throw it.
-constexpr int STARTING_BALLOONS = 64;
-constexpr float BALLOON_LIFT = 0.25f;
+// The starting cluster holds the character level (100 x 0.15 - 15 = 0); each balloon more or less
+// is 0.15 units a second, so the gates steer the height rather than throw it.
+constexpr int STARTING_BALLOONS = 100;
+constexpr float BALLOON_LIFT = 0.15f;
 constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
 constexpr float BALLOON_RADIUS = 0.5f;

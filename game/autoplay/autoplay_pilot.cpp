@@ -93,9 +93,7 @@ struct Search {
         return c;
     }
 
-    int ends[8] = {};
-    void End(Flight f, bool won, float factor = 0, bool secret = false, int why = 0) {
-        ++ends[why];
+    void End(Flight f, bool won, float factor = 0, bool secret = false) {
         f.done = true;
         f.won = won;
         f.factor = factor;
@@ -149,15 +147,15 @@ struct Search {
         for (const CourseFeature& d : course)
             if (d.kind == Kind::DeathZone && f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z &&
                 Overlaps(f.y, d.box))
-                return End(std::move(f), false, 0, false, 1);
-        if (f.t > GIVE_UP_AFTER) return End(std::move(f), false, 0, false, 2);
+                return End(std::move(f), false);
+        if (f.t > GIVE_UP_AFTER) return End(std::move(f), false);
 
         std::vector<Flight> live{std::move(f)};
         while (!live.empty()) {
             Flight cur = std::move(live.back());
             live.pop_back();
             if (cur.next >= course.size()) {
-                End(std::move(cur), false, 0, false, 3);
+                End(std::move(cur), false);
                 continue;
             }
             const CourseFeature& c = course[cur.next];
@@ -192,7 +190,7 @@ struct Search {
                         }
                         child.Commit(Must(g.box, HALF_WIDE + 0.15f));
                         if (child.n == 0)
-                            End(std::move(child), false, 0, false, 4);
+                            End(std::move(child), false);
                         else
                             live.push_back(std::move(child));
                     }
@@ -275,7 +273,7 @@ struct Search {
                             }
                         End(std::move(cur), true, factor);
                     } else if (cur.y > c.box.max.y + 40) {
-                        End(std::move(cur), false, 0, false, 5);
+                        End(std::move(cur), false);
                     } else {
                         // Below or above the row: keep flying; a later box may still be met.
                         cur.next = at + 1;
@@ -356,7 +354,6 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     commits.clear();
     outlook = {};
     if (best == nullptr) return;
-    for (int i = 0; i < 8; ++i) outlook.ends[i] = search.ends[i];
     outlook.wins = best->won;
     outlook.secret = best->secret;
     outlook.factor = best->factor;

@@ -241,11 +241,10 @@ void AutoplayRunner::Steer() {
             const PilotOutlook& o = pilot.Outlook();
             std::snprintf(line, sizeof line,
                           "Autoplay: at (%.1f, %.1f, %.1f) balloons %d %s; plan %s x%.2f%s at z %.0f y %.1f "
-                          "with %d, %zu steps; ends %d %d %d %d %d %d",
+                          "with %d, %zu steps",
                           view.position.x, view.position.y, view.position.z, view.balloons,
                           view.grounded ? "ground" : "air", o.wins ? "wins" : "fails", o.factor,
-                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size(),
-                          o.ends[0], o.ends[1], o.ends[2], o.ends[3], o.ends[4], o.ends[5]);
+                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size());
             Logs::I(line);
         }
     }
