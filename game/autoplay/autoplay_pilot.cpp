@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -18,7 +20,7 @@ using Kind = CourseFeature::Kind;
 constexpr float HALF_WIDE = 0.8f;
 constexpr float BELOW = 0.2f, ABOVE = 2.2f;
 // The cluster floats this far above the character, spread about this much around it.
-constexpr float CLUSTER_LOW = 7, CLUSTER_HIGH = 12, CLUSTER_SPREAD = 1.6f;
+constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.2f, CLUSTER_TRAIL = 8;
 // The lift model's fixed pull down (units per second) and the take-off ramp.
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
@@ -216,14 +218,20 @@ struct Search {
                     break;
                 case Kind::Fan:
                 case Kind::JumpPad:
+                case Kind::SpentGate:
                     if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
                     live.push_back(std::move(cur));
                     break;
                 case Kind::Pole:
                     if (!c.pole) {
                         if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
-                        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y)
-                            cur.Commit(Avoid(c.box, CLUSTER_SPREAD, true));
+                        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
+                            // The cluster trails the character and keeps popping on the pole while
+                            // it passes: kept clear until it is by.
+                            PilotCommit clear = Avoid(c.box, CLUSTER_SPREAD);
+                            clear.zmax += CLUSTER_TRAIL;
+                            cur.Commit(clear);
+                        }
                     }
                     live.push_back(std::move(cur));
                     break;
@@ -348,6 +356,11 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
         }
         beam = std::move(next);
     }
+    if (std::getenv("PILOT_DEBUG")) {
+        for (const Flight& f : search.finished)
+            std::fprintf(stderr, "end z %.0f y %.1f n %d won %d t %.1f\n", f.z, f.y, f.n, f.won, f.t);
+        std::fprintf(stderr, "----\n");
+    }
     const Flight* best = nullptr;
     for (const Flight& f : search.finished)
         if (best == nullptr || f.Score() > best->Score()) best = &f;
@@ -400,10 +413,11 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
                 if (mustSeen) continue;
                 mustSeen = true;
                 const float out = std::max({0.0f, c.xmin - x, x - c.xmax});
-                cost += out * 20 / (1 + t) + 0.2f * std::abs(x - (c.xmin + c.xmax) / 2);
+                cost += out * 100 / (0.25f + t) + 0.2f * std::abs(x - (c.xmin + c.xmax) / 2);
             } else if (x > c.xmin && x < c.xmax) {
                 const float depth = std::min(x - c.xmin, c.xmax - x);
-                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / (0.3f + t);
+                // What lies further ahead than the next gate weighs little yet.
+                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
             }
         }
         for (size_t i = 0; i < course.size(); ++i) {

@@ -76,8 +76,10 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     for (BalloonMultiplier* gate : gates) {
         const float z = gate->GetTransform().Position().z;
         if (std::any_of(usedRows.begin(), usedRows.end(),
-                        [z](float used) { return std::abs(used - z) < 0.5f; }))
+                        [z](float used) { return std::abs(used - z) < 0.5f; })) {
+            if (!gate->usedUp) Add(out, Kind::SpentGate, ColliderBox(gate->Object()));
             continue;
+        }
         Add(out, Kind::Gate, ColliderBox(gate->Object()));
         if (!out.empty() && out.back().kind == Kind::Gate) {
             out.back().op = static_cast<int>(gate->AddType);
