@@ -20,7 +20,7 @@ using Kind = CourseFeature::Kind;
 constexpr float HALF_WIDE = 0.8f;
 constexpr float BELOW = 0.2f, ABOVE = 2.2f;
 // The cluster floats this far above the character, spread about this much around it.
-constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.2f, CLUSTER_TRAIL = 8;
+constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.8f, CLUSTER_TRAIL = 10;
 // The lift model's fixed pull down (units per second) and the take-off ramp.
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
@@ -40,6 +40,13 @@ bool Overlaps(float y, const CourseBox& b) {
     return y + ABOVE > b.min.y && y - BELOW < b.max.y;
 }
 
+// A flight counts on meeting a gate or a pickup only with this much to spare: the plan is a
+// prediction, and a cluster that loses a balloon or two sinks a little.
+constexpr float SURE = 1.0f;
+bool SurelyOverlaps(float y, const CourseBox& b) {
+    return y + ABOVE > b.min.y + SURE && y - BELOW < b.max.y - SURE;
+}
+
 struct CommitLink {
     PilotCommit commit;
     std::shared_ptr<const CommitLink> parent;
@@ -56,6 +63,8 @@ struct Flight {
     size_t next = 0;
     bool done = false, won = false, secret = false;
     float factor = 0;
+    // Gates met only at their very edge, where a small sink would miss them.
+    int risk = 0;
     std::shared_ptr<const CommitLink> commits;
 
     float VerticalSpeed(float lift) const {
@@ -66,7 +75,8 @@ struct Flight {
     float Score() const {
         if (!done) return -1e6f;
         if (!won) return -20000 + z;
-        return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f;
+        return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f -
+               static_cast<float>(risk) * 60;
     }
 };
 
@@ -148,7 +158,7 @@ struct Search {
         f.grounded = onGround;
         for (const CourseFeature& d : course)
             if (d.kind == Kind::DeathZone && f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z &&
-                Overlaps(f.y, d.box))
+                Overlaps(f.y - SURE, d.box))
                 return End(std::move(f), false);
         if (f.t > GIVE_UP_AFTER) return End(std::move(f), false);
 
@@ -183,6 +193,7 @@ struct Search {
                         if (!Overlaps(cur.y, course[i].box)) continue;
                         any = true;
                         Flight child = cur;
+                        if (!SurelyOverlaps(cur.y, course[i].box)) child.risk += 1;
                         child.next = end;
                         const CourseFeature& g = course[i];
                         if (g.value > 0) {
