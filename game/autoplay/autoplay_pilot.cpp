@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -84,6 +82,8 @@ struct Search {
     const std::vector<CourseFeature>& course;
     const PilotView& view;
     std::vector<Flight> finished;
+    // The few features every step looks at, apart from the walk along the course.
+    std::vector<const CourseFeature*> grounds, deathZones;
 
     PilotCommit Must(const CourseBox& b, float inset) const {
         PilotCommit c;
@@ -146,8 +146,9 @@ struct Search {
         f.t += STEP;
         // Ground: the sensor's ray reaches a unit below and above the feet.
         bool onGround = false;
-        for (const CourseFeature& g : course) {
-            if (g.kind != Kind::Ground || f.z < g.box.min.z || f.z > g.box.max.z) continue;
+        for (const CourseFeature* gp : grounds) {
+            const CourseFeature& g = *gp;
+            if (f.z < g.box.min.z || f.z > g.box.max.z) continue;
             if (std::abs(f.y - g.box.max.y) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f)) {
                 onGround = true;
                 f.groundTop = g.box.max.y;
@@ -156,9 +157,9 @@ struct Search {
         if (onGround && !f.grounded) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
         f.grounded = onGround;
-        for (const CourseFeature& d : course)
-            if (d.kind == Kind::DeathZone && f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z &&
-                Overlaps(f.y - SURE, d.box))
+        for (const CourseFeature* dp : deathZones)
+            if (const CourseFeature& d = *dp;
+                f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z && Overlaps(f.y - SURE, d.box))
                 return End(std::move(f), false);
         if (f.t > GIVE_UP_AFTER) return End(std::move(f), false);
 
@@ -316,7 +317,11 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 }  // namespace
 
 void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotView& view) {
-    Search search{course, view, {}};
+    Search search{course, view, {}, {}, {}};
+    for (const CourseFeature& c : course) {
+        if (c.kind == Kind::Ground) search.grounds.push_back(&c);
+        if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
+    }
     Flight start;
     start.z = view.position.z;
     start.y = view.position.y;
@@ -366,11 +371,6 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
             next = std::move(kept);
         }
         beam = std::move(next);
-    }
-    if (std::getenv("PILOT_DEBUG")) {
-        for (const Flight& f : search.finished)
-            std::fprintf(stderr, "end z %.0f y %.1f n %d won %d t %.1f\n", f.z, f.y, f.n, f.won, f.t);
-        std::fprintf(stderr, "----\n");
     }
     const Flight* best = nullptr;
     for (const Flight& f : search.finished)
