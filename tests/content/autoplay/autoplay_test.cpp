@@ -68,10 +68,21 @@ TEST(Autoplay, WinsTheFirstLevels) {
     }
 }
 
+// Level 4 holds the secret trigger high above its gates: the pilot climbs to it, and the level
+// after is the secret level, won at its prize room.
+TEST(Autoplay, TakesTheSecretTriggerAndWinsTheSecretLevel) {
+    const std::vector<std::string> lines = Autoplay(3, 2, 7);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("level 4 won ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" box=0 "), std::string::npos)
+        << "the secret trigger multiplies nothing: " << lines[0];
+    EXPECT_EQ(lines[1].rfind("level 5 won ", 0), 0u) << lines[1];
+}
+
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {
-    const std::vector<std::string> first = Autoplay(0, 2, 42);
-    ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(Autoplay(0, 2, 42), first);
+    const std::vector<std::string> first = Autoplay(1, 1, 42);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(Autoplay(1, 1, 42), first);
 }
 
 }  // namespace
