@@ -23,8 +23,9 @@ constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.8f, CLUST
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
 constexpr float BOOSTED_AIR_SPEED = 45, BOOST_TIME = 3.5f, BIG_FALL_TIME = 1.5f;
-// The height the flight is kept around: the middle of the gates.
-constexpr float CRUISE_Y = 6;
+// The height the flight is kept around: high in the gates, so the cluster above the character
+// floats over the poles (14 high).
+constexpr float CRUISE_Y = 10;
 constexpr float STEP = 0.1f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
