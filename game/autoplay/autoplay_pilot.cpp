@@ -236,6 +236,9 @@ struct Search {
                     live.push_back(std::move(cur));
                     break;
                 case Kind::Pole:
+                    // A sweeping pole cannot be kept off a cluster it reaches: some of it pops.
+                    if (c.pole && cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y)
+                        cur.risk += 1;
                     if (!c.pole) {
                         if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
                         if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
