@@ -229,8 +229,26 @@ struct Search {
                     }
                     live.push_back(std::move(cur));
                     break;
-                case Kind::Fan:
                 case Kind::JumpPad:
+                    if (over) {
+                        // The pad throws the character 20 up (and on by its ground speed) within a
+                        // second: a way over what follows a stretch of ground.
+                        Flight thrown = cur;
+                        thrown.y += 20;
+                        thrown.z += view.groundSpeed;
+                        thrown.grounded = false;
+                        thrown.rampU = 0;
+                        PilotCommit m = Must(c.box, 0);
+                        const float mid = c.box.Center().x;
+                        m.xmin = std::max(m.xmin, mid - 0.3f);
+                        m.xmax = std::min(m.xmax, mid + 0.3f);
+                        thrown.Commit(m);
+                        live.push_back(std::move(thrown));
+                        cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
+                    }
+                    live.push_back(std::move(cur));
+                    break;
+                case Kind::Fan:
                 case Kind::SpentGate:
                     if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
                     live.push_back(std::move(cur));
