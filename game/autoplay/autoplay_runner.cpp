@@ -183,7 +183,8 @@ void AutoplayRunner::OnFrame() {
         }
         case Stage::Playing:
             if (Time::GameTimePrecise() - startedAt > GIVE_UP_AFTER) {
-                // The level cannot end any more: reported as lost, and played again.
+                // The level cannot end any more (the character flew past everything): reported as
+                // lost, and the run stops, since nothing in the game leaves such a level.
                 Release();
                 const BalloonController* cluster = BalloonController::Instance.Get();
                 current.balloons = cluster ? cluster->BalloonCount : 0;
@@ -191,8 +192,10 @@ void AutoplayRunner::OnFrame() {
                 current.won = false;
                 pending = true;
                 Finish(GMgr::Instance ? GMgr::Instance->CollectedGems() : 0);
-                stage = Stage::Leaving;
-                waitUntil = now;
+                Logs::I("Autoplay: the level has not ended after " +
+                        std::to_string(static_cast<int>(GIVE_UP_AFTER)) + " s; the run stops");
+                gaveUp = true;
+                stage = Stage::Loading;
                 return;
             }
             Steer();
