@@ -69,7 +69,7 @@ class Transform {
     /// or moved to another parent) leaves an empty slot (null) for the loop instead of moving the
     /// others; the next read of the whole list squeezes the slots out.
     const std::vector<Transform*>& Children() const {
-        SqueezeChildren();
+        if (childHoles > 0) SqueezeChildren();
         return children;
     }
     int ChildCount() const { return static_cast<int>(children.size() - childHoles); }
