@@ -92,15 +92,17 @@ class Transform {
     void SqueezeChildren() const;
 
     // The cached world placement; `version` is refreshed by each invalidation.
+    // The flags first, where they fill what would otherwise be padding: a transform is read
+    // in the thousands per frame, and its size shows in those reads.
     struct WorldCache {
+        bool stale = true;          // localToWorld, rotation and lossyScale need recomputing
+        bool subtreeStale = false;  // every descendant is known stale too: invalidation stops here
+        bool inverseStale = true;   // worldToLocal needs recomputing
         Mat4 localToWorld;
         Mat4 worldToLocal;
         Quat rotation;
         Vec3 lossyScale{1, 1, 1};
         uint64_t version = 0;
-        bool stale = true;          // localToWorld, rotation and lossyScale need recomputing
-        bool subtreeStale = false;  // every descendant is known stale too: invalidation stops here
-        bool inverseStale = true;   // worldToLocal needs recomputing
     };
     const WorldCache& World() const;
     // Refreshes this transform's world values from its parent's, which must be up to date.
@@ -117,9 +119,9 @@ class Transform {
     // when the list grows while half of it is holes. Walks of the scene and the transforms skip
     // them.
     mutable std::vector<Transform*> children;
-    mutable size_t childHoles = 0;    // empty slots in children
-    mutable size_t leadingHoles = 0;  // of those, the ones before the first child
-    size_t siblingSlot = 0;           // this transform's slot in parent->children
+    mutable uint32_t childHoles = 0;    // empty slots in children
+    mutable uint32_t leadingHoles = 0;  // of those, the ones before the first child
+    uint32_t siblingSlot = 0;           // this transform's slot in parent->children
     Vec3 localPosition{};
     Quat localRotation{};
     Vec3 localScale{1, 1, 1};
