@@ -87,8 +87,12 @@ void Transform::Invalidate() {
             w.version = version;
         }
         w.subtreeStale = true;
-        for (Transform* child : t->children)
-            if (child) stack.push_back(child);
+        if (t->childHoles == 0) {
+            stack.insert(stack.end(), t->children.begin(), t->children.end());
+        } else {
+            for (Transform* child : t->children)
+                if (child) stack.push_back(child);
+        }
     }
 }
 

@@ -92,9 +92,11 @@ class Transform {
     void SqueezeChildren() const;
 
     // The cached world placement; `version` is refreshed by each invalidation.
-    // The flags first, where they fill what would otherwise be padding: a transform is read
-    // in the thousands per frame, and its size shows in those reads.
+    // The version and the flags first and together: an invalidation touches only them, and the
+    // flags fill what would otherwise be padding (a transform is read in the thousands per frame,
+    // and its size shows in those reads).
     struct WorldCache {
+        uint64_t version = 0;
         bool stale = true;          // localToWorld, rotation and lossyScale need recomputing
         bool subtreeStale = false;  // every descendant is known stale too: invalidation stops here
         bool inverseStale = true;   // worldToLocal needs recomputing
@@ -102,7 +104,6 @@ class Transform {
         Mat4 worldToLocal;
         Quat rotation;
         Vec3 lossyScale{1, 1, 1};
-        uint64_t version = 0;
     };
     const WorldCache& World() const;
     // Refreshes this transform's world values from its parent's, which must be up to date.
