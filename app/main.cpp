@@ -12,21 +12,35 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "content/look/palette.h"
+#include "game/autoplay/autoplay_runner.h"
+#include "game/core/level_mgr.h"
+#include "game/data/storage.h"
+#include "game/gameplay/balloon_controller.h"
+#include "game/screens/autoplay_taps.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
+#include "platform/device/screen_capture.h"
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/template.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/dev_overlay.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -47,6 +61,8 @@ struct Options {
     std::optional<std::string> screenshot;
     int renderHeight = 0;
     bool headlessFallback = false;
+    bool autoplay = false;
+    int levels = 0;
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -91,6 +107,66 @@ int CheckLevels(const std::filesystem::path& folder) {
     return EXIT_SUCCESS;
 }
 
+// What the developer overlay shows of the game and the levels it can jump to.
+DevOverlayHooks DeveloperOverlayHooks() {
+    DevOverlayHooks hooks;
+    hooks.balloonCount = [] {
+        const BalloonController* c = BalloonController::Instance.Get();
+        return c ? c->BalloonCount : 0;
+    };
+    hooks.levelNames = [] {
+        std::vector<std::string> names;
+        if (const LevelMgr* m = LevelMgr::Instance.Get())
+            for (const Template* level : m->GetLevels()) names.push_back(level->Name());
+        return names;
+    };
+    hooks.currentLevel = [] {
+        const LevelMgr* m = LevelMgr::Instance.Get();
+        if (m == nullptr || m->GetLevels().empty()) return -1;
+        const int count = static_cast<int>(m->GetLevels().size());
+        return ((Storage::LevelTotal.Value() % count) + count) % count;
+    };
+    // The level counter picks the level a load shows, so the jump moves the counter there.
+    hooks.loadLevel = [](int index) {
+        if (LevelMgr* m = LevelMgr::Instance.Get()) {
+            Storage::LevelTotal.SetValue(index);
+            m->LoadLevel();
+        }
+    };
+    // The developer tools live on the kept object start-up made; without it there are no buttons.
+    auto withTools = [](void (DeveloperTools::*action)()) {
+        return [action] {
+            Engine* engine = Engine::CurrentOrNull();
+            DeveloperTools* tools = nullptr;
+            if (engine)
+                engine->Scenes().ForEachScene([&](Scene& scene) {
+                    if (!tools) tools = scene.FindFirst<DeveloperTools>(true);
+                });
+            if (tools)
+                (tools->*action)();
+            else
+                DebugLog::Warning("developer overlay: no developer tools in the scenes");
+        };
+    };
+    hooks.tools = {{"delete saved data", withTools(&DeveloperTools::Dev_DeleteSavedData)},
+                   {"show or hide the developer buttons", withTools(&DeveloperTools::ToggleButtonsWrapper)}};
+    return hooks;
+}
+
+// Reads the course the game plays. A course with any fault is never played in part: every fault
+// is printed and the game does not start.
+bool InstallCourseFrom(const std::filesystem::path& folder) {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    if (!course.Ok()) {
+        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return false;
+    }
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -111,7 +187,9 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
-    cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
+    cli.add_flag("--dev", opt.dev,
+                 "Developer mode: the developer tools and keyboard shortcuts act (in a window, start-up "
+                 "waits for a tap on its confirmation button)");
     cli.add_option(
            "--screenshot", opt.screenshot,
            "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
@@ -119,8 +197,17 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->excludes(headlessFlag);
     cli.add_option("--render-height", opt.renderHeight,
-                   "Pixels high the game renders at, 9:16 (default: the window's own)")
+                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
+                   "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
+    CLI::Option* autoplayFlag =
+        cli.add_flag("--autoplay", opt.autoplay,
+                     "Play the levels without a person, printing one line per finished level; exits 0 when "
+                     "every level was won")
+            ->needs(headlessFlag);
+    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
     CLI::Option* checkLevels =
@@ -145,6 +232,9 @@ int main(int argc, char** argv) {
     if (checkLevels->count() > 0)
         return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
 
+    // Before the store, the sound device or any window: a broken course starts nothing.
+    if (!InstallCourseFrom(LevelsFolder())) return EXIT_FAILURE;
+
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
@@ -156,6 +246,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     long long ran = 0;
+    bool autoplayWon = true;
     {
         Engine engine;
         // The window comes before other input work: the engine's input reads SDL's events first.
@@ -176,25 +267,55 @@ int main(int argc, char** argv) {
                 AudioSystem::Install(nullptr);
             }
         }
-        RegisterContent(engine);
+        if (window && opt.dev) {
+            // Before the physics, so the overlay's stopwatch brackets the step.
+            std::string error;
+            if (!window->InstallDevOverlay(DeveloperOverlayHooks(), error))
+                DebugLog::Warning("no developer overlay: " + error);
+        }
+        StartupOptions startup;
+        startup.developer = opt.dev;
+        startup.confirmationButton = window != nullptr;
+        RegisterContent(engine, startup);
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
+        InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        // After Input: touches reach the interface in the frame they happen.
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
         if (window)
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
         else
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
-        if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        if (const auto folder = DataFolder::Locate(dataFlag))
+            ScreenCapture::SetFolder(*folder / "screenshots");
+        // The autoplay runner plays in the main scene, made as start-up reaches it (which stays
+        // for the rest of the run).
+        AutoplayRunner* autoplay = nullptr;
+        if (autoplayInput != nullptr)
+            engine.Scenes().SceneLoaded.Add([&](const std::string& name) {
+                if (name != kMainSceneName || autoplay != nullptr) return;
+                autoplay = &engine.Scenes()
+                                .Active()
+                                .CreateObject("Autoplay")
+                                .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels,
+                                                              [](const std::string& line) {
+                                                                  std::printf("%s\n", line.c_str());
+                                                                  std::fflush(stdout);
+                                                              });
+                // It leaves each level through the result dialogs' buttons, like a player.
+                UseInterfaceForAutoplay(*autoplay, *autoplayInput);
+            });
+        // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
+        if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
+            window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;
             if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
-            if (const auto folder = DataFolder::Locate(dataFlag))
-                run.screenshotFolder = *folder / "screenshots";
-            run.developer = opt.dev;
             run.stop = [] { return stopRequested != 0; };
             std::string error;
             const std::optional<long long> frames = window->Run(run, error);
@@ -209,10 +330,15 @@ int main(int argc, char** argv) {
             ran = *frames;
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
-            while (!stopRequested && (opt.frames == 0 || ran < opt.frames)) {
+            while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
+                   !(autoplay && autoplay->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
+                for (const std::string& name : ScreenCapture::TakeRequests())
+                    DebugLog::Warning("screenshot: " + name +
+                                      " not written: a headless run draws no picture");
             }
+            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
         }
     }
     AudioSystem::Shutdown();
@@ -221,5 +347,5 @@ int main(int argc, char** argv) {
     PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
-    return EXIT_SUCCESS;
+    return autoplayWon ? EXIT_SUCCESS : EXIT_FAILURE;
 }

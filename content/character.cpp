@@ -1,11 +1,16 @@
 #include "content/character.h"
 
+#include "content/level_schema.h"
+#include "content/look/figure.h"
+#include "content/look/palette.h"
+
 #include "game/gameplay/balloon.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/balloon_material_randomizer.h"
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "game/gameplay/player_controller.h"
+#include "game/screens/shop_dialog.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/rope.h"
 #include "platform/physics/collider.h"
@@ -19,18 +24,22 @@ namespace {
 
 // The course is about 14 units a second fast in the air; on the ground the character walks.
 constexpr float FORWARD_SPEED = 8;
-constexpr float CLAMPING_WIDTH = 4;
+// The lane the courses are laid out for.
+constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
 // A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
 constexpr float SPEED_MULTIPLIER = 0.4f;
-// Ten balloons lift the character slowly (10 x 1.6 - 15 = 1 unit a second).
-constexpr int STARTING_BALLOONS = 10;
-constexpr float BALLOON_LIFT = 1.6f;
+// The starting cluster lifts the character slowly (64 x 0.25 - 15 = 1 unit a second); each balloon
+// more or less is a quarter unit a second, so the gates steer the height rather than throw it.
+constexpr int STARTING_BALLOONS = 64;
+constexpr float BALLOON_LIFT = 0.25f;
 constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
 constexpr float BALLOON_RADIUS = 0.5f;
 constexpr float MAIN_BALLOON_RADIUS = 1.0f;
+constexpr Rgba MAIN_BALLOON_COLOR = Rgba::Hex(0xff3b58);
+constexpr Rgba BALLOON_STRING{1, 1, 1, 0.85f};
 
-void MakeBalloonBody(SceneObject& obj, float radius) {
+MeshRenderer& MakeBalloonBody(SceneObject& obj, float radius) {
     RigidBody& body = obj.AddComponent<RigidBody>();
     body.SetGroup(BodyGroup::Cluster);
     body.SetUseGravity(false);
@@ -40,7 +49,9 @@ void MakeBalloonBody(SceneObject& obj, float radius) {
     obj.AddComponent<SphereCollider>(radius);
     MeshRenderer& look = obj.AddComponent<MeshRenderer>();
     look.SetKind(MeshKind::Sphere);
+    look.SetSharedMaterial(SharedLookMaterials().balloon);
     obj.GetTransform().SetLocalScale(Vec3::One() * (radius * 2));
+    return look;
 }
 
 SceneObject& BuildBalloon(Scene& scene) {
@@ -55,7 +66,8 @@ SceneObject& BuildBalloon(Scene& scene) {
     balloon.BasePoint = &knot;
     SceneObject& string = scene.CreateObject("String", &obj.GetTransform());
     LineRenderer& line = string.AddComponent<LineRenderer>();
-    line.SetWidth(0.02f);
+    line.SetWidth(0.03f);
+    line.SetColor(BALLOON_STRING);
     balloon.Line = &line;
     return obj;
 }
@@ -109,6 +121,9 @@ SceneObject& BuildCharacter(Scene& scene) {
     SceneObject& model = scene.CreateObject("Model", &player.GetTransform());
     PoseMachine& poses = model.AddComponent<PoseMachine>();
     BuildPoses(poses);
+    BuildFigure(model, poses);
+    // The character wears the helmet the player selected.
+    if (SceneObject* helmets = FigureHelmets(model)) helmets->AddComponent<SkinPreview_ActiveInactive>();
     SceneObject& ropeStart = scene.CreateObject("RopeStart", &player.GetTransform());
     ropeStart.GetTransform().SetLocalPosition({0, 2, 0});
 
@@ -122,7 +137,7 @@ SceneObject& BuildCharacter(Scene& scene) {
 
     SceneObject& main = scene.CreateObject("MainBalloon");
     main.GetTransform().SetPosition({0, 10, 0});
-    MakeBalloonBody(main, MAIN_BALLOON_RADIUS);
+    MakeBalloonBody(main, MAIN_BALLOON_RADIUS).SetColor(MeshRenderer::BASE_COLOR, MAIN_BALLOON_COLOR);
     Balloon& mainBalloon = main.AddComponent<Balloon>();
     mainBalloon.Speed = BALLOON_SPEED;
     mainBalloon.RotationSpeed = BALLOON_ROTATION_SPEED;
@@ -133,7 +148,10 @@ SceneObject& BuildCharacter(Scene& scene) {
     SceneObject& ropeHolder = scene.CreateObject("MainBalloonController");
     MainBalloonController& mainController = ropeHolder.AddComponent<MainBalloonController>();
     SceneObject& rope = scene.CreateObject("Rope", &ropeHolder.GetTransform());
-    rope.AddComponent<MeshRenderer>().SetKind(MeshKind::Cylinder);
+    // The switch the controller shows and hides the rope by; the rope itself is drawn as a band.
+    MeshRenderer& ropeSwitch = rope.AddComponent<MeshRenderer>();
+    ropeSwitch.SetKind(MeshKind::Cylinder);
+    ropeSwitch.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 0});
     SceneObject& simulation = scene.CreateObject("RopeSimulation", &rope.GetTransform());
     Rope& chain = simulation.AddComponent<Rope>();
     chain.SetEnds(&ropeStart, &ropeEnd);

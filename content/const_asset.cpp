@@ -1,6 +1,12 @@
 #include "content/const_asset.h"
 
+#include <cstdio>
+
+#include "content/interface.h"
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
+#include "game/data/skin.h"
+#include "platform/ui/sprite_atlas.h"
 
 namespace {
 
@@ -38,8 +44,18 @@ std::shared_ptr<Const> MakeConstAsset() {
     g.colors = AuthoredColors();
     g.meshes = std::make_shared<Const::MeshesGroup>();
     g.fonts = std::make_shared<Const::FontsGroup>();
-    g.sprites = std::make_shared<Const::SpritesGroup>();
+    auto sprites = std::make_shared<Const::SpritesGroup>();
+    // Helmet i is the sprite "helmet_<ii>" of the generated atlas.
+    for (int i = 0; i < Skin::ITEM_COUNT; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "helmet_%02d", i);
+        sprites->skinsHelmet.push_back(SpriteAtlas::Shared().Find(name));
+    }
+    g.sprites = sprites;
     g.curves = AuthoredCurves();
-    g.dialogs = std::make_shared<Const::DialogsGroup>();
+    auto dialogs = std::make_shared<Const::DialogsGroup>();
+    dialogs->dialogs = LevelDialogTemplates();
+    for (auto& t : ShopDialogTemplates()) dialogs->dialogs.push_back(t);
+    g.dialogs = dialogs;
     return std::make_shared<Const>(std::move(g));
 }

@@ -4,11 +4,18 @@
 #include "content/audio_objects.h"
 #include "content/character.h"
 #include "content/const_asset.h"
+#include "content/course/level_templates.h"
+#include "content/course/obstacle_builders.h"
+#include "content/interface.h"
+#include "content/look/sky.h"
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
 #include "game/gameplay/camera_follow.h"
 #include "game/gameplay/controls.h"
+#include "game/gameplay/finish_line.h"
+#include "game/gameplay/gem_collectible.h"
 #include "game/gameplay/level_effects.h"
 #include "game/services/ad_manager.h"
 #include "game/services/analytics_mgr.h"
@@ -27,21 +34,25 @@
 
 namespace {
 
-// Portrait view: 10 world units high, as wide as the screen's aspect allows.
-constexpr float kCameraHalfHeight = 5.0f;
+// Behind and above the character, looking a little down the course, so the character, its
+// balloons ten units over it and the next gates all show on a portrait screen.
+constexpr Vec3 kCameraOffset{0, 5, -15};
+constexpr float kCameraPitch = 6;
+constexpr float kCameraFieldOfView = 60;
 
 void BuildCamera(Scene& scene) {
     SceneObject& cam = scene.CreateObject("Camera");
     cam.SetTag("MainCamera");
-    cam.GetTransform().SetPosition({0, 0, -10});
+    cam.GetTransform().SetPosition(kCameraOffset);
+    cam.GetTransform().SetRotation(Quat::Euler(kCameraPitch, 0, 0));
     Camera& camera = cam.AddComponent<Camera>();
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(kCameraHalfHeight);
+    camera.SetFieldOfView(kCameraFieldOfView);
+    camera.SetFarClipPlane(400);
     // Captures the camera's view for the screen-percentage helpers once the tree is built.
     cam.AddComponent<ScreenUtils>();
     cam.AddComponent<FixMobileDepth>();
     // Trails the character once the character is in the scene; until then it stays put.
-    cam.AddComponent<CameraFollow>().offset = {0, 0, -10};
+    cam.AddComponent<CameraFollow>().offset = kCameraOffset;
     // Speed lines stream past the camera while the character is in the air.
     SceneObject& lines = scene.CreateObject("SpeedLines", &cam.GetTransform());
     lines.GetTransform().SetLocalPosition({0, 0, 6});
@@ -54,14 +65,18 @@ void BuildCamera(Scene& scene) {
     streak.startSize = {0.05f, 0.1f};
     streak.spreadDegrees = 60;
     lines.AddComponent<SpeedLinesShower>();
+    BuildClouds(cam);
 }
 
-// The level loader with the object levels are created under. The level templates arrive with
-// the level files; until then the loader logs that it has nothing to load.
+// The level loader with the object levels are created under and the ordinary levels'
+// background, given the course installed at start-up (without one it has nothing to load).
 void BuildLevelLoader(Scene& scene) {
     SceneObject& levels = scene.CreateObject("Levels");
+    SceneObject& background = scene.CreateObject("Background");
     LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
     loader.SetLevelParent(&levels);
+    loader.BGParent = &background;
+    if (const CourseTemplates* course = InstalledCourse()) course->ApplyTo(loader);
 }
 
 // The full-screen fail panel, hidden until a level is lost.
@@ -96,9 +111,15 @@ void BuildMainScene(Scene& scene) {
     Manager<SocialMgr>(scene, "SocialMgr");
     Manager<Controls>(scene, "Controls");
     SceneObject& character = BuildCharacter(scene);
+    // The character takes the course's gems.
+    character.AddComponent<GemHarvester>();
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene);
+    BuildShopPreviewPlatform(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");
+    Manager<FinishTrigger>(scene, "FinishTrigger");
+    BuildGroundObstacleMgr(scene);
+    BuildInterface(scene);
 }

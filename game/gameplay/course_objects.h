@@ -13,6 +13,14 @@ class BalloonCollectible : public Component {
   public:
     /// Set by the balloon controller when it takes the balloon.
     bool alreadyCollected = false;
+
+    /// Starts the swing of the pivot (the parent transform), 10 to -10 degrees about z and back.
+    void OnReady() override;
+    /// Stops the pivot's tweens.
+    void OnDestroy() override;
+
+  private:
+    Ref<SceneObject> swingPivot;
 };
 
 /// A spiked pole: a balloon that touches it pops, a character that touches it loses the level.
@@ -23,6 +31,10 @@ class SpikedPoleObstacle : public Component {
     /// The pole's position at start.
     Vec3 startPos{};
     bool MovementEnabled = true;
+
+    /// A moving pole sweeps from x = -movementWidth to +movementWidth and back, 2 s each way.
+    void OnReady() override;
+    void OnDestroy() override;
 };
 
 /// A jump pad: the character that enters it is launched up and forward.
@@ -30,4 +42,7 @@ class JumpPadObstacle : public Component {
   public:
     Ref<SceneObject> JumpPlatform;
     Ref<SceneObject> Spring;
+
+    /// The character entering springs the pad, every time.
+    void OnVolumeEnter(Collider& other) override;
 };

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/screen.h"
+#include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -17,11 +18,20 @@
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/store/player_store.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/window/dev_overlay.h"
 
 GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
 
 GameWindow::~GameWindow() {
+    Screen::SetResolutionHandler({});
     // The renderer's GL objects go while the context (owned by the window) still exists.
+    if (overlay) {
+        engine.Detach(physicsStart);
+        engine.Detach(physicsEnd);
+    }
+    overlay.reset();
+    painter.reset();
     sceneRenderer.reset();
     renderer.reset();
     input.reset();
@@ -40,17 +50,45 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
     g->renderer = GlRenderer::Create(h * kGameAspectWidth / kGameAspectHeight, h, error);
     if (!g->renderer) return nullptr;
     g->sceneRenderer = std::make_unique<SceneRenderer>(engine, *g->renderer);
+    g->painter = std::make_unique<UiPainter>(engine, *g->sceneRenderer);
     g->input = std::make_unique<Input>(engine);
     g->sdlInput = &g->input->UseSource<SdlInput>();
     g->Resized();
+    GameWindow* self = g.get();
+    Screen::SetResolutionHandler([self](int width, int height, bool fullScreen) {
+        // A desktop keeps its display mode and its window: only the render target changes.
+        self->requestedWidth = width;
+        self->requestedHeight = height;
+        DebugLog::Log("rendering at " + std::to_string(width) + "x" + std::to_string(height) +
+                      (fullScreen ? " (in the window: a desktop never goes full screen)" : ""));
+        self->Resized();
+    });
     return g;
+}
+
+bool GameWindow::InstallDevOverlay(DevOverlayHooks hooks, std::string& error) {
+    overlay = DevOverlay::Create(std::move(hooks), error);
+    if (!overlay) return false;
+    using Clock = std::chrono::steady_clock;
+    auto now = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+    // The step runs between the start of the Physics phase and the start of the Contacts phase.
+    physicsStart = engine.Attach(FramePhase::Physics, [this, now] { physicsStarted = now(); });
+    physicsEnd = engine.Attach(FramePhase::Contacts, [this, now] {
+        physicsSeconds += now() - physicsStarted;
+        ++physicsSteps;
+    });
+    return true;
 }
 
 void GameWindow::Resized() {
     const Vec2 drawable = window->DrawableSize();
     box = Letterbox(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-    const int h = renderHeight > 0 ? renderHeight : box.height;
-    const int w = std::max(1, h * kGameAspectWidth / kGameAspectHeight);
+    int h = renderHeight > 0 ? renderHeight : box.height;
+    int w = std::max(1, h * kGameAspectWidth / kGameAspectHeight);
+    if (requestedWidth > 0 && requestedHeight > 0) {
+        w = requestedWidth;
+        h = requestedHeight;
+    }
     std::string error;
     if (!renderer->SetResolution(w, h, error)) DebugLog::Error("renderer: " + error);
     Screen::SetSize(renderer->Width(), renderer->Height());
@@ -82,6 +120,8 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     const float top = (drawable.y - static_cast<float>(box.y + box.height)) * unitsPerPixel;
     const float boxW = std::max(1.0f, static_cast<float>(box.width) * unitsPerPixel);
     const float boxH = std::max(1.0f, static_cast<float>(box.height) * unitsPerPixel);
+    // The overlay sees the pointer first, in window units; what it keeps the game never sees.
+    if (overlay && overlay->HandleEvent(event, size.x > 0 ? drawable.x / size.x : 1)) return;
     SDL_Event e = event;
     switch (e.type) {
         case SDL_QUIT:
@@ -133,7 +173,8 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
             e.tfinger.dy = e.tfinger.dy * size.y / boxH;
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F5 && e.key.repeat == 0 && developer) screenshotRequested = true;
+            if (e.key.keysym.sym == SDLK_F1 && e.key.repeat == 0 && overlay)
+                overlay->SetVisible(!overlay->Visible());
             break;
         default:
             break;
@@ -145,6 +186,7 @@ void GameWindow::Present() {
     const Vec2 drawable = window->DrawableSize();
     renderer->Present(box.x, box.y, box.width, box.height, static_cast<int>(drawable.x),
                       static_cast<int>(drawable.y));
+    if (overlay) overlay->Draw(static_cast<int>(drawable.x), static_cast<int>(drawable.y), lastRealDelta);
     window->Swap();
 }
 
@@ -152,9 +194,26 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& path, std::string& 
     return WritePng(path, renderer->Width(), renderer->Height(), renderer->ReadPixels(), error);
 }
 
+void GameWindow::SaveRequestedScreenshots() {
+    for (const std::string& name : ScreenCapture::TakeRequests()) {
+        const std::optional<std::filesystem::path>& folder = ScreenCapture::Folder();
+        if (!folder) {
+            DebugLog::Warning("screenshot: no data folder to write " + name + " in");
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(*folder, ec);
+        const std::filesystem::path path = *folder / name;
+        std::string why;
+        if (SaveScreenshot(path, why))
+            DebugLog::Log("screenshot written to " + path.string());
+        else
+            DebugLog::Warning("screenshot: " + why);
+    }
+}
+
 std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
     using Clock = std::chrono::steady_clock;
-    developer = options.developer;
     const long long lastFrame = options.screenshot ? std::max(options.frames, 1LL) : options.frames;
     long long ran = 0;
     auto last = Clock::now();
@@ -174,27 +233,24 @@ std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::s
         float delta = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         if (options.screenshot) delta = 1.0f / 60.0f;
+        lastRealDelta = delta;
         engine.RunFrame(delta);
         ++ran;
+        if (overlay) {
+            DevOverlayFrame f;
+            f.frameMs = std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count();
+            f.physicsMs = static_cast<float>(physicsSeconds * 1000);
+            f.physicsSteps = physicsSteps;
+            f.drawCalls = renderer->LastStats().drawCalls;
+            overlay->NoteFrame(f);
+            physicsSeconds = 0;
+            physicsSteps = 0;
+        }
         if (!sceneRenderer->Error().empty()) {
             error = "renderer: " + sceneRenderer->Error();
             return std::nullopt;
         }
-        if (screenshotRequested && options.screenshotFolder.empty()) {
-            screenshotRequested = false;
-            DebugLog::Warning("screenshot: no data folder to write it in");
-        } else if (screenshotRequested) {
-            screenshotRequested = false;
-            std::error_code ec;
-            std::filesystem::create_directories(options.screenshotFolder, ec);
-            const auto path =
-                NextScreenshotPath(options.screenshotFolder, renderer->Width(), renderer->Height());
-            std::string why;
-            if (SaveScreenshot(path, why))
-                DebugLog::Log("screenshot written to " + path.string());
-            else
-                DebugLog::Warning("screenshot: " + why);
-        }
+        SaveRequestedScreenshots();
         if (options.screenshot && ran == lastFrame) {
             if (!SaveScreenshot(*options.screenshot, error)) return std::nullopt;
             break;

@@ -3,14 +3,20 @@
 // touch and keys feeding the engine's input. Run() is the frame loop: events, one engine frame
 // with the real time that passed, the picture shown letterboxed, paced to the frame rate.
 //
+// - Drawing: the scenes (SceneRenderer) and the interface (UiPainter: the canvases of the
+//   interface installed on the engine, and texts in the world).
 // - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
 //   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
+//   A resolution the game requests (Screen::RequestResolution) becomes the render resolution
+//   from then on; the display mode is never changed and the window never goes full screen.
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
 //   hold, the last picture stays); the store is flushed as the pause begins.
 // - Close: the window's close ends Run() with success.
-// - Pictures: F5 in developer mode writes "screenshot (WxH) N.png" into the screenshot folder;
-//   a screenshot file in the options is written after the last frame, and the run uses fixed
-//   1/60 s frames so the picture repeats.
+// - Developer overlay (developer mode only): F1 shows it over the picture; the pointer over it
+//   is its own.
+// - Pictures: the game's requests (ScreenCapture::Request) are written into
+//   ScreenCapture::Folder() after the frame that asked; a screenshot file in the options is
+//   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats.
 // - Errors: a GL error ends the run with one line and a failure.
 
 #include <filesystem>
@@ -19,15 +25,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/engine.h"
 #include "platform/window/focus_pause.h"
 #include "platform/window/letterbox.h"
 #include "platform/window/window.h"
 
-class Engine;
 class GlRenderer;
 class SceneRenderer;
 class Input;
 class SdlInput;
+class UiPainter;
+class DevOverlay;
+struct DevOverlayHooks;
 union SDL_Event;
 
 struct WindowRunOptions {
@@ -35,9 +44,6 @@ struct WindowRunOptions {
     long long frames = 0;
     /// Written after frame `frames` (at least 1), then the run ends.
     std::optional<std::filesystem::path> screenshot;
-    /// Where F5 writes in developer mode.
-    std::filesystem::path screenshotFolder;
-    bool developer = false;
     /// Asked once a frame; true ends the run (a signal).
     std::function<bool()> stop;
 };
@@ -57,12 +63,20 @@ class GameWindow {
     /// set to one line).
     std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
 
+    /// Developer mode: makes the developer overlay (F1 shows and hides it) and times the physics
+    /// steps for it. Call it before the physics is installed on the engine, so its stopwatch
+    /// brackets the step. False with error when the overlay cannot be made.
+    bool InstallDevOverlay(DevOverlayHooks hooks, std::string& error);
+    /// The overlay, null outside developer mode.
+    DevOverlay* Overlay() { return overlay.get(); }
+
     /// Handles one SDL event as the loop does (tests feed events through it).
     void HandleEvent(const SDL_Event& event);
     /// Follows the window's current size: letterbox, render resolution, Screen, input.
     void Resized();
 
     SceneRenderer& Scenes() { return *sceneRenderer; }
+    UiPainter& Painter() { return *painter; }
     GlRenderer& Renderer() { return *renderer; }
     Window& GetWindow() { return *window; }
     bool Paused() const { return pause.Paused(); }
@@ -73,18 +87,25 @@ class GameWindow {
     explicit GameWindow(Engine& engine);
     void SetPaused(bool paused);
     void Present();
+    void SaveRequestedScreenshots();
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
 
     Engine& engine;
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<UiPainter> painter;
+    std::unique_ptr<DevOverlay> overlay;
+    // Physics time of the frame so far, for the overlay.
+    PhaseSlot physicsStart, physicsEnd;
+    double physicsStarted = 0, physicsSeconds = 0;
+    int physicsSteps = 0;
+    float lastRealDelta = 0;
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;
     PixelRect box;
     int renderHeight = 0;
     bool closeRequested = false;
-    bool screenshotRequested = false;
-    bool developer = false;
+    int requestedWidth = 0, requestedHeight = 0;  // a resolution the game asked for, or 0
 };

@@ -68,6 +68,8 @@ class CharacterScenario : public GameScenario {
         controller = PlayerController::Instance.Get();
         cluster = BalloonController::Instance.Get();
         cluster->StartingBalloons = startingBalloons;
+        // The tests' heights are worked out for balloons of 1.6 (ten of them lift by 1 unit a second).
+        cluster->BalloonLift = 1.6f;
         camera = &Active().CreateObject("Camera").AddComponent<FakeCamera>();
         // GMgr asks for the first level before its first frame; wait for it and the settle.
         EXPECT_TRUE(engine->RunUntil([&] { return mgr->GameRunning; }, 1000));

@@ -10,12 +10,14 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/screen.h"
+#include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/window/dev_overlay.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"
 
@@ -128,7 +130,7 @@ TEST_F(GameWindowTest, PointerPositionsAreTheGamesPixelsInsideTheLetterbox) {
     EXPECT_TRUE(Input::Current().MouseWentDown());
 }
 
-TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndOnF5InDeveloperMode) {
+TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndWhenTheGameAsks) {
     TempDir dir;
     WindowRunOptions run;
     run.frames = 2;
@@ -139,21 +141,95 @@ TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndOnF5InDeveloperM
 
     run = {};
     run.frames = 1;
-    run.developer = true;
-    run.screenshotFolder = dir.Path() / "screenshots";
-    SDL_Event f5{};
-    f5.type = SDL_KEYDOWN;
-    f5.key.keysym.sym = SDLK_F5;
-    SDL_PushEvent(&f5);
+    ScreenCapture::SetFolder(dir.Path() / "screenshots");
+    ScreenCapture::Request("asked.png");
     ASSERT_EQ(window->Run(run, error), 1) << error;
-    const std::string name = "screenshot (" + std::to_string(window->Renderer().Width()) + "x" +
-                             std::to_string(window->Renderer().Height()) + ") 1.png";
-    EXPECT_TRUE(std::filesystem::exists(run.screenshotFolder / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "screenshots" / "asked.png"));
+    EXPECT_TRUE(ScreenCapture::Taken("asked.png"));
+    EXPECT_TRUE(ScreenCapture::TakeRequests().empty()) << "a request is written once";
+    ScreenCapture::SetFolder(std::nullopt);
+}
 
-    run.developer = false;
-    SDL_PushEvent(&f5);
+TEST_F(GameWindowTest, AResolutionRequestSetsTheRenderResolutionAndLeavesTheWindowAlone) {
+    const Vec2 windowSize = window->GetWindow().Size();
+    Screen::RequestResolution(120, 213, true);
+    EXPECT_EQ(window->Renderer().Width(), 120);
+    EXPECT_EQ(window->Renderer().Height(), 213);
+    EXPECT_EQ(Screen::Width(), 120);
+    EXPECT_EQ(Screen::Height(), 213);
+    EXPECT_EQ(window->GetWindow().Size().x, windowSize.x);
+    EXPECT_EQ(window->GetWindow().Size().y, windowSize.y);
+    EXPECT_EQ(SDL_GetWindowFlags(window->GetWindow().Native()) & SDL_WINDOW_FULLSCREEN, 0u);
+    // A resize keeps the requested resolution.
+    window->Resized();
+    EXPECT_EQ(Screen::Width(), 120);
+}
+
+SDL_Event Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+TEST_F(GameWindowTest, TheDeveloperOverlayShowsOnF1AndTakesThePointerOnlyOverItself) {
+    SDL_SetWindowSize(window->GetWindow().Native(), 720, 1280);
+    window->Resized();
+    WindowRunOptions run;
+    run.frames = 1;
+    std::string error;
+    // Outside developer mode there is none, and F1 is just a key.
+    window->HandleEvent(Key(SDLK_F1));
+    EXPECT_EQ(window->Overlay(), nullptr);
+
+    ASSERT_TRUE(window->InstallDevOverlay({}, error)) << error;
+    DevOverlay& overlay = *window->Overlay();
+    ASSERT_FALSE(overlay.Visible());
     ASSERT_EQ(window->Run(run, error), 1) << error;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.screenshotFolder), {}), 1);
+    EXPECT_EQ(overlay.LastDrawCalls(), 0) << "drawn while hidden";
+    // Hidden, it leaves a press over its corner to the game.
+    window->HandleEvent(Mouse(SDL_MOUSEMOTION, 30, 30));
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 30, 30));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 30, 30));
+
+    window->HandleEvent(Key(SDLK_F1));
+    ASSERT_TRUE(overlay.Visible());
+    // A window that sizes itself to its contents shows from its second frame, and is known to
+    // be under the pointer from the next.
+    run.frames = 3;
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    EXPECT_GT(overlay.LastDrawCalls(), 0);
+    // Over its window a press is the overlay's; far from it, the game's.
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 30, 30));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_FALSE(Input::Current().MouseWentDown()) << "the game saw a press on the overlay";
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 30, 30));
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    window->HandleEvent(Mouse(SDL_MOUSEMOTION, 600, 1200));
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 600, 1200));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+
+    window->HandleEvent(Key(SDLK_F1));
+    EXPECT_FALSE(overlay.Visible());
 }
 
 }  // namespace

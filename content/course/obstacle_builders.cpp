@@ -1,0 +1,92 @@
+#include "content/course/obstacle_builders.h"
+
+#include <memory>
+#include <string>
+
+#include "content/look/course_look.h"
+#include "game/core/level_data.h"
+#include "game/gameplay/course_objects.h"
+#include "game/gameplay/course_triggers.h"
+#include "game/gameplay/obstacles.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+
+namespace {
+// A fan volume takes a balloon every half second it is touched.
+constexpr float FAN_DELAY = 0.5f;
+constexpr float FRAGMENT_MASS = 0.2f;
+
+void TriggerBox(SceneObject& obj) {
+    obj.AddComponent<BoxCollider>(Vec3::One()).SetTrigger(true);
+}
+
+}  // namespace
+
+void BuildDeathZone(SceneObject& obj, const LevelObject&) {
+    TriggerBox(obj);
+    obj.AddComponent<DeathZone>();
+}
+
+void BuildFan(SceneObject& obj, const LevelObject&) {
+    TriggerBox(obj);
+    ObstacleGround& fan = obj.AddComponent<ObstacleGround>();
+    fan.FanObject = &DressFan(obj);
+}
+
+void BuildSpikedPole(SceneObject& obj, const LevelObject& data) {
+    obj.AddComponent<CapsuleCollider>(0.5f, 1.0f).SetTrigger(true);
+    DressSpikedPole(obj);
+    obj.AddComponent<SpikedPoleObstacle>().MovementEnabled = data.Flag("MovementEnabled");
+}
+
+void BuildJumpPad(SceneObject& obj, const LevelObject&) {
+    TriggerBox(obj);
+    JumpPadObstacle& pad = obj.AddComponent<JumpPadObstacle>();
+    const JumpPadLook look = DressJumpPad(obj);
+    pad.JumpPlatform = look.platform;
+    pad.Spring = look.spring;
+}
+
+void BuildGlassWall(SceneObject& obj, const LevelObject& data) {
+    const Vec3 size = obj.GetTransform().LocalScale();
+    obj.GetTransform().SetLocalScale(Vec3::One());
+    obj.AddComponent<BoxCollider>(size).SetTrigger(true);
+    GlassTrigger& glass = obj.AddComponent<GlassTrigger>();
+    glass.Force = static_cast<float>(data.Number("Force"));
+
+    const GlassLook look = DressGlassWall(obj, size, static_cast<int>(data.Integer("fragmentColumns")),
+                                          static_cast<int>(data.Integer("fragmentRows")));
+    glass.FullGlass = look.pane;
+    for (SceneObject* fragment : look.fragments) {
+        fragment->AddComponent<BoxCollider>(Vec3::One());
+        fragment->AddComponent<RigidBody>().SetMass(FRAGMENT_MASS);
+        glass.GlassFragments.push_back(fragment);
+    }
+
+    SceneObject& waypoint = obj.GetScene().CreateObject("Waypoint", &obj.GetTransform());
+    waypoint.GetTransform().SetPosition(obj.GetTransform().Position() + data.Vector("Waypoint"));
+    glass.Waypoint = &waypoint;
+}
+
+void BuildBigFallTrigger(SceneObject& obj, const LevelObject&) {
+    TriggerBox(obj);
+    obj.AddComponent<BigFallTrigger>();
+}
+
+void BuildSpeedTrigger(SceneObject& obj, const LevelObject&) {
+    TriggerBox(obj);
+    obj.AddComponent<SpeedTrigger>();
+}
+
+void BuildSceneryHider(SceneObject& obj, const LevelObject&) {
+    obj.AddComponent<ObstacleHider>();
+}
+
+GroundObstacleMgr& BuildGroundObstacleMgr(Scene& scene) {
+    GroundObstacleMgr& mgr = scene.CreateObject("GroundObstacleMgr").AddComponent<GroundObstacleMgr>();
+    mgr.Delay = FAN_DELAY;
+    return mgr;
+}

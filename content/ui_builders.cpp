@@ -1,0 +1,66 @@
+#include "content/ui_builders.h"
+
+#include "game/ui/buttons.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite_atlas.h"
+#include "platform/ui/text.h"
+
+namespace UiBuild {
+
+RectTransform& Rect(Scene& scene, Transform* parent, const std::string& name, const Place& place) {
+    SceneObject& o = scene.CreateObject(name, parent);
+    RectTransform& r = o.UseTransform<RectTransform>();
+    r.SetAnchors(place.anchorMin, place.anchorMax);
+    r.SetPivot(place.pivot);
+    r.SetSizeDelta(place.size);
+    r.SetAnchoredPosition(place.position);
+    return r;
+}
+
+Image& Picture(Scene& scene, Transform* parent, const std::string& name, const std::string& sprite,
+               Rgba color, const Place& place, bool touch) {
+    RectTransform& r = Rect(scene, parent, name, place);
+    Image& image = r.Object().AddComponent<Image>();
+    if (!sprite.empty()) image.SetSprite(SpriteAtlas::Shared().Find(sprite));
+    image.SetColor(color);
+    image.SetTouchTarget(touch);
+    return image;
+}
+
+Text& Label(Scene& scene, Transform* parent, const std::string& name, const std::string& text, float fontSize,
+            Rgba color, const Place& place, TextAlign align) {
+    RectTransform& r = Rect(scene, parent, name, place);
+    Text& t = r.Object().AddComponent<Text>();
+    t.SetText(text);
+    t.SetFontSize(fontSize);
+    t.SetColor(color);
+    t.SetAlign(align);
+    t.SetVerticalAlign(TextVerticalAlign::Middle);
+    t.SetShrinkToFit(true, fontSize * 0.5f);
+    return t;
+}
+
+ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, const std::string& label,
+                   Rgba color, const Place& place, std::function<void()> onClick, Text** labelOut) {
+    Place p = place;
+    if (p.anchorMin.y == p.anchorMax.y && p.size.y < THUMB) p.size.y = THUMB;
+    RectTransform& root = Rect(scene, parent, name, p);
+    // The root takes the touch over its whole rect; the visual inside it is what shrinks.
+    Image& hit = root.Object().AddComponent<Image>();
+    hit.SetColor({1, 1, 1, 0});
+    ButtonBaseEventTrigger& trigger = root.Object().AddComponent<ButtonBaseEventTrigger>();
+    if (onClick) trigger.Add(PointerKind::Up, std::move(onClick));
+    Image& visual = Picture(scene, &root, "Visual", "button_rounded", color, Fill());
+    Text& text = Label(scene, &visual.Object().GetTransform(), "Label", label, 64, {1, 1, 1, 1},
+                       Place{{0, 0}, {1, 1}, {-40, -20}, {0, 0}});
+    if (labelOut) *labelOut = &text;
+    ButtonBase& button = root.Object().AddComponent<ButtonBase>();
+    button.gobToScale = &visual.Object();
+    button.imageToGrey = &visual;
+    return button;
+}
+
+}  // namespace UiBuild

@@ -1,0 +1,115 @@
+#include "game/gameplay/course_triggers.h"
+
+#include <algorithm>
+
+#include "game/core/g_mgr.h"
+#include "game/gameplay/ground_checker.h"
+#include "game/gameplay/player_controller.h"
+#include "platform/device/debug_log.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
+#include "platform/tween/current_tweens.h"
+#include "platform/tween/tween_engine.h"
+
+namespace {
+constexpr float BIG_FALL_MULTIPLIER = 2;
+constexpr float BIG_FALL_SECONDS = 1.5f;
+}  // namespace
+
+void BigFallTrigger::OnCreate() {
+    GroundChecker::OnGrounded.Remove(this, &BigFallTrigger::OnGround);
+    GroundChecker::OnGrounded.Add(this, &BigFallTrigger::OnGround);
+}
+
+void BigFallTrigger::OnDestroy() {
+    GroundChecker::OnGrounded.Remove(this, &BigFallTrigger::OnGround);
+}
+
+void BigFallTrigger::OnGround() {
+    if (PlayerController* character = PlayerController::Instance.Get()) character->fallingSpeedMultiplier = 1;
+}
+
+void BigFallTrigger::OnVolumeEnter(Collider& other) {
+    if (used) return;
+    PlayerController* character = other.Object().GetComponent<PlayerController>();
+    if (character == nullptr) return;
+    used = true;
+    character->fallingSpeedMultiplier = 1;
+    const Ref<PlayerController> target = character;
+    const Ref<SceneObject> self = &Object();
+    // The ramp belongs to this level's trigger: a level unloaded under it stops it, even in the
+    // frame its object is only marked for destruction.
+    CurrentTweens()
+        .FromTo(1.0f, BIG_FALL_MULTIPLIER, BIG_FALL_SECONDS,
+                [target, self](float v) {
+                    PlayerController* c = target.Get();
+                    const SceneObject* s = self.Get();
+                    if (c != nullptr && s != nullptr && !s->DestroyPending()) c->fallingSpeedMultiplier = v;
+                })
+        .LinkTo(*this);
+}
+
+void SpeedTrigger::OnVolumeEnter(Collider& other) {
+    if (used) return;
+    PlayerController* character = other.Object().GetComponent<PlayerController>();
+    if (character == nullptr) return;
+    used = true;
+    const Ref<PlayerController> target = character;
+    const Ref<SceneObject> self = &Object();
+    // Linked to the trigger, so the next level load (which restores the air speed) ends it.
+    CurrentTweens()
+        .FromTo(character->DefaultSpeedInAir, BOOSTED_SPEED_IN_AIR, BOOST_SECONDS,
+                [target, self](float v) {
+                    PlayerController* c = target.Get();
+                    const SceneObject* s = self.Get();
+                    if (c != nullptr && s != nullptr && !s->DestroyPending()) c->ForwardSpeedInAir = v;
+                })
+        .SetEase(Ease::Linear)
+        .LinkTo(*this);
+}
+
+void ObstacleHider::OnReady() {
+    renderers.clear();
+    propBlocks.clear();
+    for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(false)) {
+        if (!r->Enabled()) continue;
+        renderers.push_back(r);
+        propBlocks.push_back(r->GetColor(MeshRenderer::BASE_COLOR));
+    }
+    if (renderers.empty()) {
+        DebugLog::Log("ObstacleHider on \"" + Object().Name() + "\": no active renderer to fade");
+    } else {
+        const auto& material = renderers.front()->SharedMaterial();
+        defaultColor = material != nullptr ? material->baseColor : Rgba(1, 1, 1, 1);
+    }
+    fadedColor = defaultColor;
+    fadedColor.a = 0;
+    GMgr::OnLevelBegin.Remove(this, &ObstacleHider::OnStart);
+    GMgr::OnLevelBegin.Add(this, &ObstacleHider::OnStart);
+}
+
+void ObstacleHider::OnDestroy() {
+    GMgr::OnLevelBegin.Remove(this, &ObstacleHider::OnStart);
+}
+
+void ObstacleHider::Apply(Rgba color) {
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        propBlocks[i] = color;
+        if (MeshRenderer* r = renderers[i].Get()) r->SetColor(MeshRenderer::BASE_COLOR, propBlocks[i]);
+    }
+}
+
+void ObstacleHider::OnStart() {
+    Apply(defaultColor);
+}
+
+void ObstacleHider::OnFrame() {
+    const GMgr* mgr = GMgr::Instance.Get();
+    const Camera* camera = Camera::Main();
+    if (mgr == nullptr || !mgr->GameRunning || camera == nullptr) return;
+    if (GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) return;
+    timer += Time::DeltaTime();
+    Apply(Rgba::Lerp(defaultColor, fadedColor, std::clamp(timer / FadeDuration, 0.0f, 1.0f)));
+}
