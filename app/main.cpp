@@ -259,7 +259,10 @@ int main(int argc, char** argv) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
             }
-            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
+            if (autoplay) {
+                autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
+                if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
+            }
         }
     }
     AudioSystem::Shutdown();
