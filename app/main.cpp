@@ -21,6 +21,7 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
+#include "platform/device/screen_capture.h"
 #include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -131,7 +132,9 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT);
     cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
     cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
-    cli.add_flag("--dev", opt.dev, "Developer mode: the developer keyboard shortcuts act");
+    cli.add_flag("--dev", opt.dev,
+                 "Developer mode: the developer tools and keyboard shortcuts act (in a window, start-up "
+                 "waits for a tap on its confirmation button)");
     cli.add_option(
            "--screenshot", opt.screenshot,
            "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
@@ -139,7 +142,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->excludes(headlessFlag);
     cli.add_option("--render-height", opt.renderHeight,
-                   "Pixels high the game renders at, 9:16 (default: the window's own)")
+                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
+                   "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
     CLI::Option* autoplayFlag =
         cli.add_flag("--autoplay", opt.autoplay,
@@ -208,7 +212,10 @@ int main(int argc, char** argv) {
                 AudioSystem::Install(nullptr);
             }
         }
-        RegisterContent(engine);
+        StartupOptions startup;
+        startup.developer = opt.dev;
+        startup.confirmationButton = window != nullptr;
+        RegisterContent(engine, startup);
         // Input first in its phase, so the work attached after it sees this frame's input; both
         // end before the engine.
         Input input(engine);
@@ -221,25 +228,30 @@ int main(int argc, char** argv) {
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
         else
             engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
-        if (!engine.Scenes().LoadSceneNow(kMainSceneName)) return EXIT_FAILURE;
+        if (const auto folder = DataFolder::Locate(dataFlag))
+            ScreenCapture::SetFolder(*folder / "screenshots");
+        // The autoplay runner plays in the main scene, made as start-up reaches it (which stays
+        // for the rest of the run).
         AutoplayRunner* autoplay = nullptr;
         if (autoplayInput != nullptr)
-            autoplay =
-                &engine.Scenes()
-                     .Active()
-                     .CreateObject("Autoplay")
-                     .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels, [](const std::string& line) {
-                         std::printf("%s\n", line.c_str());
-                         std::fflush(stdout);
-                     });
+            engine.Scenes().SceneLoaded.Add([&](const std::string& name) {
+                if (name != kMainSceneName || autoplay != nullptr) return;
+                autoplay = &engine.Scenes()
+                                .Active()
+                                .CreateObject("Autoplay")
+                                .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels,
+                                                              [](const std::string& line) {
+                                                                  std::printf("%s\n", line.c_str());
+                                                                  std::fflush(stdout);
+                                                              });
+            });
+        // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
+        if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;
             if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
-            if (const auto folder = DataFolder::Locate(dataFlag))
-                run.screenshotFolder = *folder / "screenshots";
-            run.developer = opt.dev;
             run.stop = [] { return stopRequested != 0; };
             std::string error;
             const std::optional<long long> frames = window->Run(run, error);
@@ -258,6 +270,9 @@ int main(int argc, char** argv) {
                    !(autoplay && autoplay->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
+                for (const std::string& name : ScreenCapture::TakeRequests())
+                    DebugLog::Warning("screenshot: " + name +
+                                      " not written: a headless run draws no picture");
             }
             if (autoplay) {
                 autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,33 @@ BENCHMARK(BM_DestroyManyAtOnce)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({1000, 10000})
+    ->Unit(benchmark::kMicrosecond);
+
+// Frees the range(0) children of one parent one at a time with DestroyNow, first to last (as a
+// screen clearing its list, or a level taking its pieces down), then the same last to first.
+void BM_DestroyChildrenOneByOne(benchmark::State& state) {
+    SceneRig rig;
+    SceneObject& parent = rig.scene().CreateObject("parent");
+    std::vector<SceneObject*> children;
+    const bool lastFirst = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        children.clear();
+        for (int i = 0; i < state.range(0); ++i) {
+            children.push_back(&rig.scene().CreateObject("child", &parent.GetTransform()));
+            children.back()->AddComponent<Idle>();
+        }
+        if (lastFirst) std::reverse(children.begin(), children.end());
+        rig.engine.RunFrame(0.001f);
+        state.ResumeTiming();
+        for (SceneObject* c : children) rig.scene().DestroyNow(*c);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DestroyChildrenOneByOne)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // A headless frame among range(0) objects; with range(1), one object is made and destroyed in it.

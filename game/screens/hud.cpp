@@ -16,6 +16,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/transform_tweens.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -153,6 +154,16 @@ void UIMgr::OnCreate() {
     GMgr::OnLevelEnd.Add(this, &UIMgr::OnLevelEnd);
     InterfaceHook<LevelDialogs>::Install(*this, *this);
     InterfaceHook<InLevelGemCounter>::Install(*this, *this);
+    InterfaceHook<MenuPoolTargets>::Install(*this, *this);
+}
+
+Canvas* UIMgr::HudCanvas() const {
+    return MainCanvas.Get();
+}
+
+RectTransform* UIMgr::GemCounterRect() const {
+    const Image* icon = GemCountImage.Get();
+    return icon != nullptr ? icon->Rect() : nullptr;
 }
 
 void UIMgr::OnDestroy() {
@@ -161,6 +172,7 @@ void UIMgr::OnDestroy() {
     GMgr::OnLevelEnd.Remove(this, &UIMgr::OnLevelEnd);
     InterfaceHook<LevelDialogs>::Uninstall(*this);
     InterfaceHook<InLevelGemCounter>::Uninstall(*this);
+    InterfaceHook<MenuPoolTargets>::Uninstall(*this);
 }
 
 void UIMgr::OnReady() {

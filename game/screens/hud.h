@@ -10,6 +10,7 @@
 
 #include "game/core/interface_hooks.h"
 #include "game/core/scene_singleton.h"
+#include "game/services/menu_pool_items.h"
 #include "platform/core/vec.h"
 
 class Canvas;
@@ -81,7 +82,10 @@ class CurrencyMainPanel : public Component {
     void Refresh();
 };
 
-class UIMgr : public SceneSingleton<UIMgr>, public LevelDialogs, public InLevelGemCounter {
+class UIMgr : public SceneSingleton<UIMgr>,
+              public LevelDialogs,
+              public InLevelGemCounter,
+              public MenuPoolTargets {
   public:
     /// Parent of the pooled interface effects (floating texts, flying gems).
     Ref<Canvas> MainCanvas;
@@ -101,6 +105,9 @@ class UIMgr : public SceneSingleton<UIMgr>, public LevelDialogs, public InLevelG
     /// Opens LevelFailedDialog (GMgr's fail routine).
     void ShowLevelFailed() override;
     void SetCurrencyDuringGame(std::string_view text) override;
+    /// The menu pool's items go under MainCanvas; the gem icons fly to GemCountImage.
+    Canvas* HudCanvas() const override;
+    RectTransform* GemCounterRect() const override;
 
     /// Registers, subscribes to the level events and installs itself for the game core.
     void OnCreate() override;

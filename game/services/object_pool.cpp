@@ -52,8 +52,9 @@ PoolObject& ObjectPool::MakeCopy(const PoolEntry& entry) {
 }
 
 void ObjectPool::Park(PoolObject& copy) {
-    // By Ref: the hooks run here may destroy the copy at once.
-    const Ref<SceneObject> gob = copy.gob;
+    // By Ref: the hooks run here may destroy the copy at once. The copy's own Ref (its place in
+    // the deque stays put while hooks make more copies).
+    const Ref<SceneObject>& gob = copy.gob;
     if (!gob) return;
     if (!gob->ActiveInHierarchy()) gob->SetActive(true);
     if (!gob) return;
@@ -73,7 +74,7 @@ void ObjectPool::Park(PoolObject& copy) {
 bool ObjectPool::Activate(PoolObject& copy) {
     // By Ref: an enable hook may destroy the copy, at once or at the end of the frame; either way
     // it is not handed out, and hears no OnSpawned.
-    const Ref<SceneObject> gob = copy.gob;
+    const Ref<SceneObject>& gob = copy.gob;
     auto gone = [&] { return !gob || gob->DestroyPending(); };
     if (gone()) return false;
     // Taken before the hooks run, so that a hook asking for the same template gets another copy.
@@ -96,13 +97,17 @@ Ref<SceneObject> ObjectPool::Spawn(std::string_view name) {
     auto poolIt = POOL.find(entryIt->second.uniqueID);
     if (poolIt == POOL.end()) return nullptr;
     std::deque<PoolObject>& copies = poolIt->second;
-    // By index: hooks run while a copy is handed out may make more copies.
-    for (size_t i = 0; i < copies.size(); ++i) {
-        PoolObject& copy = copies[i];
+    // Hooks run while a copy is handed out may make more copies, which ends the deque's
+    // iterators (not its elements): after a hand-out that fails the scan goes on from its index.
+    // Stepping an iterator is what keeps a scan past many copies in use cheap.
+    size_t i = 0;
+    for (auto it = copies.begin(); it != copies.end(); ++it, ++i) {
+        PoolObject& copy = *it;
         // A copy destroyed from outside (its parent went with a screen, say) never comes back,
         // also while its destruction waits for the end of the frame: it would vanish then.
         if (!copy.ready || !copy.gob || copy.gob->DestroyPending()) continue;
         if (Activate(copy)) return copy.gob;
+        it = copies.begin() + static_cast<std::ptrdiff_t>(i);
     }
     if (!expandIfNeeded || owner == nullptr) return nullptr;
     PoolObject& made = MakeCopy(entryIt->second);

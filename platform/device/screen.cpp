@@ -11,6 +11,8 @@ struct ScreenState {
     int targetFrameRate = Screen::kPlatformDefaultFrameRate;
     int vSyncCount = 1;
     int sleepTimeout = Screen::kSystemSetting;
+    int qualityLevel = 0;
+    Screen::ResolutionHandler resolutionHandler;
 };
 ScreenState& State() {
     static ScreenState state;
@@ -61,6 +63,37 @@ void Screen::SetSleepTimeout(int value) {
         return;
     }
     State().sleepTimeout = value;
+}
+
+void Screen::RequestResolution(int width, int height, bool fullScreen) {
+    if (width < 1 || height < 1) {
+        DebugLog::Warning("Screen: refused the resolution " + std::to_string(width) + "x" +
+                          std::to_string(height));
+        return;
+    }
+    // Copied: the handler may replace itself.
+    if (ResolutionHandler handler = State().resolutionHandler) {
+        handler(width, height, fullScreen);
+        return;
+    }
+    SetSize(width, height);
+}
+
+void Screen::SetResolutionHandler(ResolutionHandler handler) {
+    State().resolutionHandler = std::move(handler);
+}
+
+int Screen::QualityLevel() {
+    return State().qualityLevel;
+}
+
+void Screen::SetQualityLevel(int level, bool applyExpensiveChanges) {
+    (void)applyExpensiveChanges;  // one level of quality so far: nothing costly to put off
+    if (level < 0) {
+        DebugLog::Warning("Screen: quality level " + std::to_string(level) + " ignored");
+        return;
+    }
+    State().qualityLevel = level;
 }
 
 void Screen::ResetForTest() {

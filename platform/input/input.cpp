@@ -4,18 +4,33 @@
 #include <cctype>
 #include <string>
 
+#include "platform/core/run_state.h"
 #include "platform/engine/engine.h"
 #include "platform/time/time.h"
+
+namespace {
+bool multiTouch = true;
+const bool multiTouchReset = RunState::AtReset([] { multiTouch = true; });
+}  // namespace
+
+void Input::SetMultiTouch(bool enabled) {
+    (void)multiTouchReset;
+    multiTouch = enabled;
+}
+
+bool Input::MultiTouch() {
+    return multiTouch;
+}
 
 namespace {
 
 Input* current = nullptr;
 
 constexpr std::string_view KEY_NAMES[KEY_COUNT] = {
-    "None", "Back", "Enter", "Space", "Tab",  "Backspace", "Up",   "Down", "Left", "Right", "A", "B",
-    "C",    "D",    "E",     "F",     "G",    "H",         "I",    "J",    "K",    "L",     "M", "N",
-    "O",    "P",    "Q",     "R",     "S",    "T",         "U",    "V",    "W",    "X",     "Y", "Z",
-    "Num0", "Num1", "Num2",  "Num3",  "Num4", "Num5",      "Num6", "Num7", "Num8", "Num9",
+    "None", "Back", "Enter", "Space", "Tab",  "Backspace", "Up",   "Down", "Left", "Right", "A",  "B",
+    "C",    "D",    "E",     "F",     "G",    "H",         "I",    "J",    "K",    "L",     "M",  "N",
+    "O",    "P",    "Q",     "R",     "S",    "T",         "U",    "V",    "W",    "X",     "Y",  "Z",
+    "Num0", "Num1", "Num2",  "Num3",  "Num4", "Num5",      "Num6", "Num7", "Num8", "Num9",  "F5",
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -127,6 +142,8 @@ bool Input::Apply(const InputEvent& e) {
             return true;
         case Kind::TouchDown: {
             Touch* t = Find(e.touchId);
+            if (t == nullptr && !multiTouch && std::any_of(touches.begin(), touches.end(), Live))
+                return true;  // a second finger: never seen, nor its moves and its release
             if (t == nullptr) {
                 touches.push_back(Touch{e.touchId, e.position, {}, TouchPhase::Began});
                 return true;

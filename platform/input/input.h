@@ -85,6 +85,12 @@ class Input {
     /// The back key went down this frame.
     bool BackPressed() const { return KeyWentDown(Key::Back); }
 
+    /// Multi-touch (on by default): while off, a finger that goes down while another is down is
+    /// not reported at all, so only the first touch is seen. A device-wide switch, back on when
+    /// an engine starts or ends.
+    static void SetMultiTouch(bool enabled);
+    static bool MultiTouch();
+
     /// Whether the window has the focus. Losing it releases every button and key and cancels
     /// every touch, so nothing stays held while the player is away.
     bool HasFocus() const { return focus; }

@@ -61,6 +61,7 @@ enum class Key : uint8_t {
     Num7,
     Num8,
     Num9,
+    F5,
     Count
 };
 inline constexpr int KEY_COUNT = static_cast<int>(Key::Count);

@@ -45,6 +45,8 @@ Key KeyOf(SDL_Keycode sym) {
             return Key::Left;
         case SDLK_RIGHT:
             return Key::Right;
+        case SDLK_F5:
+            return Key::F5;
         default:
             return Key::None;
     }

@@ -54,6 +54,14 @@ concept ListedKind = DeclaresOwnKind<T>();
 
 /// Which frame hooks a component type overrides; the scene walks a component only for those.
 enum FrameHooks : uint8_t { kStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kAllFrameHooks = 7 };
+/// Which activation hooks a component type overrides. One it does not override does nothing, so
+/// the scene neither calls it nor guards against what it might do.
+enum ActivationHooks : uint8_t {
+    kCreateHook = 1,
+    kEnableHook = 2,
+    kDisableHook = 4,
+    kAllActivationHooks = 7
+};
 
 class Component : public Lifetime {
   public:
@@ -99,6 +107,7 @@ class Component : public Lifetime {
     SceneObject* owner = nullptr;
     std::span<const ComponentKind> kinds;  // the kind lists it is in
     uint8_t hooks = kAllFrameHooks;        // the frame walks it is in
+    uint8_t activationHooks = kAllActivationHooks;
     bool enabled = true;
     bool awoken = false;
     bool started = false;
@@ -130,6 +139,29 @@ constexpr uint8_t FrameHooksOf() {
         if (!std::is_same_v<decltype(&T::OnLateFrame), Plain>) hooks |= kLateFrameHook;
     } else {
         hooks |= kLateFrameHook;
+    }
+    return hooks;
+}
+
+/// The activation hooks T overrides, told apart as FrameHooksOf does.
+template <class T>
+constexpr uint8_t ActivationHooksOf() {
+    using Plain = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (requires { &T::OnCreate; }) {
+        if (!std::is_same_v<decltype(&T::OnCreate), Plain>) hooks |= kCreateHook;
+    } else {
+        hooks |= kCreateHook;
+    }
+    if constexpr (requires { &T::OnEnable; }) {
+        if (!std::is_same_v<decltype(&T::OnEnable), Plain>) hooks |= kEnableHook;
+    } else {
+        hooks |= kEnableHook;
+    }
+    if constexpr (requires { &T::OnDisable; }) {
+        if (!std::is_same_v<decltype(&T::OnDisable), Plain>) hooks |= kDisableHook;
+    } else {
+        hooks |= kDisableHook;
     }
     return hooks;
 }

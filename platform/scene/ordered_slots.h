@@ -4,8 +4,9 @@
 // so the list stays sorted by key and an item is found by binary search, without a scan.
 // Removing an item only empties its slot; a walk that indexes the list meets the hole and skips
 // it. Holes are squeezed out by Compact, which the scene calls only when no walk is under way,
-// and only once they make up an eighth of the list: each squeeze is paid for by the removals since
-// the last, so freeing stays linear in what is freed, and walks read few holes.
+// and only once they make up an eighth of the list and number MIN_HOLES: each squeeze is paid for
+// by the removals since the last, so freeing stays linear in what is freed, walks read few holes,
+// and a short list with an object made and freed now and then is not squeezed each time.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,8 @@
 template <class Item>
 class OrderedSlots {
   public:
+    static constexpr size_t MIN_HOLES = 32;
+
     struct Slot {
         uint64_t key;
         Item item;  // empty: a hole
@@ -38,9 +41,12 @@ class OrderedSlots {
     /// Items, holes not counted.
     size_t Count() const { return slots.size() - holes; }
 
-    /// Squeezes the holes out once they are an eighth of the list. Never while a walk indexes it.
+    /// Holes make up an eighth of the list or more, and there are MIN_HOLES of them:
+    /// CompactIfSparse would squeeze it. A list becomes sparse only by a Take.
+    bool Sparse() const { return holes >= MIN_HOLES && holes * 8 >= slots.size(); }
+    /// Squeezes the holes out once the list is sparse. Never while a walk indexes it.
     void CompactIfSparse() {
-        if (holes > 0 && holes * 8 >= slots.size()) Compact();
+        if (Sparse()) Compact();
     }
     void Compact() {
         std::erase_if(slots, [](const Slot& s) { return !s.item; });

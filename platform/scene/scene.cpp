@@ -4,6 +4,29 @@
 
 #include "platform/device/debug_log.h"
 
+namespace {
+// Lends the storage of a list the scene keeps to one call, and takes the storage back when the
+// call ends. A nested call (a hook that frees or builds again) finds none and makes its own.
+// Making and dropping these lists was a good part of the cost of one object's life.
+template <class T>
+class Borrowed {
+  public:
+    explicit Borrowed(std::vector<T>& kept) : kept(kept), list(std::move(kept)) { list.clear(); }
+    ~Borrowed() {
+        list.clear();
+        if (list.capacity() > kept.capacity()) kept = std::move(list);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    std::vector<T>& operator*() { return list; }
+    std::vector<T>* operator->() { return &list; }
+
+  private:
+    std::vector<T>& kept;
+    std::vector<T> list;
+};
+}  // namespace
+
 Scene::Scene(std::string n, bool inertScene, RoutineScheduler* scheduler)
     : name(std::move(n)), inert(inertScene) {
     if (scheduler) {
@@ -55,11 +78,12 @@ SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotati
 
 void Scene::FlushPendingAwakes() {
     HookScope hooks(*this, true);
+    Borrowed<Ref<SceneObject>> batch(spareAwake);
     while (!pendingAwake.empty()) {
-        auto batch = std::move(pendingAwake);
-        pendingAwake.clear();
-        for (auto& ref : batch)
-            if (SceneObject* o = ref.Get(); o && o->ActiveInHierarchy()) Awaken(*o);
+        batch->clear();
+        batch->swap(pendingAwake);
+        for (const Ref<SceneObject>& o : *batch)
+            if (o && o->ActiveInHierarchy()) Awaken(o);
     }
 }
 
@@ -76,6 +100,11 @@ void Scene::AddObject(std::unique_ptr<SceneObject> obj) {
     objects.Append(key, std::move(obj));
 }
 
+void Scene::Take(OrderedSlots<Component*>& list, uint64_t key) {
+    list.Take(key);
+    if (list.Sparse()) untidy = true;
+}
+
 void Scene::Register(Component& c) {
     c.slotKey = ++lastSlotKey;
     if (c.hooks & kStepHook) stepWalk.Append(c.slotKey, &c);
@@ -88,10 +117,16 @@ void Scene::Register(Component& c) {
 }
 
 void Scene::Unregister(Component& c) {
-    if (c.hooks & kStepHook) stepWalk.Take(c.slotKey);
-    if (c.hooks & kFrameHook) frameWalk.Take(c.slotKey);
-    if (c.hooks & kLateFrameHook) lateFrameWalk.Take(c.slotKey);
-    for (ComponentKind k : c.kinds) kindLists[k].Take(c.slotKey);
+    if (c.hooks & kStepHook) Take(stepWalk, c.slotKey);
+    if (c.hooks & kFrameHook) Take(frameWalk, c.slotKey);
+    if (c.hooks & kLateFrameHook) Take(lateFrameWalk, c.slotKey);
+    for (ComponentKind k : c.kinds) Take(kindLists[k], c.slotKey);
+}
+
+std::unique_ptr<SceneObject> Scene::TakeObject(SceneObject& o) {
+    std::unique_ptr<SceneObject> owned = objects.Take(o.slotKey);
+    if (objects.Sparse()) untidy = true;
+    return owned;
 }
 
 bool Scene::Listed(const Component& c, bool includeInactive) {
@@ -99,18 +134,17 @@ bool Scene::Listed(const Component& c, bool includeInactive) {
     return !c.destroyQueued && !o.destroyPending && (includeInactive || o.activeInHierarchy);
 }
 
-Scene::HookScope::HookScope(Scene& s, bool holdsDestroyNow) : scene(s), holds(holdsDestroyNow) {
-    ++scene.hookDepth;
-    if (holds) ++scene.heldDepth;
-}
-
-Scene::HookScope::~HookScope() {
-    if (holds) --scene.heldDepth;
-    if (--scene.hookDepth == 0) scene.Tidy();
-}
-
 // Only between walks: a walk indexes the lists.
 void Scene::Tidy() {
+    // Components freed before their first frame leave their places in the start queue; once they
+    // are half of it (and a few) the queue drops them, so making and freeing objects between
+    // frames (a level being built, DestroyNow in a loop) does not keep every lifetime it made.
+    if (deadStarts >= MIN_DEAD_STARTS && deadStarts * 2 >= startQueue.size()) {
+        std::erase_if(startQueue, [](const Ref<Component>& r) { return !r; });
+        deadStarts = 0;
+    }
+    if (!untidy) return;
+    untidy = false;
     stepWalk.CompactIfSparse();
     frameWalk.CompactIfSparse();
     lateFrameWalk.CompactIfSparse();
@@ -118,33 +152,28 @@ void Scene::Tidy() {
     objects.CompactIfSparse();
 }
 
-void Scene::Awaken(SceneObject& obj) {
+void Scene::Awaken(const Ref<SceneObject>& alive) {
+    SceneObject& obj = *alive;
     if (inert) return;
     if (buildDepth > 0) {
-        pendingAwake.emplace_back(&obj);
+        pendingAwake.push_back(alive);
         return;
     }
     HookScope hooks(*this, true);
-    // A hook that moved the object to another scene and destroyed it there was not held back.
-    const Ref<SceneObject> alive(obj);
-    // Index loop: an OnCreate may add components (which awaken themselves as they attach).
+    // Index loop: an OnCreate may add components (which awaken themselves as they attach). A
+    // hook that moved the object to another scene and destroyed it there was not held back.
     for (size_t i = 0; alive && i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
 }
 
 void Scene::AwakenComponent(Component& c) {
     SceneObject& o = *c.owner;
     if (c.destroyQueued || o.destroyPending || !o.activeInHierarchy) return;
-    HookScope hooks(*this, true);
-    const Ref<Component> alive(c);  // see Awaken
-    if (!c.awoken) {
+    if (c.activationHooks & (kCreateHook | kEnableHook)) {
+        if (!RunActivationHooks(c)) return;
+    } else {
+        // No hook of its own to run, so nothing can change under it.
         c.awoken = true;
-        c.OnCreate();
-        if (!alive) return;
-    }
-    if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
-        c.enabledHookRan = true;
-        c.OnEnable();
-        if (!alive) return;
+        if (c.enabled) c.enabledHookRan = true;
     }
     if (c.enabledHookRan && !c.started && !c.startQueued) {
         c.startQueued = true;
@@ -154,33 +183,58 @@ void Scene::AwakenComponent(Component& c) {
     }
 }
 
+bool Scene::RunActivationHooks(Component& c) {
+    SceneObject& o = *c.owner;
+    HookScope hooks(*this, true);
+    const Ref<Component> alive(c);  // see Awaken
+    if (!c.awoken) {
+        c.awoken = true;
+        c.OnCreate();
+        if (!alive) return false;
+    }
+    if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
+        c.enabledHookRan = true;
+        c.OnEnable();
+        if (!alive) return false;
+    }
+    return true;
+}
+
 void Scene::DisableComponent(Component& c) {
     if (!c.enabledHookRan) return;
     c.enabledHookRan = false;
     c.OnDisable();
 }
 
-void Scene::Deactivated(SceneObject& obj) {
+void Scene::Deactivated(const Ref<SceneObject>& alive) {
+    SceneObject& obj = *alive;
     HookScope hooks(*this, true);
-    const Ref<SceneObject> alive(obj);  // see Awaken
     for (size_t i = 0; alive && i < obj.components.size(); ++i) {
         // An OnDisable may have turned the object back on: the rest stay enabled and running.
         if (obj.activeInHierarchy) break;
         Component& c = *obj.components[i];
-        const Ref<Component> component(c);
-        DisableComponent(c);
+        if (c.enabledHookRan && (c.activationHooks & kDisableHook)) {
+            const Ref<Component> component(c);
+            DisableComponent(c);
+            if (!component) continue;
+        } else {
+            c.enabledHookRan = false;  // no hook of its own to run
+        }
         // Leaving the active hierarchy ends the routines of every component on the object.
-        if (component) routines->StopOwner(&c);
+        routines->StopOwner(&c);
     }
 }
 
 void Scene::MarkSubtreePending(SceneObject& root) {
-    std::vector<Transform*> stack{&root.GetTransform()};
+    root.destroyPending = true;
+    if (root.transform->ChildCount() == 0) return;  // the common case: no list to make
+    std::vector<Transform*> stack(root.transform->children.begin(), root.transform->children.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
+        if (!t) continue;  // a hole (see Transform)
         t->Object().destroyPending = true;
-        for (Transform* child : t->Children()) stack.push_back(child);
+        stack.insert(stack.end(), t->children.begin(), t->children.end());
     }
 }
 
@@ -208,7 +262,8 @@ void Scene::DestroyNow(SceneObject& obj) {
         return;
     }
     MarkSubtreePending(obj);
-    FreeObjects({&obj});
+    SceneObject* const one[] = {&obj};
+    FreeObjects(one);
 }
 
 void Scene::ProcessDestroyed() {
@@ -237,23 +292,24 @@ namespace {
 uint64_t lastFreeMark = 0;
 }  // namespace
 
-void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
+void Scene::FreeObjects(std::span<SceneObject* const> requested) {
     HookScope hooks(*this, false);
     const uint64_t mark = ++lastFreeMark;
     // Each object is visited once: a requested object met inside another's subtree is nested
     // (it goes with that subtree); one met again was visited before as a root of its own, and is
     // nested now. Objects already being freed by a destruction further up the stack (a destroy
     // hook freeing their parent) are left to it, cut loose from the parent freed here.
-    std::vector<SceneObject*> roots;
-    std::vector<Transform*> stack;
+    Borrowed<SceneObject*> roots(spareRoots);
+    Borrowed<Transform*> stack(spareStack);
     for (SceneObject* r : requested) {
         if (r->visitMark == mark || r->freeing) continue;
         r->visitMark = mark;
-        roots.push_back(r);
-        stack.assign(r->transform->children.begin(), r->transform->children.end());
-        while (!stack.empty()) {
-            Transform* t = stack.back();
-            stack.pop_back();
+        roots->push_back(r);
+        stack->assign(r->transform->children.begin(), r->transform->children.end());
+        while (!stack->empty()) {
+            Transform* t = stack->back();
+            stack->pop_back();
+            if (!t) continue;  // a hole (see Transform)
             SceneObject& o = t->Object();
             if (o.freeing) {
                 t->DetachFromParent();
@@ -264,33 +320,34 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
                 continue;
             }
             o.visitMark = mark;
-            stack.insert(stack.end(), t->children.begin(), t->children.end());
+            stack->insert(stack->end(), t->children.begin(), t->children.end());
         }
     }
-    std::erase_if(roots, [&](SceneObject* r) { return r->nestedMark == mark; });
-    // Children before parents. The list's storage is kept for the next freeing (a nested one
-    // makes its own): growing and dropping a list as long as a level's objects is most of what
-    // the allocator spends on a big freeing.
-    std::vector<SceneObject*> order = std::move(spareOrder);
-    order.clear();
-    for (SceneObject* r : roots) {
-        std::vector<std::pair<Transform*, bool>> walk{{r->transform.get(), false}};
-        while (!walk.empty()) {
-            auto [t, expanded] = walk.back();
-            walk.pop_back();
+    std::erase_if(*roots, [&](SceneObject* r) { return r->nestedMark == mark; });
+    // Children before parents. The list's storage is kept for the next freeing: growing and
+    // dropping a list as long as a level's objects is most of what the allocator spends on a big
+    // freeing.
+    Borrowed<SceneObject*> order(spareOrder);
+    Borrowed<std::pair<Transform*, bool>> walk(spareWalk);
+    for (SceneObject* r : *roots) {
+        walk->assign(1, {r->transform.get(), false});
+        while (!walk->empty()) {
+            auto [t, expanded] = walk->back();
+            walk->pop_back();
             if (expanded) {
-                order.push_back(&t->Object());
+                order->push_back(&t->Object());
                 continue;
             }
-            walk.push_back({t, true});
-            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) walk.push_back({*it, false});
+            walk->push_back({t, true});
+            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it)
+                if (*it) walk->push_back({*it, false});
         }
     }
     // Objects that joined a marked subtree after the mark go with it, and are pending like it.
-    for (SceneObject* o : order) o->freeing = o->destroyPending = true;
+    for (SceneObject* o : *order) o->freeing = o->destroyPending = true;
     RoutineScheduler::StopBatch stopping(*routines);
     if (!inert) {
-        for (SceneObject* o : order) {
+        for (SceneObject* o : *order) {
             for (size_t i = 0; i < o->components.size(); ++i) {
                 Component& c = *o->components[i];
                 DisableComponent(c);
@@ -299,31 +356,21 @@ void Scene::FreeObjects(const std::vector<SceneObject*>& requested) {
             }
         }
     }
-    // Roots leave their parents, one pass over each parent's children however many leave it. A
-    // parent is never freed here (its root would be nested), so its mark is free to say "done".
-    const uint64_t detachMark = ++lastFreeMark;
-    for (SceneObject* r : roots) {
-        Transform* p = r->transform->parent;
-        if (!p || p->Object().visitMark == detachMark) continue;
-        p->Object().visitMark = detachMark;
-        std::erase_if(p->children, [&](Transform* c) {
-            const bool leaves = c->Object().freeing && c->Object().visitMark == mark;
-            if (leaves) c->parent = nullptr;
-            return leaves;
-        });
-    }
+    // Roots leave their parents, each in constant time (it empties its slot, see Transform). A
+    // parent is never freed here (its root would be nested).
+    for (SceneObject* r : *roots) r->transform->LeaveParent();
     // Children before parents, each freed as soon as it leaves the lists: one more visit of each
     // object, not two.
-    for (SceneObject* o : order) {
+    for (SceneObject* o : *order) {
         for (auto& c : o->components) {
             Unregister(*c);
+            if (c->startQueued) ++deadStarts;
             c->destroyQueued = true;
             c->EndLifetime();
         }
         o->EndLifetime();
-        objects.Take(o->slotKey).reset();
+        TakeObject(*o).reset();
     }
-    spareOrder = std::move(order);
 }
 
 void Scene::FreeComponent(Component& c) {
@@ -337,17 +384,21 @@ void Scene::FreeComponent(Component& c) {
     }
     c.EndLifetime();
     // The owner's scene: the object may have moved (KeepAcrossLoads) since this was queued.
-    c.owner->scene->Unregister(c);
+    Scene& home = *c.owner->scene;
+    home.Unregister(c);
+    if (c.startQueued) ++home.deadStarts;
     auto& list = c.owner->components;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 void Scene::RunStarts() {
     HookScope walk(*this, true);
+    Borrowed<Ref<Component>> batch(spareStarts);
     while (!startQueue.empty()) {
-        auto batch = std::move(startQueue);
-        startQueue.clear();
-        for (auto& ref : batch) {
+        batch->clear();
+        batch->swap(startQueue);
+        deadStarts = 0;  // the batch is read to its end
+        for (auto& ref : *batch) {
             Component* c = ref.Get();
             if (!c) continue;
             c->startQueued = false;
@@ -433,7 +484,7 @@ void Scene::MoveObjectTo(SceneObject& root, Scene& target) {
     }
     HookScope moving(*this, false);  // no hooks, but the lists are tidied once it is done
     for (SceneObject* o : subtree) {
-        std::unique_ptr<SceneObject> owned = objects.Take(o->slotKey);
+        std::unique_ptr<SceneObject> owned = TakeObject(*o);
         if (!owned) continue;
         target.AddObject(std::move(owned));
         for (auto& c : o->components) {
@@ -466,4 +517,6 @@ void Scene::DestroyAll() {
     lateFrameWalk.Clear();
     kindLists.clear();
     startQueue.clear();
+    deadStarts = 0;
+    untidy = false;
 }

@@ -3,6 +3,7 @@
 // the engine's frame loop asks for, and frees destroyed objects at the end of the frame.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,12 +160,21 @@ class Scene {
     friend class Transform;
     void Register(Component& c);
     void Unregister(Component& c);
+    // Empty a slot of a list, noting that Tidy has something to squeeze once it is sparse.
+    void Take(OrderedSlots<Component*>& list, uint64_t key);
+    std::unique_ptr<SceneObject> TakeObject(SceneObject& o);
     /// Counts a run of hooks; with holdsDestroyNow (frame walks, creation, enable and disable
     /// hooks) DestroyNow inside it only marks. The lists are tidied when the outermost one ends.
     class HookScope {
       public:
-        HookScope(Scene& s, bool holdsDestroyNow);
-        ~HookScope();
+        HookScope(Scene& s, bool holdsDestroyNow) : scene(s), holds(holdsDestroyNow) {
+            ++scene.hookDepth;
+            if (holds) ++scene.heldDepth;
+        }
+        ~HookScope() {
+            if (holds) --scene.heldDepth;
+            if (--scene.hookDepth == 0 && (scene.untidy || scene.deadStarts >= MIN_DEAD_STARTS)) scene.Tidy();
+        }
         HookScope(const HookScope&) = delete;
         HookScope& operator=(const HookScope&) = delete;
 
@@ -175,13 +185,17 @@ class Scene {
     void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
     void Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)());
-    void Awaken(SceneObject& obj);
+    // Awaken and Deactivated take the caller's Ref of a live object: it tells them whether a
+    // hook destroyed the object.
+    void Awaken(const Ref<SceneObject>& obj);
     void AwakenComponent(Component& c);
+    // OnCreate and OnEnable as AwakenComponent runs them; false when they destroyed c.
+    bool RunActivationHooks(Component& c);
     void DisableComponent(Component& c);
-    void Deactivated(SceneObject& obj);
+    void Deactivated(const Ref<SceneObject>& obj);
     static void MarkSubtreePending(SceneObject& obj);
     /// Frees the requested objects with their subtrees, in time linear in what is freed.
-    void FreeObjects(const std::vector<SceneObject*>& requested);
+    void FreeObjects(std::span<SceneObject* const> requested);
     void FreeComponent(Component& c);
     void FlushPendingAwakes();
     void AddObject(std::unique_ptr<SceneObject> obj);
@@ -197,11 +211,19 @@ class Scene {
     // order they joined this scene.
     OrderedSlots<Component*> stepWalk, frameWalk, lateFrameWalk;
     std::vector<OrderedSlots<Component*>> kindLists;  // by ComponentKind
+    bool untidy = false;                              // a list became sparse since the last Tidy
     std::vector<Ref<Component>> startQueue;
+    size_t deadStarts = 0;  // components freed while queued to start (Tidy drops them)
+    static constexpr size_t MIN_DEAD_STARTS = 32;
     std::vector<Ref<SceneObject>> pendingAwake;
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
-    std::vector<SceneObject*> spareOrder;  // FreeObjects' list, kept for its storage
+    // Storage of the lists of a freeing, a build's end and the starts, kept between calls.
+    std::vector<SceneObject*> spareRoots, spareOrder;
+    std::vector<Transform*> spareStack;
+    std::vector<std::pair<Transform*, bool>> spareWalk;
+    std::vector<Ref<SceneObject>> spareAwake;
+    std::vector<Ref<Component>> spareStarts;
     std::unique_ptr<RoutineScheduler> ownRoutines;
     RoutineScheduler* routines;
 };

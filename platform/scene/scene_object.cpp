@@ -19,10 +19,12 @@ SceneObject::~SceneObject() {
     components.clear();
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks, std::span<const ComponentKind> kinds) {
+void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks, uint8_t activationHooks,
+                         std::span<const ComponentKind> kinds) {
     Component& ref = *c;
     ref.owner = this;
     ref.hooks = hooks;
+    ref.activationHooks = activationHooks;
     ref.kinds = kinds;
     components.push_back(std::move(c));
     scene->Register(ref);
@@ -39,28 +41,41 @@ void SceneObject::SetActive(bool active) {
     HierarchyActivationChanged();
 }
 
-void SceneObject::RecomputeActive(std::vector<SceneObject*>& entered, std::vector<SceneObject*>& left) {
+void SceneObject::RecomputeActive(std::vector<ActivationChange>& changes) {
     Transform* p = transform->Parent();
     bool now = activeSelf && (p == nullptr || p->Object().activeInHierarchy);
     if (now == activeInHierarchy) return;  // nothing below can change either
     activeInHierarchy = now;
-    (now ? entered : left).push_back(this);
-    for (Transform* child : transform->Children()) child->Object().RecomputeActive(entered, left);
+    // Held by Ref: a hook may move an object of the list to another scene and destroy it there.
+    changes.push_back({Ref<SceneObject>(this), now});
+    for (Transform* child : transform->Children()) child->Object().RecomputeActive(changes);
 }
 
 void SceneObject::HierarchyActivationChanged() {
-    std::vector<SceneObject*> entered, left;
-    RecomputeActive(entered, left);
-    if (scene->IsInert()) return;
-    if (left.empty() && entered.empty()) return;
-    Scene::HookScope hooks(*scene, true);
-    // Held by Ref: a hook may move an object of the list to another scene and destroy it there.
-    std::vector<Ref<SceneObject>> leaving(left.begin(), left.end()), entering(entered.begin(), entered.end());
-    // Hooks may change activation again; each call re-checks the object's current state.
-    for (const Ref<SceneObject>& o : leaving)
-        if (o && !o->activeInHierarchy) o->scene->Deactivated(*o);
-    for (const Ref<SceneObject>& o : entering)
-        if (o && o->activeInHierarchy) o->scene->Awaken(*o);
+    // One list for the calls on this thread, nested ones included (a hook may change activation
+    // again): each call works above the size it found and leaves it as it found it, so switching
+    // an object on or off allocates nothing once the list has grown.
+    thread_local std::vector<ActivationChange> changes;
+    const size_t base = changes.size();
+    RecomputeActive(changes);
+    const size_t end = changes.size();
+    if (end == base) return;
+    if (!scene->IsInert()) {
+        Scene::HookScope hooks(*scene, true);
+        // Hooks may change activation again; each call re-checks the object's current state. By
+        // index, each Ref moved out before its hooks run: nested calls grow the list.
+        for (size_t i = base; i < end; ++i) {
+            if (changes[i].entered) continue;
+            const Ref<SceneObject> o = std::move(changes[i].object);
+            if (o && !o->activeInHierarchy) o->scene->Deactivated(o);
+        }
+        for (size_t i = base; i < end; ++i) {
+            if (!changes[i].entered) continue;
+            const Ref<SceneObject> o = std::move(changes[i].object);
+            if (o && o->activeInHierarchy) o->scene->Awaken(o);
+        }
+    }
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(base), changes.end());
 }
 
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
@@ -69,8 +84,12 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localRotation = old.localRotation;
     t->localScale = old.localScale;
     t->parent = old.parent;
-    if (old.parent) std::replace(old.parent->children.begin(), old.parent->children.end(), &old, t.get());
+    t->siblingSlot = old.siblingSlot;
+    if (old.parent) old.parent->children[old.siblingSlot] = t.get();
     t->children = std::move(old.children);
-    for (Transform* child : t->children) child->parent = t.get();
+    t->childHoles = old.childHoles;
+    t->leadingHoles = old.leadingHoles;
+    for (Transform* child : t->children)
+        if (child) child->parent = t.get();
     transform = std::move(t);
 }

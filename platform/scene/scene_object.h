@@ -56,7 +56,7 @@ class SceneObject : public Lifetime {
         T& ref = *c;
         std::span<const ComponentKind> kinds;
         if constexpr (requires { typename T::Kinds::Type; }) kinds = T::Kinds::Ids();
-        Attach(std::move(c), FrameHooksOf<T>(), kinds);
+        Attach(std::move(c), FrameHooksOf<T>(), ActivationHooksOf<T>(), kinds);
         return ref;
     }
     template <class T>
@@ -87,12 +87,17 @@ class SceneObject : public Lifetime {
     friend class Scene;
     friend class Component;
     friend class Transform;
-    void Attach(std::unique_ptr<Component> c, uint8_t hooks, std::span<const ComponentKind> kinds);
+    void Attach(std::unique_ptr<Component> c, uint8_t hooks, uint8_t activationHooks,
+                std::span<const ComponentKind> kinds);
     void ReplaceTransform(std::unique_ptr<Transform> t);
     /// Recomputes the cached hierarchy activation below this object and runs the hooks of
     /// whatever entered or left the active hierarchy.
     void HierarchyActivationChanged();
-    void RecomputeActive(std::vector<SceneObject*>& entered, std::vector<SceneObject*>& left);
+    struct ActivationChange {
+        Ref<SceneObject> object;
+        bool entered;  // else it left the active hierarchy
+    };
+    void RecomputeActive(std::vector<ActivationChange>& changes);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

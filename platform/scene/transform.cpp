@@ -87,7 +87,8 @@ void Transform::Invalidate() {
             w.version = version;
         }
         w.subtreeStale = true;
-        for (Transform* child : t->children) stack.push_back(child);
+        for (Transform* child : t->children)
+            if (child) stack.push_back(child);
     }
 }
 
@@ -131,12 +132,38 @@ Transform& Transform::Root() {
     return *t;
 }
 
-void Transform::DetachFromParent() {
+void Transform::SqueezeChildren() const {
+    if (childHoles == 0) return;
+    std::erase(children, nullptr);
+    for (size_t i = 0; i < children.size(); ++i) children[i]->siblingSlot = i;
+    childHoles = leadingHoles = 0;
+}
+
+void Transform::AddChild(Transform& child) {
+    if (childHoles * 2 > children.size()) SqueezeChildren();
+    child.siblingSlot = children.size();
+    children.push_back(&child);
+}
+
+void Transform::LeaveParent() {
     if (!parent) return;
     auto& siblings = parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings[siblingSlot] = nullptr;
+    ++parent->childHoles;
+    size_t& front = parent->leadingHoles;
+    while (front < siblings.size() && siblings[front] == nullptr) ++front;
     parent = nullptr;
+}
+
+void Transform::DetachFromParent() {
+    if (!parent) return;
+    LeaveParent();
     Invalidate();
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (childHoles != leadingHoles) SqueezeChildren();
+    return children.at(i < 0 ? children.size() : leadingHoles + static_cast<size_t>(i));
 }
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -154,7 +181,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 scale = LossyScale();
     DetachFromParent();
     parent = newParent;
-    if (parent) parent->children.push_back(this);
+    if (parent) parent->AddChild(*this);
     Invalidate();
     if (worldPositionStays) {
         SetPosition(pos);
@@ -173,16 +200,18 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 int Transform::SiblingIndex() const {
     if (!parent) return 0;
-    auto& s = parent->children;
-    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    if (parent->childHoles != parent->leadingHoles) parent->SqueezeChildren();
+    return static_cast<int>(siblingSlot - parent->leadingHoles);
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent) return;
+    parent->SqueezeChildren();
     auto& s = parent->children;
-    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(siblingSlot));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot = i;
 }
 
 void Transform::SetAsLastSibling() {

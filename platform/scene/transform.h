@@ -65,9 +65,16 @@ class Transform {
     /// Refuses (and returns false) a parent that is this transform or one of its descendants,
     /// and any move while this object or the new parent has its destroy hooks running.
     bool SetParent(Transform* newParent, bool worldPositionStays = true);
-    const std::vector<Transform*>& Children() const { return children; }
-    int ChildCount() const { return static_cast<int>(children.size()); }
-    Transform* GetChild(int i) const { return children.at(static_cast<size_t>(i)); }
+    /// The children in sibling order. A child leaving the list while a loop reads it (destroyed,
+    /// or moved to another parent) leaves an empty slot (null) for the loop instead of moving the
+    /// others; the next read of the whole list squeezes the slots out.
+    const std::vector<Transform*>& Children() const {
+        SqueezeChildren();
+        return children;
+    }
+    int ChildCount() const { return static_cast<int>(children.size() - childHoles); }
+    /// Throws std::out_of_range for an index outside [0, ChildCount()).
+    Transform* GetChild(int i) const;
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -78,6 +85,11 @@ class Transform {
     friend class Scene;
     friend class SceneObject;
     void DetachFromParent();
+    // Leaves the parent's list without touching the cached placement (the object is being freed).
+    void LeaveParent();
+    void AddChild(Transform& child);
+    // Closes the empty slots of the children list.
+    void SqueezeChildren() const;
 
     // The cached world placement; `version` is refreshed by each invalidation.
     struct WorldCache {
@@ -98,7 +110,16 @@ class Transform {
 
     SceneObject* owner;
     Transform* parent = nullptr;
-    std::vector<Transform*> children;
+    // A child that leaves empties its slot (a hole) instead of closing the gap, so that children
+    // leave in constant time however many siblings they have (freeing the children of a big
+    // parent one at a time was quadratic). Holes are squeezed out when the whole list is read,
+    // when a hole other than those at the front is in the way of GetChild or SiblingIndex, and
+    // when the list grows while half of it is holes. Walks of the scene and the transforms skip
+    // them.
+    mutable std::vector<Transform*> children;
+    mutable size_t childHoles = 0;    // empty slots in children
+    mutable size_t leadingHoles = 0;  // of those, the ones before the first child
+    size_t siblingSlot = 0;           // this transform's slot in parent->children
     Vec3 localPosition{};
     Quat localRotation{};
     Vec3 localScale{1, 1, 1};

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/screen.h"
+#include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -21,6 +22,7 @@
 GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
 
 GameWindow::~GameWindow() {
+    Screen::SetResolutionHandler({});
     // The renderer's GL objects go while the context (owned by the window) still exists.
     sceneRenderer.reset();
     renderer.reset();
@@ -43,14 +45,27 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
     g->input = std::make_unique<Input>(engine);
     g->sdlInput = &g->input->UseSource<SdlInput>();
     g->Resized();
+    GameWindow* self = g.get();
+    Screen::SetResolutionHandler([self](int width, int height, bool fullScreen) {
+        // A desktop keeps its display mode and its window: only the render target changes.
+        self->requestedWidth = width;
+        self->requestedHeight = height;
+        DebugLog::Log("rendering at " + std::to_string(width) + "x" + std::to_string(height) +
+                      (fullScreen ? " (in the window: a desktop never goes full screen)" : ""));
+        self->Resized();
+    });
     return g;
 }
 
 void GameWindow::Resized() {
     const Vec2 drawable = window->DrawableSize();
     box = Letterbox(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-    const int h = renderHeight > 0 ? renderHeight : box.height;
-    const int w = std::max(1, h * kGameAspectWidth / kGameAspectHeight);
+    int h = renderHeight > 0 ? renderHeight : box.height;
+    int w = std::max(1, h * kGameAspectWidth / kGameAspectHeight);
+    if (requestedWidth > 0 && requestedHeight > 0) {
+        w = requestedWidth;
+        h = requestedHeight;
+    }
     std::string error;
     if (!renderer->SetResolution(w, h, error)) DebugLog::Error("renderer: " + error);
     Screen::SetSize(renderer->Width(), renderer->Height());
@@ -132,9 +147,6 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
             e.tfinger.dx = e.tfinger.dx * size.x / boxW;
             e.tfinger.dy = e.tfinger.dy * size.y / boxH;
             break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F5 && e.key.repeat == 0 && developer) screenshotRequested = true;
-            break;
         default:
             break;
     }
@@ -152,9 +164,26 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& path, std::string& 
     return WritePng(path, renderer->Width(), renderer->Height(), renderer->ReadPixels(), error);
 }
 
+void GameWindow::SaveRequestedScreenshots() {
+    for (const std::string& name : ScreenCapture::TakeRequests()) {
+        const std::optional<std::filesystem::path>& folder = ScreenCapture::Folder();
+        if (!folder) {
+            DebugLog::Warning("screenshot: no data folder to write " + name + " in");
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(*folder, ec);
+        const std::filesystem::path path = *folder / name;
+        std::string why;
+        if (SaveScreenshot(path, why))
+            DebugLog::Log("screenshot written to " + path.string());
+        else
+            DebugLog::Warning("screenshot: " + why);
+    }
+}
+
 std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
     using Clock = std::chrono::steady_clock;
-    developer = options.developer;
     const long long lastFrame = options.screenshot ? std::max(options.frames, 1LL) : options.frames;
     long long ran = 0;
     auto last = Clock::now();
@@ -180,21 +209,7 @@ std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::s
             error = "renderer: " + sceneRenderer->Error();
             return std::nullopt;
         }
-        if (screenshotRequested && options.screenshotFolder.empty()) {
-            screenshotRequested = false;
-            DebugLog::Warning("screenshot: no data folder to write it in");
-        } else if (screenshotRequested) {
-            screenshotRequested = false;
-            std::error_code ec;
-            std::filesystem::create_directories(options.screenshotFolder, ec);
-            const auto path =
-                NextScreenshotPath(options.screenshotFolder, renderer->Width(), renderer->Height());
-            std::string why;
-            if (SaveScreenshot(path, why))
-                DebugLog::Log("screenshot written to " + path.string());
-            else
-                DebugLog::Warning("screenshot: " + why);
-        }
+        SaveRequestedScreenshots();
         if (options.screenshot && ran == lastFrame) {
             if (!SaveScreenshot(*options.screenshot, error)) return std::nullopt;
             break;

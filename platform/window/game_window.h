@@ -5,12 +5,14 @@
 //
 // - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
 //   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
+//   A resolution the game requests (Screen::RequestResolution) becomes the render resolution
+//   from then on; the display mode is never changed and the window never goes full screen.
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
 //   hold, the last picture stays); the store is flushed as the pause begins.
 // - Close: the window's close ends Run() with success.
-// - Pictures: F5 in developer mode writes "screenshot (WxH) N.png" into the screenshot folder;
-//   a screenshot file in the options is written after the last frame, and the run uses fixed
-//   1/60 s frames so the picture repeats.
+// - Pictures: the game's requests (ScreenCapture::Request) are written into
+//   ScreenCapture::Folder() after the frame that asked; a screenshot file in the options is
+//   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats.
 // - Errors: a GL error ends the run with one line and a failure.
 
 #include <filesystem>
@@ -35,9 +37,6 @@ struct WindowRunOptions {
     long long frames = 0;
     /// Written after frame `frames` (at least 1), then the run ends.
     std::optional<std::filesystem::path> screenshot;
-    /// Where F5 writes in developer mode.
-    std::filesystem::path screenshotFolder;
-    bool developer = false;
     /// Asked once a frame; true ends the run (a signal).
     std::function<bool()> stop;
 };
@@ -73,6 +72,7 @@ class GameWindow {
     explicit GameWindow(Engine& engine);
     void SetPaused(bool paused);
     void Present();
+    void SaveRequestedScreenshots();
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
 
     Engine& engine;
@@ -85,6 +85,5 @@ class GameWindow {
     PixelRect box;
     int renderHeight = 0;
     bool closeRequested = false;
-    bool screenshotRequested = false;
-    bool developer = false;
+    int requestedWidth = 0, requestedHeight = 0;  // a resolution the game asked for, or 0
 };

@@ -95,4 +95,17 @@ TEST_F(UpfloatFlags, TheLargestSeedIsTakenAsGiven) {
     EXPECT_THAT(run.output, testing::HasSubstr("seed 18446744073709551615"));
 }
 
+TEST_F(UpfloatFlags, AHeadlessRunStartsThroughTheThreeScenesAndOnlyADevelopersLogGoesOn) {
+    TempDir data;
+    const Outcome player = RunUpfloat("--headless --frames 60 --data-dir " + data.Path().string());
+    EXPECT_EQ(player.exitCode, 0) << player.output;
+    EXPECT_THAT(player.output, testing::HasSubstr("Resolution change ended. Loading InitialScene"));
+    // The main scene's pools log as they load; a player's run is silent from the initial scene on.
+    EXPECT_THAT(player.output, testing::Not(testing::HasSubstr("Loaded MenuPoolPrefabs")));
+
+    const Outcome developer = RunUpfloat("--headless --dev --frames 60 --data-dir " + data.Path().string());
+    EXPECT_EQ(developer.exitCode, 0) << developer.output;
+    EXPECT_THAT(developer.output, testing::HasSubstr("Loaded MenuPoolPrefabs"));
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/device/debug_log.h"
 #include "platform/device/network.h"
 
@@ -60,6 +63,25 @@ TEST(Network, OverrideWinsAndResetAsksTheDeviceAgain) {
     Network::SetReachabilityForTest(std::nullopt);
     // Whatever this machine has, a desktop never claims carrier data.
     EXPECT_NE(Network::Reachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+}
+
+TEST_F(ScreenTest, AResolutionRequestGoesToTheDriverOrIsTakenAtOnceWithoutOne) {
+    Screen::RequestResolution(800, 1422, true);
+    EXPECT_EQ(Screen::Width(), 800);
+    EXPECT_EQ(Screen::Height(), 1422);
+
+    std::vector<std::string> asked;
+    Screen::SetResolutionHandler([&](int w, int h, bool full) {
+        asked.push_back(std::to_string(w) + "x" + std::to_string(h) + (full ? " full" : " windowed"));
+    });
+    Screen::RequestResolution(600, 1000, false);
+    EXPECT_EQ(asked, std::vector<std::string>{"600x1000 windowed"});
+    EXPECT_EQ(Screen::Width(), 800) << "the driver decides when the size changes";
+
+    ScopedLogCapture log;
+    Screen::RequestResolution(0, 1000, true);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(log.Count("refused the resolution"), 1);
 }
 
 }  // namespace

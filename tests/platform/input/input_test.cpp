@@ -156,6 +156,27 @@ TEST(InputHookup, TheInputPhaseUpdatesTheInputBeforeWorkAttachedAfterIt) {
     EXPECT_FALSE(Input::Current().MouseWentDown());
 }
 
+TEST_F(InputTest, WithMultiTouchOffOnlyTheFirstFingerIsSeen) {
+    Input::SetMultiTouch(false);
+    script.TouchDown(1, 10, 10).TouchDown(2, 50, 50).WaitFrames(1);
+    script.TouchMove(2, 60, 60).TouchMove(1, 20, 10).WaitFrames(1);
+    script.TouchUp(1).WaitFrames(1).TouchMove(2, 70, 70).TouchUp(2).TouchDown(3, 30, 30);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).id, 1);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(20, 10));
+    Frame();
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    // The second finger never shows, even once the first is up; a new finger is the first one.
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).id, 3);
+    Input::SetMultiTouch(true);
+    EXPECT_TRUE(Input::MultiTouch());
+}
+
 TEST(InputKeys, NamesRoundTripAndEscapeIsBack) {
     for (int i = 1; i < KEY_COUNT; ++i)
         EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(i))), static_cast<Key>(i));

@@ -116,9 +116,11 @@ TEST_F(SdlInputTest, KeysMapEscapeAndPhoneBackToBackAndIgnoreRepeats) {
     EXPECT_FALSE(input.KeyHeld(Key::Back));
     sdl.Feed(KeyEvent(SDL_KEYDOWN, SDLK_AC_BACK));
     sdl.Feed(KeyEvent(SDL_KEYDOWN, SDLK_7));
+    sdl.Feed(KeyEvent(SDL_KEYDOWN, SDLK_F5));
     Frame();
     EXPECT_TRUE(input.BackPressed());
     EXPECT_TRUE(input.KeyWentDown(Key::Num7));
+    EXPECT_TRUE(input.KeyWentDown(Key::F5));
 }
 
 TEST_F(SdlInputTest, WindowFocusLossReleasesWhatIsHeld) {

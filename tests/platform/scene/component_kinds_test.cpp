@@ -150,4 +150,55 @@ TEST_F(ComponentKindsTest, FrameWalksReachEveryOverrideAndOnlyThose) {
     EXPECT_THAT(journal, IsEmpty());
 }
 
+// The same for the activation hooks: a component runs the ones it overrides, in a base or out of
+// reach, and one with none of its own still starts and loses its routines when its object goes off.
+struct MiddleDisable : Component {
+    explicit MiddleDisable(Journal& j) : journal(&j) {}
+    Journal* journal;
+    void OnDisable() override { journal->push_back("middle.OnDisable"); }
+};
+struct InheritsDisable : MiddleDisable {
+    using MiddleDisable::MiddleDisable;
+};
+class HiddenEnable : public Component {
+  public:
+    explicit HiddenEnable(Journal& j) : journal(&j) {}
+    Journal* journal;
+
+  private:
+    void OnEnable() override { journal->push_back("hidden.OnEnable"); }
+};
+struct ReadyOnly : Component {
+    explicit ReadyOnly(Journal& j) : journal(&j) {}
+    Journal* journal;
+    void OnReady() override { journal->push_back("ready.OnReady"); }
+};
+Routine WaitForever() {
+    for (;;) co_await WaitSeconds(1000);
+}
+
+TEST_F(ComponentKindsTest, ActivationHooksReachEveryOverrideAndOnlyThose) {
+    EXPECT_EQ(ActivationHooksOf<Quiet>(), 0);
+    EXPECT_EQ(ActivationHooksOf<Recorder>(), kAllActivationHooks);
+    EXPECT_EQ(ActivationHooksOf<InheritsDisable>(), kDisableHook);
+    EXPECT_EQ(ActivationHooksOf<HiddenEnable>(), kEnableHook);
+    SceneObject& o = scene().CreateObject("o");
+    o.AddComponent<InheritsDisable>(journal);
+    o.AddComponent<HiddenEnable>(journal);
+    ReadyOnly& ready = o.AddComponent<ReadyOnly>(journal);
+    engine.RunFrame(Time::FixedDeltaTime());
+    EXPECT_THAT(journal, ElementsAre("hidden.OnEnable", "ready.OnReady"));
+    const RoutineHandle waiting = ready.StartRoutine(WaitForever());
+    ASSERT_TRUE(scene().Routines().IsRunning(waiting));
+    journal.clear();
+    o.SetActive(false);
+    EXPECT_THAT(journal, ElementsAre("middle.OnDisable"));
+    EXPECT_FALSE(scene().Routines().IsRunning(waiting));
+    journal.clear();
+    o.SetActive(true);
+    engine.RunFrame(Time::FixedDeltaTime());
+    EXPECT_THAT(journal, ElementsAre("hidden.OnEnable"));  // each starts once
+    EXPECT_TRUE(scene().Routines().IsRunning(ready.StartRoutine(WaitForever())));
+}
+
 }  // namespace

@@ -34,6 +34,26 @@ TEST_F(SceneTest, HooksOfANewObjectRunAwakeEnableThenStartBeforeFirstUpdate) {
     EXPECT_THAT(Take(), ElementsAre("a.OnStep", "a.OnFrame", "a.OnLateFrame"));
 }
 
+// Freed between frames, most of them: the start queue lets the freed go (more than once here) and
+// the rest start in the order they were made, once each.
+TEST_F(SceneTest, ObjectsFreedBeforeTheirFirstFrameLeaveTheRestToStartInOrder) {
+    std::vector<SceneObject*> made;
+    Journal expected;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(&scene().CreateObject("o"));
+        made.back()->AddComponent<Recorder>(journal, std::to_string(i));
+        if (i % 4 == 0) expected.push_back(std::to_string(i) + ".OnReady");
+    }
+    for (int i = 0; i < 200; ++i)
+        if (i % 4 != 0) scene().DestroyNow(*made[i]);
+    journal.clear();
+    engine.RunFrames(1);
+    Journal started;
+    for (const std::string& line : Take())
+        if (line.ends_with(".OnReady")) started.push_back(line);
+    EXPECT_EQ(started, expected);
+}
+
 TEST_F(SceneTest, InactiveObjectAwakensAtFirstActivation) {
     SceneObject& parent = scene().CreateObject("p");
     parent.SetActive(false);

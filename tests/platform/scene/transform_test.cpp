@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
@@ -227,6 +231,89 @@ TEST_F(TransformTest, VersionsNeverRepeatAcrossTransforms) {
         root.SetLocalPosition({static_cast<float>(i + 1), 0, 0});
         EXPECT_TRUE(seen.insert(t.Version()).second);
     }
+}
+
+// The children of a big parent leave in any order (destroyed at once or at the end of the frame,
+// moved away, reordered), new ones join and transforms are swapped for another kind, against a
+// plain list doing the same: the count, the indices and the list itself always agree.
+TEST_F(TransformTest, ChildListsKeepTheirOrderWhateverLeavesOrJoins) {
+    Scene& scene = engine.Scenes().Active();
+    Transform* parent = &Make("parent");
+    Transform& elsewhere = Make("elsewhere");
+    std::vector<Transform*> model;
+    for (int i = 0; i < 40; ++i) model.push_back(&Make("child", parent));
+    std::mt19937 rng(7);
+    auto pick = [&] { return std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng); };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const unsigned op = rng() % 8;
+        if (model.size() < 3 || op == 0) {
+            model.push_back(&Make("child", parent));
+        } else if (op <= 2) {  // first or any, at once
+            const size_t i = op == 1 ? 0 : pick();
+            scene.DestroyNow(model[i]->Object());
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 3) {
+            const size_t i = pick();
+            scene.Destroy(model[i]->Object());
+            scene.ProcessDestroyed();
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 4) {
+            const size_t i = pick();
+            ASSERT_TRUE(model[i]->SetParent(&elsewhere));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 5) {
+            const size_t i = pick(), to = pick();
+            Transform* moved = model[i];
+            moved->SetSiblingIndex(static_cast<int>(to));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::min(to, model.size())), moved);
+        } else if (op == 6) {
+            const size_t i = pick();
+            model[i] = &model[i]->Object().UseTransform<RectTransform>();
+        }
+        if (step == 300) parent = &parent->Object().UseTransform<RectTransform>();
+        ASSERT_EQ(parent->ChildCount(), static_cast<int>(model.size()));
+        EXPECT_EQ(parent->GetChild(0), model.front());
+        if (step % 4 == 0) {
+            const size_t i = pick();
+            EXPECT_EQ(model[i]->SiblingIndex(), static_cast<int>(i));
+            EXPECT_EQ(model[i]->Parent(), parent);
+        }
+        if (step % 16 == 0) {
+            ASSERT_EQ(parent->Children(), model);
+        }
+    }
+    // With a hole at the front, indices outside the list still throw.
+    scene.DestroyNow(model.front()->Object());
+    model.erase(model.begin());
+    EXPECT_THROW(parent->GetChild(-1), std::out_of_range);
+    EXPECT_THROW(parent->GetChild(parent->ChildCount()), std::out_of_range);
+    EXPECT_EQ(parent->Children(), model);
+}
+
+// A loop over a parent's children may destroy or move each child it reaches: the others keep
+// their places while it runs.
+TEST_F(TransformTest, ALoopOverTheChildrenMayDestroyOrMoveEachInTurn) {
+    Scene& scene = engine.Scenes().Active();
+    Transform& parent = Make("parent");
+    Transform& elsewhere = Make("elsewhere");
+    std::vector<Transform*> made;
+    for (int i = 0; i < 8; ++i) made.push_back(&Make("child", &parent));
+    int reached = 0;
+    for (Transform* child : parent.Children()) {
+        ++reached;
+        if (reached % 2) {
+            scene.DestroyNow(child->Object());
+        } else {
+            child->SetParent(&elsewhere);
+        }
+    }
+    EXPECT_EQ(reached, 8);
+    EXPECT_EQ(parent.ChildCount(), 0);
+    EXPECT_TRUE(parent.Children().empty());
+    EXPECT_EQ(elsewhere.Children(), (std::vector<Transform*>{made[1], made[3], made[5], made[7]}));
+    EXPECT_EQ(scene.ObjectCount(), 6u);  // parent, elsewhere and the four moved
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/screen.h"
+#include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -128,7 +129,7 @@ TEST_F(GameWindowTest, PointerPositionsAreTheGamesPixelsInsideTheLetterbox) {
     EXPECT_TRUE(Input::Current().MouseWentDown());
 }
 
-TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndOnF5InDeveloperMode) {
+TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndWhenTheGameAsks) {
     TempDir dir;
     WindowRunOptions run;
     run.frames = 2;
@@ -139,21 +140,28 @@ TEST_F(GameWindowTest, ScreenshotsAreWrittenAfterTheLastFrameAndOnF5InDeveloperM
 
     run = {};
     run.frames = 1;
-    run.developer = true;
-    run.screenshotFolder = dir.Path() / "screenshots";
-    SDL_Event f5{};
-    f5.type = SDL_KEYDOWN;
-    f5.key.keysym.sym = SDLK_F5;
-    SDL_PushEvent(&f5);
+    ScreenCapture::SetFolder(dir.Path() / "screenshots");
+    ScreenCapture::Request("asked.png");
     ASSERT_EQ(window->Run(run, error), 1) << error;
-    const std::string name = "screenshot (" + std::to_string(window->Renderer().Width()) + "x" +
-                             std::to_string(window->Renderer().Height()) + ") 1.png";
-    EXPECT_TRUE(std::filesystem::exists(run.screenshotFolder / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "screenshots" / "asked.png"));
+    EXPECT_TRUE(ScreenCapture::Taken("asked.png"));
+    EXPECT_TRUE(ScreenCapture::TakeRequests().empty()) << "a request is written once";
+    ScreenCapture::SetFolder(std::nullopt);
+}
 
-    run.developer = false;
-    SDL_PushEvent(&f5);
-    ASSERT_EQ(window->Run(run, error), 1) << error;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.screenshotFolder), {}), 1);
+TEST_F(GameWindowTest, AResolutionRequestSetsTheRenderResolutionAndLeavesTheWindowAlone) {
+    const Vec2 windowSize = window->GetWindow().Size();
+    Screen::RequestResolution(120, 213, true);
+    EXPECT_EQ(window->Renderer().Width(), 120);
+    EXPECT_EQ(window->Renderer().Height(), 213);
+    EXPECT_EQ(Screen::Width(), 120);
+    EXPECT_EQ(Screen::Height(), 213);
+    EXPECT_EQ(window->GetWindow().Size().x, windowSize.x);
+    EXPECT_EQ(window->GetWindow().Size().y, windowSize.y);
+    EXPECT_EQ(SDL_GetWindowFlags(window->GetWindow().Native()) & SDL_WINDOW_FULLSCREEN, 0u);
+    // A resize keeps the requested resolution.
+    window->Resized();
+    EXPECT_EQ(Screen::Width(), 120);
 }
 
 }  // namespace
