@@ -101,14 +101,11 @@ std::string AutoplayResult::Line() const {
 }
 
 AutoplayRunner::AutoplayRunner(InputScript& script, int levels,
-                               std::function<void(const std::string&)> report)
-    : script(&script), levels(levels), report(std::move(report)) {
+                               std::function<void(const std::string&)> report,
+                               std::unique_ptr<AutoplayFlow> flow)
+    : script(&script), levels(levels), report(std::move(report)), flow(std::move(flow)) {
     const char* env = std::getenv("UPFLOAT_AUTOPLAY_TRACE");
     trace = env != nullptr && *env != 0;
-}
-
-void AutoplayRunner::UseFlow(std::unique_ptr<AutoplayFlow> f) {
-    if (f) flow = std::move(f);
 }
 
 bool AutoplayRunner::AllWon() const {

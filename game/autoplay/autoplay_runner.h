@@ -100,12 +100,11 @@ class AutoplayRunner : public Component {
     static constexpr double STUCK_AFTER = 300;
 
     /// Drives pointer input through script (the engine's input source), stops after levels
-    /// finished levels (0: never), reports each line to report. Unless a flow is given, it
-    /// picks one as it is made: InterfaceFlow when the scene has the interface, else RunnerFlow.
-    AutoplayRunner(InputScript& script, int levels, std::function<void(const std::string&)> report);
+    /// finished levels (0: never), reports each line to report. Without a flow it picks one as
+    /// it is made: InterfaceFlow when the scene has the interface, else RunnerFlow.
+    AutoplayRunner(InputScript& script, int levels, std::function<void(const std::string&)> report,
+                   std::unique_ptr<AutoplayFlow> flow = nullptr);
 
-    /// Before the runner is made: the flow to use.
-    void UseFlow(std::unique_ptr<AutoplayFlow> flow);
     AutoplayFlow* Flow() const { return flow.get(); }
     InputScript& Script() const { return *script; }
 
