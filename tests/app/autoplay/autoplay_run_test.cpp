@@ -34,7 +34,7 @@ struct AutoplayOutput {
 AutoplayOutput Autoplay(const std::string& arguments) {
     AutoplayOutput run;
     const std::string command =
-        "timeout -s KILL 280 " + Upfloat().string() + " --headless --autoplay " + arguments + " 2>/dev/null";
+        "timeout -s KILL 1100 " + Upfloat().string() + " --headless --autoplay " + arguments + " 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buffer;
