@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/device/debug_log.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/store/store_transaction.h"
 
 namespace {
 
@@ -109,6 +111,30 @@ void BM_SqliteStoreFlush(benchmark::State& state) {
 
 }  // namespace
 
+// A purchase: the balance, an unlock and the selection, written one by one (0) or together in
+// one transaction (1).
+void BM_SqliteStorePurchase(benchmark::State& state) {
+    DebugLog::SetEchoToStderr(false);
+    TempStoreFile temp;
+    auto store = temp.Ok() ? SqliteStore::Open(temp.File()) : nullptr;
+    if (store == nullptr) {
+        state.SkipWithError("no store");
+        return;
+    }
+    const bool together = state.range(0) == 1;
+    int i = 0;
+    for (auto _ : state) {
+        std::optional<StoreTransaction> transaction;
+        if (together) transaction.emplace(*store);
+        store->SetString("currency_main", std::to_string(i));
+        store->SetInt("skin_unlocked_PLAYER_HELMET" + std::to_string(i % 15), 1);
+        store->SetInt("skin_selected_PLAYER_HELMET", i % 15);
+        if (together) transaction->Commit();
+        ++i;
+    }
+}
+
+BENCHMARK(BM_SqliteStorePurchase)->Name("SqliteStore/Purchase")->Arg(0)->Arg(1)->UseRealTime();
 BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/SetIntThenFlush")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/SetInt")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/SetString")->UseRealTime();

@@ -6,7 +6,18 @@
 
 #include <string>
 
+#include "content/const_asset.h"
+#include "content/shop_dialogs.h"
+#include "game/screens/shop_dialog.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/buttons.h"
+#include "game/ui/dialog_mgr.h"
+#include "platform/core/asset.h"
 #include "platform/device/debug_log.h"
+#include "platform/device/screen.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/store/player_store.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
@@ -107,5 +118,98 @@ void BM_UiHitTest(benchmark::State& state) {
     state.counters["elements"] = s.elements;
 }
 BENCHMARK(BM_UiHitTest)->Arg(0)->Arg(1);
+
+// The game's own shop dialog, every page built (the content's template through the dialog
+// manager, as the HUD opens it), shown and settled on a 1080 x 1920 screen.
+struct RealShop {
+    RealShop() {
+        DebugLog::SetEchoToStderr(false);
+        Screen::SetSize(1080, 1920);
+        script = &input.UseSource<InputScript>();
+        ui = InstallUi(engine);
+        asset = MakeConstAsset();
+        LoadedAssets::Add(asset);
+        Scene& s = engine.Scenes().Active();
+        s.CreateObject("AdManager").AddComponent<AdManager>();
+        SceneObject& canvasObject = s.CreateObject("DialogCanvas");
+        canvasObject.UseTransform<RectTransform>();
+        Canvas& canvas = canvasObject.AddComponent<Canvas>();
+        DialogMgr& mgr = s.CreateObject("DialogMgr").AddComponent<DialogMgr>();
+        mgr.currentCanvas = &canvas;
+        BuildShopPreviewPlatform(s);
+        engine.RunFrames(1);
+        shop = mgr.Create<ShopDialog>();
+        shop->Initialize();
+        shop->RequestShow();
+        for (int i = 0; i < 60; ++i) engine.RunFrames(1);
+        Count(shop->Object());
+        // A locked skin: a tap on it reaches its button and changes nothing.
+        const auto& tile = shop->shopPages[0]->buttons[4];
+        tap = static_cast<RectTransform&>(tile->Object().GetTransform()).ScreenRect().Center();
+    }
+    ~RealShop() { Screen::ResetForTest(); }
+    void Count(const SceneObject& o) {
+        ++elements;
+        for (const Transform* c : o.GetTransform().Children()) Count(c->Object());
+    }
+    ScopedPlayerStore store;
+    Engine engine;
+    Input input{engine};
+    InputScript* script = nullptr;
+    std::unique_ptr<UiSystem> ui;
+    std::shared_ptr<Const> asset;
+    ShopDialog* shop = nullptr;
+    Vec2 tap{};
+    int elements = 0;
+};
+
+// Per frame, the open shop with nothing moving.
+void BM_ShopLayoutUnchanged(benchmark::State& state) {
+    RealShop s;
+    for (auto _ : state) benchmark::DoNotOptimize(s.ui->LayOut());
+    state.counters["elements"] = s.elements;
+    state.counters["per_element"] = benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShopLayoutUnchanged);
+
+// Per frame, the shop sliding in or out: the whole dialog is laid out again.
+void BM_ShopLayoutMoved(benchmark::State& state) {
+    RealShop s;
+    auto& rect = static_cast<RectTransform&>(s.shop->Object().GetTransform());
+    float y = 0;
+    for (auto _ : state) {
+        y = y > 100 ? 0 : y + 1;
+        rect.SetAnchoredPosition({0, y});
+        benchmark::DoNotOptimize(s.ui->LayOut());
+    }
+    state.counters["elements"] = s.elements;
+    state.counters["per_element"] = benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShopLayoutMoved);
+
+// Per touch, the hit test alone: at a skin of the first page, and at the gap beside the pager.
+void BM_ShopHitTest(benchmark::State& state) {
+    RealShop s;
+    const Vec2 point = state.range(0) == 0 ? s.tap : Vec2{20, 1300};
+    for (auto _ : state) benchmark::DoNotOptimize(s.ui->HitTest(point));
+    state.counters["elements"] = s.elements;
+}
+BENCHMARK(BM_ShopHitTest)->Arg(0)->Arg(1);
+
+// Per touch, whole: two frames of the open shop, with (1) and without (0) a press in the first
+// and its release on the same skin in the second (hit tests, pointer events, the click); the
+// difference is what dispatching the touch costs.
+void BM_ShopTouchFrames(benchmark::State& state) {
+    RealShop s;
+    const bool touch = state.range(0) == 1;
+    for (auto _ : state) {
+        if (touch) s.script->Press(s.tap.x, s.tap.y).WaitFrames(1).Release();
+        s.engine.RunFrames(2);
+    }
+    state.counters["elements"] = s.elements;
+}
+BENCHMARK(BM_ShopTouchFrames)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "content/interface.h"
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/data/skin.h"
 #include "platform/ui/sprite_atlas.h"
@@ -54,6 +55,7 @@ std::shared_ptr<Const> MakeConstAsset() {
     g.curves = AuthoredCurves();
     auto dialogs = std::make_shared<Const::DialogsGroup>();
     dialogs->dialogs = LevelDialogTemplates();
+    for (auto& t : ShopDialogTemplates()) dialogs->dialogs.push_back(t);
     g.dialogs = dialogs;
     return std::make_shared<Const>(std::move(g));
 }

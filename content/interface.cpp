@@ -6,6 +6,7 @@
 #include "game/screens/hud.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
+#include "game/services/game_settings.h"
 #include "game/ui/buttons.h"
 #include "game/ui/dialog_mgr.h"
 #include "game/ui/overlays.h"
@@ -98,6 +99,19 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
         skull.Object().SetActive(false);
     }
 
+    // Between levels: the shop at the bottom, the settings at the top left, both clear of the
+    // press area.
+    UiBuild::Button(s, &before, "ShopButton", "Shop", kGreen, Anchored({0.5f, 0}, {0, 120}, {460, 170}),
+                    [ref = Ref<UIMgr>(ui)] {
+                        if (UIMgr* u = ref.Get()) u->ShopButtonClicked();
+                    });
+    ButtonBase& settings = UiBuild::Button(s, &before, "SettingsButton", "", kShade,
+                                           Anchored({0, 1}, {130, -110}, {150, 150}), [] {
+                                               if (GameSettings* g = GameSettings::Instance.Get())
+                                                   g->OpenSettingsDialog();
+                                           });
+    Picture(s, Tr(settings), "Icon", "settings", kWhite, At({0, 0}, {110, 110}));
+
     // During the level: the gems of the run and the keys held.
     RectTransform& during = Rect(s, root, "DuringBattleUI", Fill());
     ui.duringBattleUI = &during.Object();
@@ -120,6 +134,8 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     keyPanel.ps = sparks.GetComponent<ParticleEffect>();
     ui.duringBattleKeyPanel = &keyPanel;
     during.Object().SetActive(false);
+    // Nothing shows until the first level has loaded: a press before it would begin no level.
+    before.Object().SetActive(false);
 }
 
 void BuildDialogLayer(Scene& s, Canvas& canvas) {

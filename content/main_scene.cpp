@@ -7,6 +7,7 @@
 #include "content/course/level_templates.h"
 #include "content/course/obstacle_builders.h"
 #include "content/interface.h"
+#include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
@@ -108,6 +109,7 @@ void BuildMainScene(Scene& scene) {
     character.AddComponent<GemHarvester>();
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene);
+    BuildShopPreviewPlatform(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);
     Manager<SlowmoToggler>(scene, "SlowmoToggler");

@@ -45,6 +45,9 @@ class Skin {
     /// The selected id; key "skin_selected_<type name>", default 0.
     int Selected() const { return selected.Value(); }
     void SetSelected(int id);
+    /// Stores the selection without raising OnSelectedSkinChanged: for a selection the player is
+    /// shown later (the shop's roll), which then calls SetSelected.
+    void StoreSelection(int id) { selected.SetValue(id); }
 
     /// A uniformly random locked item (Random::Range), or none when every item is unlocked.
     /// Changes nothing in the store.

@@ -8,6 +8,7 @@
 #include "game/data/storage.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
+#include "game/screens/shop_dialog.h"
 #include "game/services/audio_manager.h"
 #include "game/services/developer_tools.h"
 #include "game/ui/dialog_mgr.h"
@@ -29,6 +30,10 @@ void KeyPanel::OnCreate() {
     Storage::OnCurrencySecondChanged.Add(this, &KeyPanel::OnKeysChanged);
     GMgr::OnLevelLoaded.Remove(this, &KeyPanel::OnLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &KeyPanel::OnLevelLoaded);
+}
+
+void KeyPanel::OnEnable() {
+    SetKeyCount(Storage::Keys());
 }
 
 void KeyPanel::OnDestroy() {
@@ -217,6 +222,14 @@ void UIMgr::ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t second
         dialog->Initialize(gems, secondCurrency, secondAmount);
         dialog->RequestShow();
     }
+}
+
+void UIMgr::ShopButtonClicked() {
+    DialogMgr* mgr = DialogMgr::Instance.Get();
+    ShopDialog* shop = mgr ? mgr->Create<ShopDialog>() : nullptr;
+    if (shop == nullptr) return;
+    shop->Initialize();
+    shop->RequestShow();
 }
 
 void UIMgr::ShowLevelFailed() {

@@ -32,6 +32,8 @@ class KeyPanel : public Component {
     void Animate();
 
     void OnCreate() override;
+    /// Shows the stored keys whenever the panel comes into view.
+    void OnEnable() override;
     void OnDestroy() override;
 
   private:
@@ -66,6 +68,8 @@ class ProgressionPanel : public Component {
 
     /// Collects the entries among its children, in hierarchy order.
     void OnCreate() override;
+    /// Shows the current level whenever the strip comes into view.
+    void OnEnable() override { Refresh(); }
     void OnDestroy() override;
     /// What a level load does: the number, the page, each entry's state and markers.
     void Refresh();
@@ -76,6 +80,8 @@ class CurrencyMainPanel : public Component {
   public:
     Ref<Text> text;
     void OnCreate() override;
+    /// Shows the balance whenever the panel comes into view.
+    void OnEnable() override { Refresh(); }
     void OnDestroy() override;
 
   private:
@@ -104,6 +110,8 @@ class UIMgr : public SceneSingleton<UIMgr>,
     void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) override;
     /// Opens LevelFailedDialog (GMgr's fail routine).
     void ShowLevelFailed() override;
+    /// The shop button: a ShopDialog through the dialog manager, initialised and shown.
+    void ShopButtonClicked();
     void SetCurrencyDuringGame(std::string_view text) override;
     /// The menu pool's items go under MainCanvas; the gem icons fly to GemCountImage.
     Canvas* HudCanvas() const override;

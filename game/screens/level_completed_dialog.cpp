@@ -6,12 +6,14 @@
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
+#include "game/screens/chests_dialog.h"
 #include "game/services/ad_manager.h"
 #include "game/services/app_mgr.h"
 #include "game/services/audio_manager.h"
 #include "game/services/developer_tools.h"
 #include "game/services/vibration_mgr.h"
 #include "game/ui/buttons.h"
+#include "game/ui/dialog_mgr.h"
 #include "game/ui/overlays.h"
 #include "game/util/logs.h"
 #include "game/util/math_utils.h"
@@ -460,6 +462,16 @@ void LevelCompletedDialog_Full::HideDialog() {
     Enable(buttonCollectGift, false);
     if (const GMgr* mgr = GMgr::Instance.Get(); mgr != nullptr && mgr->KeyCollectedOnThisLevel())
         Storage::SetKeys(Storage::Keys() + 1);
+    // At three keys the chests dialog waits in the queue until this one has closed.
+    if (Storage::Keys() >= ChestsDialog::KEYS_PER_ROUND) {
+        if (DialogMgr* dialogs = DialogMgr::Instance.Get()) {
+            if (ChestsDialog* chests = dialogs->Create<ChestsDialog>()) {
+                chests->Initialize();
+                chests->RequestShow();
+                Storage::SetKeys(0);
+            }
+        }
+    }
     Sequence s = CurrentTweens().CreateSequence();
     s.LinkTo(*this);
     s.At(0, [] {

@@ -22,6 +22,10 @@ class GameSettings : public SceneSingleton<GameSettings> {
     static bool SoundOn();
     static bool VibrationOn();
 
+    /// The HUD's settings button: a SettingsDialog through the dialog manager, initialised and
+    /// requested to show. Nothing without a manager or a template.
+    void OpenSettingsDialog();
+
   private:
     bool soundEnabled = true;
     bool vibrationEnabled = true;

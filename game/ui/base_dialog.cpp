@@ -139,6 +139,9 @@ void BaseDialog::DialogMgrShow() {
 }
 
 void BaseDialog::Hide(bool immediate) {
+    // Once closed, the dialog is on its way out of the scene: closing it again would make the
+    // manager take a second dialog from its queue while another is shown.
+    if (closed) return;
     backButtonHideAvailable = false;
     OnHide();
     inSequence.Kill();
@@ -177,6 +180,7 @@ void BaseDialog::OutAnimationStarted() {
 }
 
 void BaseDialog::OutAnimationEnded() {
+    closed = true;
     group->SetBlocksTouches(false);
     if (DialogMgr* mgr = DialogMgr::Instance.Get()) mgr->OnDialogClosed(*this);
     isActive = false;

@@ -42,7 +42,7 @@ class BaseDialog : public Component {
     /// Called only by the manager, once the dialog is active: starts the in animation.
     void DialogMgrShow();
     /// Closes the dialog with its out animation; immediate runs the whole out animation (and the
-    /// manager's close handling) before it returns.
+    /// manager's close handling) before it returns. Does nothing once the dialog has closed.
     void Hide(bool immediate);
     /// While the in animation plays, completes it now (its remaining callbacks run).
     void ShowImmediatelyIfShowing();
@@ -103,4 +103,5 @@ class BaseDialog : public Component {
     RectTransform* rect = nullptr;
     DialogAnimationType type = DialogAnimationType::FADE;
     bool isActive = false;
+    bool closed = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The kind of value a key holds.
 enum class StoreKind { Int = 1, Float = 2, String = 3 };
@@ -38,4 +39,30 @@ class KeyValueStore {
     /// calls it when its window loses focus and at exit. It waits for the disk: never call it
     /// every frame. False (after one error line) when the disk refused.
     virtual bool Flush() = 0;
+
+    /// Transactions open on this store (StoreTransaction), 0 when none.
+    int TransactionDepth() const { return static_cast<int>(levels.size()); }
+
+  protected:
+    // The backend's side of StoreTransaction. A level is one open transaction: the outermost
+    // holds every write until it commits, an inner one can be undone alone. A backend that keeps
+    // no transactions leaves these as they are and every StoreTransaction on it fails to begin.
+    /// Opens level `depth` (0 the outermost); false after one error line.
+    virtual bool BeginLevel(int depth);
+    /// Keeps the writes of the innermost level `depth` (into the level around it, or for good at
+    /// depth 0); false after one error line, the level's writes then undone.
+    virtual bool CommitLevel(int depth);
+    /// Undoes the writes of the innermost level `depth` and closes it.
+    virtual void RollbackLevel(int depth);
+    /// A backend calls this when a write fails while transactions are open: every open level
+    /// would lose that write, so none of them may commit.
+    void NoteFailedWrite();
+
+  private:
+    friend class StoreTransaction;
+    struct Level {
+        const void* owner;  // the StoreTransaction that opened it
+        bool failed = false;
+    };
+    std::vector<Level> levels;
 };

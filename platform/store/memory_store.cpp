@@ -58,3 +58,18 @@ bool MemoryStore::DeleteAll() {
     values.clear();
     return true;
 }
+
+bool MemoryStore::BeginLevel(int) {
+    savedAtLevel.push_back(values);
+    return true;
+}
+
+bool MemoryStore::CommitLevel(int) {
+    savedAtLevel.pop_back();
+    return true;
+}
+
+void MemoryStore::RollbackLevel(int) {
+    values = std::move(savedAtLevel.back());
+    savedAtLevel.pop_back();
+}

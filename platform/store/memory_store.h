@@ -5,10 +5,12 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/store/key_value_store.h"
 
-class MemoryStore final : public KeyValueStore {
+/// Keeps transactions (StoreTransaction) by a copy of its values per open level.
+class MemoryStore : public KeyValueStore {
   public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
     bool SetInt(std::string_view key, int32_t value) override;
@@ -24,11 +26,18 @@ class MemoryStore final : public KeyValueStore {
     /// Number of keys held.
     size_t Size() const { return values.size(); }
 
+  protected:
+    bool BeginLevel(int depth) override;
+    bool CommitLevel(int depth) override;
+    void RollbackLevel(int depth) override;
+
   private:
     using Value = std::variant<int32_t, float, std::string>;
     template <class T>
     const T* Find(std::string_view key) const;
     void Put(std::string_view key, Value value);
 
-    std::map<std::string, Value, std::less<>> values;
+    using Values = std::map<std::string, Value, std::less<>>;
+    Values values;
+    std::vector<Values> savedAtLevel;  // the values as each open level found them
 };

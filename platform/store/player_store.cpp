@@ -8,30 +8,7 @@
 
 namespace {
 // The store nobody chose: the first one, and the one Install(nullptr) makes.
-class StandInStore final : public KeyValueStore {
-  public:
-    int32_t GetInt(std::string_view key, int32_t defaultValue) override {
-        return values.GetInt(key, defaultValue);
-    }
-    bool SetInt(std::string_view key, int32_t value) override { return values.SetInt(key, value); }
-    float GetFloat(std::string_view key, float defaultValue) override {
-        return values.GetFloat(key, defaultValue);
-    }
-    bool SetFloat(std::string_view key, float value) override { return values.SetFloat(key, value); }
-    std::string GetString(std::string_view key, std::string_view defaultValue) override {
-        return values.GetString(key, defaultValue);
-    }
-    bool SetString(std::string_view key, std::string_view value) override {
-        return values.SetString(key, value);
-    }
-    bool HasKey(std::string_view key) override { return values.HasKey(key); }
-    bool DeleteKey(std::string_view key) override { return values.DeleteKey(key); }
-    bool DeleteAll() override { return values.DeleteAll(); }
-    bool Flush() override { return values.Flush(); }
-
-  private:
-    MemoryStore values;
-};
+class StandInStore final : public MemoryStore {};
 
 std::unique_ptr<KeyValueStore>& Current() {
     static std::unique_ptr<KeyValueStore> current = std::make_unique<StandInStore>();

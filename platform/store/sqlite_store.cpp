@@ -708,6 +708,12 @@ SqliteStore::~SqliteStore() {
 
 bool SqliteStore::Flush() {
     if (IsReadOnly()) return true;
+    if (TransactionDepth() > 0) {
+        // A checkpoint cannot move a log that an open transaction is still writing to.
+        flushWaits = true;
+        return true;
+    }
+    flushWaits = false;
     int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // The next log opens with the first page and its identity: what tells it, at the next open,
     // from another database's log.
@@ -782,10 +788,20 @@ bool SqliteStore::Read(std::string_view key, Row& row) {
 
 bool SqliteStore::Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what,
                           bool bound) {
-    const int rc = bound ? sqlite3_step(statement) : SQLITE_TOOBIG;
+    // SQLite ends a whole transaction by itself on some errors (a full disk, an I/O error);
+    // a write after that would be kept on its own, outside the transaction it belongs to.
+    const bool transactionLost = TransactionDepth() > 0 && sqlite3_get_autocommit(db) != 0;
+    const int rc = transactionLost ? SQLITE_ABORT : bound ? sqlite3_step(statement) : SQLITE_TOOBIG;
     if (rc == SQLITE_DONE) {
-        if (logFrames >= FLUSH_AFTER_FRAMES) Flush();
+        FlushIfLogLong();
         return true;
+    }
+    if (TransactionDepth() > 0) NoteFailedWrite();
+    if (transactionLost) {
+        DebugLog::Error("store: could not " + std::string(what) +
+                        (key ? " \"" + std::string(*key) + "\"" : "") + " in " + Quoted(file) +
+                        " (its transaction was already undone by an earlier error)");
+        return false;
     }
     DebugLog::Error("store: could not " + std::string(what) + (key ? " \"" + std::string(*key) + "\"" : "") +
                     " in " + Quoted(file) + " (" + (bound ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")");
@@ -861,4 +877,61 @@ bool SqliteStore::DeleteKey(std::string_view key) {
 bool SqliteStore::DeleteAll() {
     StatementUse use(deleteAllStatement);
     return Execute(deleteAllStatement, std::nullopt, "delete every key", true);
+}
+
+void SqliteStore::FlushIfLogLong() {
+    if (TransactionDepth() == 0 && (flushWaits || logFrames >= FLUSH_AFTER_FRAMES)) Flush();
+}
+
+bool SqliteStore::RunLevelSql(const std::string& sql, const char* what) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return true;
+    DebugLog::Error("store: could not " + std::string(what) + " in " + Quoted(file) + " (" +
+                    (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
+    sqlite3_free(message);
+    return false;
+}
+
+namespace {
+std::string SavepointName(int depth) {
+    return "level" + std::to_string(depth);
+}
+}  // namespace
+
+bool SqliteStore::BeginLevel(int depth) {
+    // The outermost takes the write lock at once (it is held for the run anyway), so its commit
+    // never waits to upgrade a read lock.
+    if (depth == 0) return RunLevelSql("BEGIN IMMEDIATE", "begin a transaction");
+    return RunLevelSql("SAVEPOINT " + SavepointName(depth), "begin a transaction");
+}
+
+bool SqliteStore::CommitLevel(int depth) {
+    if (sqlite3_get_autocommit(db) != 0) {
+        // An error undid the whole transaction already (the failed write said so).
+        DebugLog::Error("store: a transaction in " + Quoted(file) +
+                        " was undone by an error; nothing was kept");
+        FlushIfLogLong();
+        return false;
+    }
+    if (depth > 0) {
+        if (RunLevelSql("RELEASE " + SavepointName(depth), "keep a transaction's writes")) return true;
+        RollbackLevel(depth);
+        return false;
+    }
+    const bool kept = RunLevelSql("COMMIT", "commit a transaction");
+    if (!kept && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    FlushIfLogLong();
+    return kept;
+}
+
+void SqliteStore::RollbackLevel(int depth) {
+    if (sqlite3_get_autocommit(db) == 0) {
+        if (depth == 0)
+            RunLevelSql("ROLLBACK", "undo a transaction");
+        else
+            RunLevelSql("ROLLBACK TO " + SavepointName(depth) + "; RELEASE " + SavepointName(depth),
+                        "undo a transaction");
+    }
+    if (depth == 0) FlushIfLogLong();
 }

@@ -48,7 +48,15 @@ class SqliteStore final : public KeyValueStore {
     bool DeleteAll() override;
     /// Moves the log into the database file and syncs it: afterwards the file alone holds every
     /// write (a copy of it without its "-wal" misses nothing), and a power cut loses none.
+    /// Inside a transaction the flush waits for the outermost one to end.
     bool Flush() override;
+
+  protected:
+    /// Transactions are SQLite savepoints: the outermost one's commit is one write of the log,
+    /// kept whole or not at all when the game is killed, as a single write is.
+    bool BeginLevel(int depth) override;
+    bool CommitLevel(int depth) override;
+    void RollbackLevel(int depth) override;
 
   private:
     struct Row;
@@ -58,12 +66,15 @@ class SqliteStore final : public KeyValueStore {
     template <class BindValue>
     bool Write(std::string_view key, StoreKind kind, BindValue bindValue);
     bool Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what, bool bound);
+    bool RunLevelSql(const std::string& sql, const char* what);
+    void FlushIfLogLong();
 
     sqlite3* db = nullptr;
     std::filesystem::path file;
-    int lockFd = -1;       // "<file>.lock", held while the store is open
-    int32_t identity = 0;  // the database's user_version, written at the start of each log
-    int logFrames = 0;     // frames in the log, as SQLite reports after each commit
+    int lockFd = -1;          // "<file>.lock", held while the store is open
+    int32_t identity = 0;     // the database's user_version, written at the start of each log
+    int logFrames = 0;        // frames in the log, as SQLite reports after each commit
+    bool flushWaits = false;  // a Flush asked for inside a transaction, done when it ends
     // Prepared once, reused by every call.
     sqlite3_stmt* selectStatement = nullptr;
     sqlite3_stmt* upsertStatement = nullptr;

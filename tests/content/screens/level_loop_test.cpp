@@ -2,142 +2,11 @@
 // real buttons: start a level from a fresh save, win, claim at a chosen arrow zone, continue to
 // the next level; lose and try again.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-
-#include "content/content.h"
-#include "game/core/g_mgr.h"
-#include "game/core/level_mgr.h"
-#include "game/data/storage.h"
-#include "game/screens/hud.h"
-#include "game/screens/level_completed_dialog.h"
-#include "game/screens/level_failed_dialog.h"
-#include "game/ui/buttons.h"
-#include "game/ui/dialog_mgr.h"
-#include "game/ui/overlays.h"
-#include "platform/device/analytics.h"
-#include "platform/device/debug_log.h"
-#include "platform/device/platform_info.h"
-#include "platform/device/screen.h"
-#include "platform/engine/engine.h"
-#include "platform/input/input.h"
-#include "platform/input/input_script.h"
-#include "platform/resources/resources.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
-#include "platform/scene/template.h"
-#include "platform/store/player_store.h"
-#include "platform/time/time.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
+#include "screens_fixture.h"
 
 namespace {
 
-class LevelLoop : public ::testing::Test {
-  protected:
-    LevelLoop() {
-        DebugLog::SetEchoToStderr(false);
-        PlatformInfo::SetForTest(PlatformKind::Linux);
-        Screen::ResetForTest();
-        Analytics::ResetForTest();
-        engine = std::make_unique<Engine>();
-        input = std::make_unique<Input>(*engine);
-        script = &input->UseSource<InputScript>();
-        ui = InstallUi(*engine);
-        RegisterContent(*engine);
-        EXPECT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
-        LevelMgr::Instance->SetLevels({&first, &second});
-        Loaded();
-    }
-    ~LevelLoop() override {
-        ui.reset();
-        input.reset();
-        engine.reset();
-        PlatformInfo::ResetForTest();
-        Analytics::ResetForTest();
-    }
-
-    /// Runs until a level has loaded and the overlay has gone.
-    void Loaded() {
-        ASSERT_TRUE(
-            engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 2000));
-        RunSeconds(0.3);
-    }
-    void RunSeconds(double seconds) {
-        const double until = Time::GameTimePrecise() + seconds;
-        engine->RunUntil([&] { return Time::GameTimePrecise() >= until - 1e-9; }, 100000);
-    }
-    bool RunUntil(const std::function<bool()>& pred, double seconds = 10) {
-        const double until = Time::GameTimePrecise() + seconds;
-        bool held = false;
-        engine->RunUntil(
-            [&] {
-                held = pred();
-                return held || Time::GameTimePrecise() > until;
-            },
-            100000);
-        return held;
-    }
-    /// The named object under root, depth first.
-    static SceneObject* Find(SceneObject& root, const std::string& name) {
-        if (root.Name() == name) return &root;
-        for (Transform* child : root.GetTransform().Children())
-            if (SceneObject* found = Find(child->Object(), name)) return found;
-        return nullptr;
-    }
-    /// A tap at the centre of the named element under root, as a player's finger would.
-    void Tap(SceneObject& root, const std::string& name, bool mustHit = true) {
-        SceneObject* target = Find(root, name);
-        ASSERT_NE(target, nullptr) << name;
-        auto* rect = dynamic_cast<RectTransform*>(&target->GetTransform());
-        ASSERT_NE(rect, nullptr);
-        const Vec2 c = rect->ScreenRect().Center();
-        if (mustHit) {
-            ASSERT_EQ(ui->HitTest(c) ? &ui->HitTest(c)->Object() : nullptr, target)
-                << name << " is what a finger at its centre touches";
-        }
-        script->Press(c.x, c.y).WaitFrames(1).Release();
-        engine->RunFrames(3);
-    }
-    SceneObject& Hud() { return *engine->Scenes().Active().Find("MainCanvas"); }
-    template <class T>
-    T* Shown() {
-        return dynamic_cast<T*>(DialogMgr::Instance->currentDialog());
-    }
-    /// Wins the level the way the finish does: the gems multiplied, then OnWin.
-    void Win(int64_t gems, bool key = false) {
-        GMgr::Instance->CollectedGems(gems);
-        GMgr::Instance->KeyCollectedOnThisLevel(key);
-        GMgr::Instance->OnWin(0, false);
-        ASSERT_TRUE(RunUntil([&] { return Shown<LevelCompletedDialog_Full>() != nullptr; }));
-    }
-    /// Taps claim when the arrow is over the chosen zone; returns the multiplier applied.
-    int ClaimAt(LevelCompletedDialog_Full& d, const std::function<bool(float)>& arrowAt) {
-        auto* arrow = dynamic_cast<RectTransform*>(&d.XCoinsArrow->GetTransform());
-        float last = arrow->AnchoredPosition().x;
-        EXPECT_TRUE(RunUntil([&] {
-            const float x = arrow->AnchoredPosition().x;
-            const bool right = x > last;
-            last = x;
-            return d.BackButtonHideAvailable() && right && arrowAt(x);
-        }));
-        Tap(d.Object(), "ClaimButton");
-        return d.RealXCoinsMultiplier;
-    }
-
-    ScopedPlayerStore store;
-    Template first{"Level1", [](Scene& s) -> SceneObject& { return s.CreateObject("Level1"); }};
-    Template second{"Level2", [](Scene& s) -> SceneObject& { return s.CreateObject("Level2"); }};
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Input> input;
-    InputScript* script = nullptr;
-    std::unique_ptr<UiSystem> ui;
-};
+using LevelLoop = ScreensTest;
 
 TEST_F(LevelLoop, FromAFreshSaveWinClaimAtAChosenZoneAndGoOnToTheNextLevel) {
     struct Case {
@@ -158,6 +27,10 @@ TEST_F(LevelLoop, FromAFreshSaveWinClaimAtAChosenZoneAndGoOnToTheNextLevel) {
         UIMgr& hud = *UIMgr::Instance;
         EXPECT_TRUE(hud.beforeBattleUI->ActiveSelf());
         EXPECT_FALSE(hud.duringBattleUI->ActiveSelf());
+        EXPECT_EQ(Find(Hud(), "LevelNumber")->GetComponent<Text>()->GetText(),
+                  "Level " + std::to_string(levelTotal + 1));
+        EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->GetComponent<Text>()->GetText(),
+                  std::to_string(balance));
 
         Tap(Hud(), "DragToMove");
         EXPECT_FALSE(hud.beforeBattleUI->ActiveSelf()) << "the press area began the level";
@@ -203,7 +76,14 @@ TEST_F(LevelLoop, AFailureAndTryAgainReloadsTheSameLevel) {
     const Ref<SceneObject> oldLevel = LevelMgr::Instance->CurrentLevel;
     Tap(d.Object(), "ContinueButton");
     Tap(d.Object(), "ContinueButton", false);  // a second tap while it leaves starts nothing more
+    // The load overlay covers the screen while the level loads: the HUD cannot be pressed.
+    SceneObject& overlay = *Find(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
+    EXPECT_TRUE(overlay.ActiveSelf());
+    RunSeconds(0.3);
+    Tap(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
     Loaded();
+    EXPECT_FALSE(overlay.ActiveSelf()) << "gone once the level has settled";
+    EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->ActiveSelf()) << "the tap on the overlay began nothing";
     EXPECT_FALSE(oldLevel);
     EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), "Level2");
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);

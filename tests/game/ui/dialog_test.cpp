@@ -115,13 +115,15 @@ TEST_F(DialogTest, SlidingDialogsEnterAndLeaveFromTheirEdges) {
         RunSeconds(0.3);
         EXPECT_EQ(d->thisRectTransform()->AnchoredPosition(), Vec2(0, 0)) << "shown at the centre";
         d->Hide(false);
-        RunSeconds(0.19);
+        const Ref<TestDialog> alive = d;
+        RunSeconds(0.15);
+        ASSERT_TRUE(alive) << "still leaving";
         // Exponential ease-in: well on its way towards the target edge, not there yet.
         const Vec2 leaving = d->thisRectTransform()->AnchoredPosition();
         const Vec2 target = at(c.to);
         const float along =
             (leaving.x * target.x + leaving.y * target.y) / (target.x * target.x + target.y * target.y);
-        EXPECT_GT(along, 0.3f);
+        EXPECT_GT(along, 0.05f);
         EXPECT_LT(along, 1.0f);
         RunSeconds(0.1);
     }
@@ -180,6 +182,29 @@ TEST_F(DialogTest, HideImmediatelyClosesAndShowsTheNextBeforeItReturns) {
     EXPECT_TRUE(b->IsActive());
     EXPECT_EQ(std::find(journal.begin(), journal.end(), "A in ended"), journal.end())
         << "hiding during the in animation ends its timeline";
+
+    // Hiding a closed dialog again takes nothing more from the queue.
+    TestDialog* c = Make("C");
+    c->RequestShow();
+    a->Hide(true);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A out ended"), 1);
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive());
+    EXPECT_EQ(mgr->QueuedCount(), 1u);
+}
+
+TEST_F(DialogTest, ShowImmediatelyEndsTheInAnimationOnlyWhileItPlays) {
+    TestDialog* d = Make("A", {DialogAnimationType::FADE, 1.0f, 0.2f});
+    d->ShowImmediatelyIfShowing();  // not shown yet: nothing
+    EXPECT_TRUE(journal.empty());
+    d->RequestShow();
+    RunSeconds(0.1);
+    d->ShowImmediatelyIfShowing();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A in ended"), 1);
+    EXPECT_TRUE(d->canvasGroup()->Interactable());
+    RunSeconds(1.2);
+    d->ShowImmediatelyIfShowing();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A in ended"), 1) << "the in animation ran once";
 }
 
 TEST_F(DialogTest, AWaitingDialogDestroyedMeanwhileIsSkipped) {

@@ -1,0 +1,501 @@
+#include "content/shop_dialogs.h"
+
+#include "content/ui_builders.h"
+
+#include <functional>
+#include <string>
+
+#include "game/core/const.h"
+#include "game/screens/chests_dialog.h"
+#include "game/screens/settings_dialog.h"
+#include "game/screens/shop_dialog.h"
+#include "game/ui/buttons.h"
+#include "game/ui/overlays.h"
+#include "platform/anim/pose_machine.h"
+#include "platform/effects/particle_effect.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/template.h"
+#include "platform/time/time.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/snap_pager.h"
+#include "platform/ui/sprite_atlas.h"
+#include "platform/ui/text.h"
+
+namespace {
+
+// Colours of the screens.
+constexpr Rgba kBackdrop = {0.09f, 0.11f, 0.2f, 0.96f};
+constexpr Rgba kPanel = {0.17f, 0.2f, 0.33f, 1};
+constexpr Rgba kTile = {0.26f, 0.3f, 0.46f, 1};
+constexpr Rgba kGreen = {0.2f, 0.78f, 0.35f, 1};
+constexpr Rgba kGrey = {0.45f, 0.47f, 0.53f, 1};
+constexpr Rgba kBlue = {0.2f, 0.55f, 0.95f, 1};
+constexpr Rgba kGold = {1, 0.8f, 0.1f, 1};
+constexpr Rgba kWhite = {1, 1, 1, 1};
+constexpr Rgba kClear = {1, 1, 1, 0};
+
+// Thumb-sized: no button is smaller than this on its short side.
+constexpr float kMinButton = UiBuild::THUMB;
+
+std::shared_ptr<const Sprite> Sprite_(const char* name) {
+    return SpriteAtlas::Shared().Find(name);
+}
+
+// A rect under parent: centred on its anchor point (a fraction of the parent), at an offset, of
+// a size.
+SceneObject& Rect(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 offset, Vec2 size) {
+    SceneObject& o = s.CreateObject(name, parent);
+    RectTransform& r = o.UseTransform<RectTransform>();
+    r.SetAnchors(anchor, anchor);
+    r.SetAnchoredPosition(offset);
+    r.SetSizeDelta(size);
+    return o;
+}
+
+// A rect that fills its parent.
+SceneObject& Fill(Scene& s, Transform* parent, const char* name) {
+    SceneObject& o = s.CreateObject(name, parent);
+    RectTransform& r = o.UseTransform<RectTransform>();
+    r.SetAnchors({0, 0}, {1, 1});
+    r.SetSizeDelta({0, 0});
+    return o;
+}
+
+Image& AddImage(SceneObject& o, const char* sprite, Rgba color, bool touch = false) {
+    Image& i = o.AddComponent<Image>();
+    if (sprite != nullptr) i.SetSprite(Sprite_(sprite));
+    i.SetColor(color);
+    i.SetTouchTarget(touch);
+    return i;
+}
+
+Text& AddText(SceneObject& o, const std::string& text, float size, TextAlign align = TextAlign::Center,
+              bool bold = true) {
+    Text& t = o.AddComponent<Text>();
+    t.SetFont(bold ? Font::Bold() : Font::Regular());
+    t.SetText(text);
+    t.SetFontSize(size);
+    t.SetAlign(align);
+    t.SetVerticalAlign(TextVerticalAlign::Middle);
+    t.SetShrinkToFit(true, 20);
+    t.SetColor(kWhite);
+    return t;
+}
+
+SceneObject& Label(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 offset, Vec2 size,
+                   const std::string& text, float fontSize, TextAlign align = TextAlign::Center) {
+    SceneObject& o = Rect(s, parent, name, anchor, offset, size);
+    AddText(o, text, fontSize, align);
+    return o;
+}
+
+// A game button (press feedback, click spacing) whose click runs onClick; its visual is the
+// object itself.
+SceneObject& GameButton(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 offset, Vec2 size,
+                        Rgba color, std::function<void()> onClick, ButtonBase** base = nullptr) {
+    SceneObject& o =
+        Rect(s, parent, name, anchor, offset, {std::max(size.x, kMinButton), std::max(size.y, kMinButton)});
+    AddImage(o, "button_rounded", color, true);
+    ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
+    trigger.Add(PointerKind::Up, std::move(onClick));
+    ButtonBase& button = o.AddComponent<ButtonBase>();
+    button.gobToScale = &o;
+    if (base != nullptr) *base = &button;
+    return o;
+}
+
+// Binds a handler of the dialog d through a reference that reads as none once it is gone.
+template <class D>
+std::function<void()> Bind(D& d, void (D::*handler)()) {
+    Ref<D> ref = &d;
+    return [ref, handler] {
+        if (D* dialog = ref.Get()) (dialog->*handler)();
+    };
+}
+
+// The dialog's root: stretched over the dialog canvas, with its canvas group.
+SceneObject& DialogRoot(Scene& s, const char* name) {
+    SceneObject& o = s.CreateObject(name);
+    RectTransform& r = o.UseTransform<RectTransform>();
+    r.SetAnchors({0, 0}, {1, 1});
+    r.SetSizeDelta({0, 0});
+    o.AddComponent<CanvasGroup>();
+    return o;
+}
+
+// Gem icons that fly from where they sit to a counter, all waiting inactive at scale 0.
+UICoinsAnimation& Coins(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 offset, int count) {
+    SceneObject& o = Rect(s, parent, name, anchor, offset, {10, 10});
+    UICoinsAnimation& coins = o.AddComponent<UICoinsAnimation>();
+    for (int i = 0; i < count; ++i) {
+        SceneObject& c = Rect(s, &o.GetTransform(), "Gem", {0.5f, 0.5f}, {0, 0}, {70, 70});
+        AddImage(c, "gem", kWhite);
+        c.GetTransform().SetLocalScale({0, 0, 0});
+        c.SetActive(false);
+        coins.coins.push_back(&c);
+    }
+    return coins;
+}
+
+// The balance at the top left: a gem icon (where flying gems land) and the amount.
+Text& Balance(Scene& s, Transform* parent, SceneObject** icon) {
+    SceneObject& bar = Rect(s, parent, "Balance", {0, 1}, {250, -110}, {420, 130});
+    AddImage(bar, "panel_rounded", Rgba{0, 0, 0, 0.35f});
+    SceneObject& gem = Rect(s, &bar.GetTransform(), "GemIcon", {0, 0.5f}, {70, 0}, {100, 100});
+    AddImage(gem, "gem", kWhite);
+    *icon = &gem;
+    SceneObject& amount = Rect(s, &bar.GetTransform(), "Amount", {0, 0.5f}, {255, 0}, {270, 100});
+    return AddText(amount, "0", 64, TextAlign::Left);
+}
+
+// ---- Chests -------------------------------------------------------------------------------
+
+constexpr int kChestColumns = 3, kChestRows = 3;
+
+ChestButton& Chest(Scene& s, Transform* parent, int index) {
+    const float x = (static_cast<float>(index % kChestColumns) - 1) * 320;
+    const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
+    SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
+    AddImage(o, "panel_rounded", Rgba{1, 1, 1, 0.08f}, true);
+    ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
+    ButtonBase& button = o.AddComponent<ButtonBase>();
+    ChestButton& chest = o.AddComponent<ChestButton>();
+    button.gobToScale = &o;
+    chest.button = &button;
+    Ref<ChestButton> ref = &chest;
+    trigger.Add(PointerKind::Up, [ref] {
+        if (ChestButton* c = ref.Get()) c->OnButtonClick();
+    });
+
+    SceneObject& glow = Rect(s, &o.GetTransform(), "Glow", {0.5f, 0.5f}, {0, 0}, {300, 300});
+    AddImage(glow, "circle", Rgba{1, 0.85f, 0.3f, 0.35f});
+    glow.SetActive(false);
+    chest.glow = &glow;
+
+    SceneObject& closed = Fill(s, &o.GetTransform(), "Closed");
+    SceneObject& closedPicture =
+        Rect(s, &closed.GetTransform(), "ClosedChest", {0.5f, 0.5f}, {0, 0}, {220, 180});
+    chest.closedChest = &AddImage(closedPicture, "chest_closed", kWhite);
+    chest.wrapperClosed = &closed;
+
+    SceneObject& gems = Fill(s, &o.GetTransform(), "OpenedGems");
+    AddImage(Rect(s, &gems.GetTransform(), "OpenChest", {0.5f, 0.5f}, {0, 20}, {200, 160}), "chest_open",
+             kWhite);
+    AddImage(Rect(s, &gems.GetTransform(), "Gem", {0.5f, 0}, {-60, 40}, {60, 60}), "gem", kWhite);
+    chest.gemsCountText =
+        &AddText(Rect(s, &gems.GetTransform(), "Amount", {0.5f, 0}, {40, 40}, {150, 60}), "0", 48);
+    gems.SetActive(false);
+    chest.wrapperOpenedGems = &gems;
+
+    SceneObject& skin = Fill(s, &o.GetTransform(), "OpenedSkin");
+    AddImage(Rect(s, &skin.GetTransform(), "OpenChest", {0.5f, 0.5f}, {0, -30}, {200, 160}), "chest_open",
+             kWhite);
+    chest.skinImage = &AddImage(Rect(s, &skin.GetTransform(), "Skin", {0.5f, 0.5f}, {0, 50}, {140, 140}),
+                                "helmet_00", kWhite);
+    skin.SetActive(false);
+    chest.wrapperOpenedSkin = &skin;
+
+    chest.uiGemsAnimation = &Coins(s, &o.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 30);
+    SceneObject& aura = Rect(s, &o.GetTransform(), "Aura", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    chest.psAura = &aura.AddComponent<ParticleEffect>();
+    SceneObject& dots = Rect(s, &o.GetTransform(), "Dots", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    chest.psDots = &dots.AddComponent<ParticleEffect>();
+    return chest;
+}
+
+SceneObject& BuildChestsDialog(Scene& s) {
+    SceneObject& root = DialogRoot(s, "ChestsDialog");
+    ChestsDialog& dialog = root.AddComponent<ChestsDialog>();
+    Transform* t = &root.GetTransform();
+    AddImage(Fill(s, t, "Backdrop"), nullptr, kBackdrop, true);
+
+    SceneObject* gemIcon = nullptr;
+    dialog.diamondsCountText = &Balance(s, t, &gemIcon);
+    dialog.diamondsAnimationTarget = gemIcon;
+    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
+
+    SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
+    AddImage(skinPanel, "panel_rounded", kPanel);
+    dialog.skinImage = &AddImage(Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190}),
+                                 "helmet_00", kWhite);
+    Label(s, &skinPanel.GetTransform(), "Hint", {0, 0.5f}, {470, 0}, {470, 200},
+          "A new helmet hides in one chest!", 48, TextAlign::Left);
+    dialog.skinPanel = &skinPanel;
+
+    SceneObject& chests = Rect(s, t, "Chests", {0.5f, 0.5f}, {0, -50}, {960, 780});
+    dialog.chestButtonsParent = &chests;
+    for (int i = 0; i < kChestColumns * kChestRows; ++i) Chest(s, &chests.GetTransform(), i);
+
+    SceneObject& keyRow = Rect(s, t, "Keys", {0.5f, 0}, {0, 430}, {600, 150});
+    for (int i = 0; i < ChestsDialog::KEYS_PER_ROUND; ++i) {
+        SceneObject& key = Rect(s, &keyRow.GetTransform(), "Key", {0.5f, 0.5f},
+                                {(static_cast<float>(i) - 1) * 170, 0}, {140, 140});
+        AddImage(key, "key", kGold);
+        dialog.keys.push_back(&key);
+    }
+    SceneObject& more = GameButton(s, t, "BuyMoreKeys", {0.5f, 0}, {0, 250}, {640, 170}, kGreen,
+                                   Bind(dialog, &ChestsDialog::BuyMoreKeysClicked));
+    AddImage(Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110}), "key", kGold);
+    Label(s, &more.GetTransform(), "Label", {0.5f, 0.5f}, {60, 0}, {440, 130}, "+3 KEYS", 72);
+    dialog.buyMoreKeysButton = &more;
+    SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, Rgba{1, 1, 1, 0.12f},
+                                       Bind(dialog, &ChestsDialog::NoThanksClicked));
+    Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52);
+    dialog.buyMoreKeysNoThanksButton = &noThanks;
+    return root;
+}
+
+// ---- Shop ---------------------------------------------------------------------------------
+
+constexpr float kTileW = 280, kTileH = 210, kTileGapX = 310, kTileGapY = 230;
+
+ShopSkinButton& SkinTile(Scene& s, Transform* parent, int index) {
+    const float x = (static_cast<float>(index % 3) - 1) * kTileGapX;
+    const float y = (1 - static_cast<float>(index / 3)) * kTileGapY;
+    SceneObject& o = Rect(s, parent, "Skin", {0.5f, 0.5f}, {x, y}, {kTileW, kTileH});
+    AddImage(o, "button_rounded", kTile, true);
+    o.AddComponent<Button>();
+    ShopSkinButton& b = o.AddComponent<ShopSkinButton>();
+    SceneObject& selected =
+        Rect(s, &o.GetTransform(), "SelectedFrame", {0.5f, 0.5f}, {0, 0}, {kTileW + 16, kTileH + 16});
+    b.selectedFrame = &AddImage(selected, "panel_rounded", kGreen);
+    SceneObject& roll =
+        Rect(s, &o.GetTransform(), "RollFrame", {0.5f, 0.5f}, {0, 0}, {kTileW + 24, kTileH + 24});
+    b.rollFrame = &AddImage(roll, "panel_rounded", kGold);
+    roll.SetActive(false);
+    // Frames are drawn behind the tile: they come first among the siblings under its look.
+    SceneObject& face = Fill(s, &o.GetTransform(), "Face");
+    AddImage(face, "button_rounded", kTile);
+    SceneObject& wrapper = Fill(s, &o.GetTransform(), "IconWrapper");
+    b.iconWrapper = &wrapper;
+    b.icon = &AddImage(Rect(s, &wrapper.GetTransform(), "Icon", {0.5f, 0.5f}, {0, 0}, {170, 170}), nullptr,
+                       kWhite);
+    b.padlock =
+        &AddImage(Rect(s, &o.GetTransform(), "Padlock", {0.5f, 0.5f}, {0, 0}, {110, 130}), "padlock", kWhite);
+    return b;
+}
+
+SceneObject& BuildShopDialog(Scene& s) {
+    SceneObject& root = DialogRoot(s, "ShopDialog");
+    ShopDialog& dialog = root.AddComponent<ShopDialog>();
+    Transform* t = &root.GetTransform();
+    AddImage(Fill(s, t, "Backdrop"), nullptr, kBackdrop, true);
+
+    SceneObject* gemIcon = nullptr;
+    dialog.coinsText = &Balance(s, t, &gemIcon);
+    dialog.uiGemsAnimationTarget = gemIcon;
+    GameButton(s, t, "Close", {1, 1}, {-110, -110}, {150, 150}, Rgba{1, 1, 1, 0.15f},
+               Bind(dialog, &ShopDialog::ContinueClicked));
+    Label(s, &t->GetChild(t->ChildCount() - 1)->Object().GetTransform(), "X", {0.5f, 0.5f}, {0, 0},
+          {120, 120}, "X", 80);
+
+    SceneObject& extra = GameButton(s, t, "ExtraGems", {0, 1}, {250, -270}, {420, 140}, kBlue,
+                                    Bind(dialog, &ShopDialog::GetExtraGemsClicked));
+    AddImage(Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80}), "gem", kWhite);
+    Label(s, &extra.GetTransform(), "Label", {0.5f, 0.5f}, {45, 0}, {300, 110}, "+350 FREE", 56);
+    dialog.extraGemsButton = &extra;
+    dialog.uiGemsAnimation = &Coins(s, &extra.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 40);
+
+    dialog.title = &AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
+    // The preview character shows through this window (drawn by its own camera).
+    Rect(s, t, "PreviewWindow", {0.5f, 1}, {0, -740}, {700, 460});
+
+    SceneObject& viewport = Rect(s, t, "Pager", {0.5f, 0}, {0, 720}, {1000, 700});
+    AddImage(viewport, nullptr, kClear, true);
+    SnapPager& pager = viewport.AddComponent<SnapPager>();
+    SceneObject& content = Rect(s, &viewport.GetTransform(), "Pages", {0, 0}, {0, 0}, {0, 0});
+    RectTransform& contentRect = static_cast<RectTransform&>(content.GetTransform());
+    contentRect.SetAnchors({0, 0}, {1, 1});
+    pager.SetContent(&contentRect);
+    dialog.pager = &pager;
+    for (const ShopPageSpec& spec : SHOP_PAGES) {
+        SceneObject& pageObject = Fill(s, &content.GetTransform(), "Page");
+        ShopPage& page = pageObject.AddComponent<ShopPage>();
+        page.PageName = spec.name;
+        page.Cost = spec.cost;
+        page.StartIndex = spec.startIndex;
+        SceneObject& grid = Fill(s, &pageObject.GetTransform(), "Buttons");
+        page.buttonsParent = &grid;
+        for (int i = 0; i < spec.count; ++i) SkinTile(s, &grid.GetTransform(), i);
+        dialog.shopPages.push_back(&page);
+    }
+
+    ButtonBase* buyBase = nullptr;
+    SceneObject& buy = GameButton(s, t, "Buy", {0.5f, 0}, {0, 220}, {640, 190}, kClear,
+                                  Bind(dialog, &ShopDialog::UnlockSkinClicked), &buyBase);
+    ColorButton& look = buy.AddComponent<ColorButton>();
+    for (const bool active : {true, false}) {
+        SceneObject& wrapper = Fill(s, &buy.GetTransform(), active ? "Affordable" : "TooDear");
+        AddImage(wrapper, "button_rounded", active ? kGreen : kGrey);
+        AddImage(Rect(s, &wrapper.GetTransform(), "Gem", {0, 0.5f}, {120, 0}, {100, 100}), "gem", kWhite);
+        look.texts.push_back(
+            &AddText(Rect(s, &wrapper.GetTransform(), "Price", {0.5f, 0.5f}, {60, 0}, {380, 140}), "", 84));
+        (active ? look.wrapperActive : look.wrapperInactive) = &wrapper;
+    }
+    dialog.unlockButton = &buy;
+    dialog.unlockButtonBase = buyBase;
+    dialog.unlockButtonColor = &look;
+    return root;
+}
+
+// ---- Settings -----------------------------------------------------------------------------
+
+SceneObject& BuildSettingsDialog(Scene& s) {
+    SceneObject& root = DialogRoot(s, "SettingsDialog");
+    SettingsDialog& dialog = root.AddComponent<SettingsDialog>();
+    dialog.downloadPageUrl = "https://www.example.org/download";
+    Transform* t = &root.GetTransform();
+    // No dimmed background behind this dialog: its own panel catches the touches around it.
+    AddImage(Fill(s, t, "Catcher"), nullptr, Rgba{0, 0, 0, 0.5f}, true);
+    SceneObject& panel = Rect(s, t, "Panel", {0.5f, 0.5f}, {0, 0}, {920, 1300});
+    AddImage(panel, "panel_rounded", kPanel, true);
+    Transform* p = &panel.GetTransform();
+    SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
+    AddText(title, "SETTINGS", 88);
+    // The hidden developer switch: five taps on the title, each within a second of the last, so
+    // a player's stray tap never flips it.
+    title.AddComponent<Image>().SetColor(kClear);
+    auto taps = std::make_shared<std::pair<int, float>>(0, 0.0f);  // taps so far, time of the last
+    title.AddComponent<ButtonBaseEventTrigger>().Add(
+        PointerKind::Up, [toggle = Bind(dialog, &SettingsDialog::ToggleDeveloperModeSetByUser), taps] {
+            const float now = Time::RealTime();
+            taps->first = now - taps->second <= DEVELOPER_TAP_GAP ? taps->first + 1 : 1;
+            taps->second = now;
+            if (taps->first < DEVELOPER_TAPS) return;
+            taps->first = 0;
+            toggle();
+        });
+    GameButton(s, p, "Close", {1, 1}, {-80, -80}, {140, 140}, Rgba{1, 1, 1, 0.15f},
+               Bind(dialog, &SettingsDialog::CloseClicked));
+    Label(s, &p->GetChild(p->ChildCount() - 1)->Object().GetTransform(), "X", {0.5f, 0.5f}, {0, 0},
+          {110, 110}, "X", 72);
+
+    struct Switch {
+        const char* name;
+        const char* icon;
+        const char* label;
+        void (SettingsDialog::*toggle)();
+        Ref<Image> SettingsDialog::*iconField;
+        float y;
+    };
+    const Switch switches[] = {
+        {"SoundRow", "sound_on", "SOUND", &SettingsDialog::ToggleSound, &SettingsDialog::soundIcon, -340},
+        {"VibrationRow", "vibration_on", "VIBRATION", &SettingsDialog::ToggleVibration,
+         &SettingsDialog::vibrationIcon, -600},
+    };
+    for (const Switch& sw : switches) {
+        SceneObject& row = Rect(s, p, sw.name, {0.5f, 1}, {0, sw.y}, {800, 230});
+        SceneObject& button = GameButton(s, &row.GetTransform(), "Switch", {0, 0.5f}, {120, 0}, {220, 220},
+                                         kBlue, Bind(dialog, sw.toggle));
+        dialog.*sw.iconField = &AddImage(
+            Rect(s, &button.GetTransform(), "Icon", {0.5f, 0.5f}, {0, 0}, {150, 150}), sw.icon, kWhite);
+        Label(s, &row.GetTransform(), "Label", {0, 0.5f}, {510, 0}, {520, 150}, sw.label, 72,
+              TextAlign::Left);
+        dialog.objectsToScale.push_back(&row);
+    }
+    struct Link {
+        const char* label;
+        void (SettingsDialog::*open)();
+    };
+    const Link links[] = {{"Privacy policy", &SettingsDialog::Settings_PrivacyPolicyClicked},
+                          {"Follow us", &SettingsDialog::LikeUsOnFBClicked},
+                          {"Our photos", &SettingsDialog::LikeUsOnIGClicked},
+                          {"More games", &SettingsDialog::OpenTalvorWebsite}};
+    SceneObject& linkRow = Rect(s, p, "Links", {0.5f, 0}, {0, 290}, {860, 340});
+    for (size_t i = 0; i < std::size(links); ++i) {
+        const float x = (i % 2 == 0 ? -1.0f : 1.0f) * 215;
+        const float y = i < 2 ? 85 : -85;
+        SceneObject& b = GameButton(s, &linkRow.GetTransform(), "Link", {0.5f, 0.5f}, {x, y}, {410, 150},
+                                    Rgba{1, 1, 1, 0.15f}, Bind(dialog, links[i].open));
+        Label(s, &b.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 120}, links[i].label, 48);
+    }
+    dialog.objectsToScale.push_back(&linkRow);
+    return root;
+}
+
+}  // namespace
+
+const Template& ChestsDialogTemplate() {
+    return *ShopDialogTemplates()[0];
+}
+const Template& ShopDialogTemplate() {
+    return *ShopDialogTemplates()[1];
+}
+const Template& SettingsDialogTemplate() {
+    return *ShopDialogTemplates()[2];
+}
+
+std::vector<std::shared_ptr<const Template>> ShopDialogTemplates() {
+    static const std::vector<std::shared_ptr<const Template>> templates = {
+        std::make_shared<Template>("ChestsDialog", BuildChestsDialog),
+        std::make_shared<Template>("ShopDialog", BuildShopDialog),
+        std::make_shared<Template>("SettingsDialog", BuildSettingsDialog),
+    };
+    return templates;
+}
+
+SceneObject& BuildKeyBubble(Scene& s, Transform* parent, Vec2 position) {
+    SceneObject& o = Rect(s, parent, "KeyBubble", {0.5f, 0.5f}, position, {200, 200});
+    Image& bubble = AddImage(o, "circle", Rgba{0.6f, 0.85f, 1, 0.45f}, true);
+    o.AddComponent<ButtonBaseEventTrigger>();
+    ButtonBase& button = o.AddComponent<ButtonBase>();
+    KeyBubble& b = o.AddComponent<KeyBubble>();
+    b.bubble = &bubble;
+    b.button = &button;
+    b.key = &AddImage(Rect(s, &o.GetTransform(), "Key", {0.5f, 0.5f}, {0, 0}, {120, 120}), "key", kGold);
+    return o;
+}
+
+SceneObject& BuildShopPreviewPlatform(Scene& s) {
+    SceneObject& root = s.CreateObject("PlayerShopPreviewPlatform");
+    // Far below the course, out of the main camera's sight.
+    root.GetTransform().SetPosition({0, -500, 0});
+    PlayerShopPreviewPlatform& platform = root.AddComponent<PlayerShopPreviewPlatform>();
+    SceneObject& stage = s.CreateObject("Stage", &root.GetTransform());
+    stage.AddComponent<MeshRenderer>().SetKind(MeshKind::Cylinder);
+    stage.GetTransform().SetLocalScale({3, 0.2f, 3});
+
+    SceneObject& character = s.CreateObject("Character", &root.GetTransform());
+    character.GetTransform().SetLocalPosition({0, 0.1f, 0});
+    PoseMachine& poses = character.AddComponent<PoseMachine>();
+    poses.AddBool("Dance");
+    poses.AddState("Idle");
+    poses.AddState("Dance");
+    poses.AddTransition("*", "Dance", {{"Dance", true}}, 0.2f);
+    platform.animator = &poses;
+    SceneObject& body = s.CreateObject("Body", &character.GetTransform());
+    body.AddComponent<MeshRenderer>().SetKind(MeshKind::Capsule);
+    body.GetTransform().SetLocalPosition({0, 1, 0});
+
+    SceneObject& helmets = s.CreateObject("Helmets", &character.GetTransform());
+    helmets.GetTransform().SetLocalPosition({0, 2.1f, 0});
+    SkinPreview_ActiveInactive& preview = helmets.AddComponent<SkinPreview_ActiveInactive>();
+    platform.skinPreviewActiveInactive = &preview;
+    for (int id = 0; id < Skin::ITEM_COUNT; ++id) {
+        SceneObject& helmet = s.CreateObject("Helmet" + std::to_string(id), &helmets.GetTransform());
+        MeshRenderer& look = helmet.AddComponent<MeshRenderer>();
+        look.SetKind(id % 3 == 2 ? MeshKind::Cone : MeshKind::Sphere);
+        // A hue per helmet around the colour wheel.
+        const float h = static_cast<float>(id) / Skin::ITEM_COUNT * 6;
+        const auto channel = [h](float offset) {
+            const float x = std::fmod(h + offset, 6.0f);
+            return std::clamp(std::abs(x - 3) - 1, 0.0f, 1.0f);
+        };
+        look.SetColor(MeshRenderer::BASE_COLOR, Rgba{channel(0), channel(4), channel(2), 1});
+        helmet.GetTransform().SetLocalScale({0.9f, 0.6f, 0.9f});
+    }
+
+    SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
+    cam.GetTransform().SetLocalPosition({0, 1.5f, -6});
+    cam.AddComponent<Camera>();
+    cam.SetActive(false);
+    platform.cam = &cam;
+    return root;
+}

@@ -1,0 +1,164 @@
+// The level completed dialog's rules: the arrow's zones, the gift progress across wins, the
+// credit and its flying coins, and the gift when no locked skin is left.
+
+#include "game/ui/overlays.h"
+#include "platform/ui/controls.h"
+#include "screens_fixture.h"
+
+namespace {
+
+using LevelCompleted = ScreensTest;
+
+TEST(LevelCompletedDialog, ArrowZonesAndTheirEdges) {
+    const struct {
+        float x;
+        int m;
+    } cases[] = {{-360, 2}, {-280, 2},  {-279.9f, 3}, {-185, 3}, {-184.9f, 4}, {-90, 4}, {-89.9f, 5},
+                 {0, 5},    {89.9f, 5}, {90, 4},      {185, 3},  {280, 2},     {360, 2}};
+    for (const auto& c : cases) EXPECT_EQ(LevelCompletedDialog_Full::MultiplierAt(c.x), c.m) << c.x;
+}
+
+TEST_F(LevelCompleted, GiftProgressAcrossWins) {
+    struct Case {
+        int levelTotal;  // after the win
+        int before, per;
+        bool gift;
+    };
+    const Case cases[] = {{1, 0, 20, false},  {5, 80, 20, true},  {6, 0, 20, false},
+                          {10, 80, 20, true}, {11, 0, 10, false}, {20, 90, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelTotal);
+        Storage::LevelTotal.SetValue(c.levelTotal);
+        auto* d = DialogMgr::Instance->Create<LevelCompletedDialog_Full>();
+        ASSERT_NE(d, nullptr);
+        d->Initialize(40, false, 0);
+        EXPECT_EQ(d->CompletedLevelNumber, c.levelTotal - 1);
+        EXPECT_EQ(d->PROGRESS_PER_LEVEL, c.per);
+        EXPECT_EQ(d->newSkinProgressValueText->GetText(), std::to_string(c.before) + "%");
+        EXPECT_FLOAT_EQ(d->newSkinProgressSlider->Value(), std::max(0.1f, c.before / 100.0f));
+        EXPECT_EQ(d->SkinUnlocked, c.gift);
+        engine->Scenes().Active().Destroy(d->Object());
+        engine->RunFrames(1);
+    }
+}
+
+TEST_F(LevelCompleted, TheFirstWinCountsTheBarFromTenthToTwentyEightHundredths) {
+    Tap(Hud(), "DragToMove");
+    Win(40);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_FLOAT_EQ(d.newSkinProgressSlider->Value(), 0.1f);
+    RunSeconds(4.5);
+    Tap(d.Object(), "NoThanksButton");
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    std::vector<std::string> ticks;
+    RunUntil(
+        [&] {
+            const std::string t = d.newSkinProgressValueText->GetText();
+            if (ticks.empty() || ticks.back() != t) ticks.push_back(t);
+            return false;
+        },
+        2.5);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"0%", "2%", "4%", "6%", "8%", "10%", "12%", "14%", "16%",
+                                               "18%", "20%"}));
+    EXPECT_NEAR(d.newSkinProgressSlider->Value(), 0.28f, 1e-4f);
+    EXPECT_FALSE(d.skinUnlockedWrapper1->ActiveSelf());
+}
+
+TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEarnedText) {
+    Storage::SetCurrencyMain(1000);
+    Tap(Hud(), "DragToMove");
+    Win(40);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    RunSeconds(1.5);  // the earned text has counted up to 40
+    EXPECT_EQ(d.currencyMainEarnedText->GetText(), "+40");
+    ASSERT_EQ(ClaimAt(d, [](float x) { return x > -85 && x < -45; }), 5);
+    EXPECT_EQ(Storage::CurrencyMain(), 1200);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), "1,000")
+        << "the balance counter starts from the old balance";
+    std::vector<std::string> earned;
+    RunUntil(
+        [&] {
+            earned.push_back(d.currencyMainEarnedText->GetText());
+            return false;
+        },
+        0.7);
+    // Counting from 40 (the claim came a few frames ago) up to 200 in 0.6 s.
+    EXPECT_LT(std::stoi(earned.front().substr(1)), 100);
+    EXPECT_GT(std::stoi(earned.front().substr(1)), 40);
+    EXPECT_EQ(earned.back(), "+200");
+    int flying = 0;
+    for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->ActiveSelf() ? 1 : 0;
+    EXPECT_EQ(flying, 50);
+    RunSeconds(1.5);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), "1,200");
+    Tap(d.Object(), "ClaimButton", false);  // gone: nothing is credited twice
+    EXPECT_EQ(Storage::CurrencyMain(), 1200);
+}
+
+TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {
+    for (int id = 0; id < Skin::ITEM_COUNT; ++id) Storage::SkinHelmet.Unlocked.SetValue(id, true);
+    Storage::LevelTotal.SetValue(4);
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_FALSE(d.SkinUnlocked);
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    EXPECT_FALSE(d.skinUnlockedWrapper1->ActiveSelf());
+    Tap(d.Object(), "ContinueButton");
+    EXPECT_FALSE(d.giftUnlockedWrapper->ActiveSelf());
+    Loaded();
+    EXPECT_EQ(Storage::LevelTotal.Value(), 5);
+}
+
+TEST_F(LevelCompleted, CollectingTheGiftWithTheToggleOffUnlocksWithoutWearing) {
+    Storage::LevelTotal.SetValue(4);
+    Storage::SkinHelmet.SetSelected(0);
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    const int id = d.UnlockedSkinResult->id;
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(d.Object(), "ContinueButton");
+    RunSeconds(0.8);
+    Tap(d.Object(), "AutoEquip");
+    EXPECT_FALSE(d.autoEquipToggle->IsOn());
+    EXPECT_FALSE(Storage::AutoEquipSkins.Value()) << "the toggle's state is stored";
+    // The gift's decline shows only after 3 s of real time; collecting is there at once.
+    Tap(d.Object(), "CollectGiftButton");
+    EXPECT_TRUE(Storage::SkinHelmet.Unlocked.Value(id));
+    EXPECT_EQ(Storage::SkinHelmet.Selected(), 0);
+}
+
+TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
+    Storage::LevelTotal.SetValue(4);
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    const int id = d.UnlockedSkinResult->id;
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(d.Object(), "ContinueButton");
+    Tap(d.Object(), "GiftNoThanksButton");
+    EXPECT_TRUE(d.giftUnlockedWrapper->ActiveSelf()) << "the decline waits 3 s of real time";
+    RunSeconds(3.2);
+    Tap(d.Object(), "GiftNoThanksButton");
+    EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
+    Loaded();
+    EXPECT_EQ(Storage::LevelTotal.Value(), 5);
+}
+
+}  // namespace
