@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/screens/chests_dialog.h"
 #include "game/screens/hud.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
@@ -139,6 +140,8 @@ void InterfaceFlow::Leave(double now, LevelExit& exit) {
         Results(*results, now, exit);
     } else if (auto* failed = dynamic_cast<LevelFailedDialog*>(d)) {
         Failed(*failed, now);
+    } else if (auto* chests = dynamic_cast<ChestsDialog*>(d)) {
+        Chests(*chests, now, exit);
     } else if (now - lookingSince > GIVE_UP_ON_DIALOG) {
         noWayOut = "no way out of the dialog " + d->Object().Name();
     }
@@ -201,6 +204,34 @@ void InterfaceFlow::Failed(LevelFailedDialog& d, double now) {
     waitingFor = "on the failed dialog, trying again";
     SceneObject* button = FindNamed(d.Object(), "ContinueButton");
     Tap(button ? button->GetComponent<ButtonBase>() : nullptr, now);
+}
+
+void InterfaceFlow::Chests(ChestsDialog& d, double now, LevelExit& exit) {
+    // Each chest of gems counts as it opens (a chest with the helmet credits none).
+    for (const Ref<ChestButton>& c : d.chestButtons) {
+        const ChestButton* chest = c.Get();
+        if (chest == nullptr || !chest->Activated) continue;
+        if (std::find(openedChests.begin(), openedChests.end(), c) != openedChests.end()) continue;
+        openedChests.push_back(c);
+        if (!chest->HasSkin || chest->skin == nullptr) exit.credited += chest->GemsCount;
+    }
+    if (d.KeysLeft > 0) {
+        waitingFor = "on the chests dialog, opening a chest";
+        for (const Ref<ChestButton>& c : d.chestButtons) {
+            const ChestButton* chest = c.Get();
+            if (chest != nullptr && !chest->Activated && Tap(chest->button.Get(), now)) return;
+        }
+        return;
+    }
+    if (Shown(d.buyMoreKeysButton) || Shown(d.buyMoreKeysNoThanksButton)) {
+        waitingFor =
+            choices.moreKeys ? "on the chests dialog, taking more keys" : "on the chests dialog, declining";
+        const SceneObject* button =
+            (choices.moreKeys ? d.buyMoreKeysButton : d.buyMoreKeysNoThanksButton).Get();
+        Tap(button ? button->GetComponent<ButtonBase>() : nullptr, now);
+        return;
+    }
+    waitingFor = "on the chests dialog, waiting for it to close";
 }
 
 std::string InterfaceFlow::Describe() const {

@@ -8,7 +8,8 @@
 //   results   claim when the sweeping arrow is over the chosen zone, then continue; a helmet
 //             offered at the end of the gift bar is collected
 //   failed    try again
-//   chests    open closed chests while keys are left; take the three extra keys when offered
+//   chests    open closed chests while keys are left; take the three extra keys when offered,
+//             then the dialog closes by itself
 //
 // Every gem the dialogs credit is counted from what the dialogs themselves credited: the results
 // dialog's earned gems times the multiplier it applied, and each opened chest of gems.

@@ -18,6 +18,7 @@
 #include "game/core/interface_hooks.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
+#include "game/screens/chests_dialog.h"
 #include "game/screens/hud.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/ui/dialog_mgr.h"
@@ -144,6 +145,41 @@ TEST_F(InterfaceAutoplay, AWinIsClaimedAtTheChosenZoneAndLeftForTheNextLevel) {
         }
         engine->Scenes().Active().DestroyNow(runner.Object());
     }
+}
+
+TEST_F(InterfaceAutoplay, TheThirdKeyOpensTheChestsAndEveryChestOfGemsIsCredited) {
+    Storage::SetKeys(2);
+    AutoplayRunner& runner = Runner(1);
+    ASSERT_TRUE(Begun());
+    GMgr::Instance->CollectedGems(10);
+    GMgr::Instance->KeyCollectedOnThisLevel(true);
+    GMgr::Instance->OnWin(0, false);
+    Ref<ChestsDialog> chests;
+    int opened = 0;
+    int64_t chestGems = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (auto* d = dynamic_cast<ChestsDialog*>(DialogMgr::Instance->currentDialog())) chests = d;
+            if (const ChestsDialog* d = chests.Get()) {
+                opened = 0;
+                chestGems = 0;
+                for (const Ref<ChestButton>& c : d->chestButtons) {
+                    opened += c->Activated ? 1 : 0;
+                    chestGems += c->Activated && !c->HasSkin ? c->GemsCount : 0;
+                }
+            }
+            return runner.Done();
+        },
+        60));
+    EXPECT_FALSE(runner.Stuck()) << runner.Fault();
+    EXPECT_EQ(opened, 6) << "three keys, then the three extra ones";
+    EXPECT_GT(chestGems, 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr(" credited=" + std::to_string(50 + chestGems)));
+    EXPECT_EQ(Storage::CurrencyMain(), 50 + chestGems);
+    EXPECT_EQ(Storage::Keys(), 0);
+    EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs())
+        << "the line comes once the chests have closed";
 }
 
 TEST_F(InterfaceAutoplay, AFailureIsTriedAgainOnTheSameLevelAndThenWon) {
