@@ -15,7 +15,6 @@
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
 #include "game/autoplay/autoplay_runner.h"
-#include "game/screens/autoplay_taps.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -245,8 +244,6 @@ int main(int argc, char** argv) {
                                                                   std::printf("%s\n", line.c_str());
                                                                   std::fflush(stdout);
                                                               });
-                // It leaves each level through the result dialogs' buttons, like a player.
-                UseInterfaceForAutoplay(*autoplay, *autoplayInput);
             });
         // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
         if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;

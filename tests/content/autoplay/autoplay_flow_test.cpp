@@ -116,7 +116,12 @@ TEST_F(InterfaceAutoplay, AWinIsClaimedAtTheChosenZoneAndLeftForTheNextLevel) {
         AutoplayRunner& runner = Runner(1, {.claimAt = c.claimAt});
         EXPECT_EQ(InterfaceHook<LevelDialogs>::Get(), UIMgr::Instance.Get())
             << "the real dialogs stay installed";
+        Analytics::ResetForTest();
         ASSERT_TRUE(Begun());
+        int starts = 0;
+        for (const std::string& line : Analytics::RecentLines())
+            starts += line.find("\"Start\"") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(starts, 1) << "the press on the start area begins the level once";
         const Ref<SceneObject> played = LevelMgr::Instance->CurrentLevel;
 
         GMgr::Instance->CollectedGems(40);
