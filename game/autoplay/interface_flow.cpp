@@ -61,7 +61,10 @@ bool Shown(const Ref<C>& c) {
 
 InterfaceFlow::InterfaceFlow(InputScript& script) : InterfaceFlow(script, Choices{}) {}
 
-InterfaceFlow::InterfaceFlow(InputScript& s, Choices c) : script(&s), choices(c) {}
+InterfaceFlow::InterfaceFlow(InputScript& s, Choices c) : script(&s), choices(c) {
+    // The arrow's zones are x2 to x5; any other choice would never be met.
+    if (choices.claimAt < 2 || choices.claimAt > 5) choices.claimAt = 5;
+}
 
 bool InterfaceFlow::SceneHasInterface() {
     return UIMgr::Instance.Get() != nullptr && DialogMgr::Instance.Get() != nullptr;

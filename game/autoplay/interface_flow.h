@@ -32,7 +32,7 @@ class InterfaceFlow : public AutoplayFlow {
   public:
     /// What the player picks where the dialogs offer a choice.
     struct Choices {
-        /// The arrow zone to claim at: 2, 3, 4 or 5.
+        /// The arrow zone to claim at: 2, 3, 4 or 5 (anything else counts as 5).
         int claimAt = 5;
         /// Collect a helmet offered at the end of the gift bar (else decline it).
         bool collectGift = true;
