@@ -14,7 +14,11 @@
 #include "content/content.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
+#include "game/core/level_mgr.h"
+#include "game/data/storage.h"
+#include "game/gameplay/balloon_controller.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -27,11 +31,15 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/template.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui_system.h"
+#include "platform/window/dev_overlay.h"
 #include "platform/window/game_window.h"
 
 namespace {
@@ -96,6 +104,52 @@ int CheckLevels(const std::filesystem::path& folder) {
     std::printf("upfloat: %zu levels and the secret level are good in %s\n", course.levels.size(),
                 folder.c_str());
     return EXIT_SUCCESS;
+}
+
+// What the developer overlay shows of the game and the levels it can jump to.
+DevOverlayHooks DeveloperOverlayHooks() {
+    DevOverlayHooks hooks;
+    hooks.balloonCount = [] {
+        const BalloonController* c = BalloonController::Instance.Get();
+        return c ? c->BalloonCount : 0;
+    };
+    hooks.levelNames = [] {
+        std::vector<std::string> names;
+        if (const LevelMgr* m = LevelMgr::Instance.Get())
+            for (const Template* level : m->GetLevels()) names.push_back(level->Name());
+        return names;
+    };
+    hooks.currentLevel = [] {
+        const LevelMgr* m = LevelMgr::Instance.Get();
+        if (m == nullptr || m->GetLevels().empty()) return -1;
+        const int count = static_cast<int>(m->GetLevels().size());
+        return ((Storage::LevelTotal.Value() % count) + count) % count;
+    };
+    // The level counter picks the level a load shows, so the jump moves the counter there.
+    hooks.loadLevel = [](int index) {
+        if (LevelMgr* m = LevelMgr::Instance.Get()) {
+            Storage::LevelTotal.SetValue(index);
+            m->LoadLevel();
+        }
+    };
+    // The developer tools live on the kept object start-up made; without it there are no buttons.
+    auto withTools = [](void (DeveloperTools::*action)()) {
+        return [action] {
+            Engine* engine = Engine::CurrentOrNull();
+            DeveloperTools* tools = nullptr;
+            if (engine)
+                engine->Scenes().ForEachScene([&](Scene& scene) {
+                    if (!tools) tools = scene.FindFirst<DeveloperTools>(true);
+                });
+            if (tools)
+                (tools->*action)();
+            else
+                DebugLog::Warning("developer overlay: no developer tools in the scenes");
+        };
+    };
+    hooks.tools = {{"delete saved data", withTools(&DeveloperTools::Dev_DeleteSavedData)},
+                   {"show or hide the developer buttons", withTools(&DeveloperTools::ToggleButtonsWrapper)}};
+    return hooks;
 }
 
 // Reads the course the game plays. A course with any fault is never played in part: every fault
@@ -212,6 +266,12 @@ int main(int argc, char** argv) {
                 AudioSystem::Install(nullptr);
             }
         }
+        if (window && opt.dev) {
+            // Before the physics, so the overlay's stopwatch brackets the step.
+            std::string error;
+            if (!window->InstallDevOverlay(DeveloperOverlayHooks(), error))
+                DebugLog::Warning("no developer overlay: " + error);
+        }
         StartupOptions startup;
         startup.developer = opt.dev;
         startup.confirmationButton = window != nullptr;
@@ -248,6 +308,7 @@ int main(int argc, char** argv) {
         // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
         if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
         if (window) {
+            window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;

@@ -36,6 +36,8 @@ Window* BenchWindow() {
     return window.get();
 }
 
+// range(0) balloons; range(1) 1 draws them with the game's look (a sky gradient and glossy
+// balloons), 0 plain.
 void BM_RenderFrameBalloons(benchmark::State& state) {
     if (BenchWindow() == nullptr) {
         state.SkipWithError("no GL context");
@@ -50,12 +52,15 @@ void BM_RenderFrameBalloons(benchmark::State& state) {
         return;
     }
     SceneRenderer scene(engine, *renderer);
+    const bool look = state.range(1) != 0;
+    if (look) scene.Settings().skyTopColor = {0.29f, 0.66f, 0.94f, 1};
     Scene& s = engine.Scenes().Active();
     SceneObject& eye = s.CreateObject("camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition({0, 4, -14});
     eye.AddComponent<Camera>();
     auto latex = std::make_shared<Material>();
+    if (look) latex->gloss = 0.85f;
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         SceneObject& b = s.CreateObject("balloon");
@@ -79,7 +84,13 @@ void BM_RenderFrameBalloons(benchmark::State& state) {
     state.counters["draw_calls"] = renderer->LastStats().drawCalls;
     Screen::ResetForTest();
 }
-BENCHMARK(BM_RenderFrameBalloons)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameBalloons)
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Our share alone: gathering the same balloons into the draw list, no GL.
 void BM_BuildDrawListBalloons(benchmark::State& state) {

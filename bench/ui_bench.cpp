@@ -1,9 +1,12 @@
 // What the interface costs on a screen of about 300 elements (a shop dialog: 4 pages of 15 skin
 // buttons, each an image with an icon and a label, over a HUD): laying it out each frame when
-// nothing moved, when one panel moved, and finding what is under a touch.
+// nothing moved, when one panel moved, and finding what is under a touch; and turning it into
+// the renderer's quads (the dialog's pages clipped to it, so the three out of view cost little).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "content/const_asset.h"
@@ -15,17 +18,22 @@
 #include "platform/core/asset.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
-#include "platform/store/player_store.h"
-#include "platform/engine/engine.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/scene_renderer.h"
 #include "platform/scene/scene.h"
+#include "platform/store/player_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -61,6 +69,7 @@ struct ShopScreen {
         dialog = &rect(*canvas->Rect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 1500}, {0, 0});
         dialog->Object().AddComponent<Image>();
         dialog->Object().AddComponent<CanvasGroup>();
+        dialog->Object().AddComponent<RectClip>();
         for (int page = 0; page < 4; ++page) {
             RectTransform& p = rect(*dialog, {0, 0}, {1, 1}, {0, -300}, {1000.0f * page, 0});
             for (int i = 0; i < 15; ++i) {
@@ -168,8 +177,9 @@ void BM_ShopLayoutUnchanged(benchmark::State& state) {
     RealShop s;
     for (auto _ : state) benchmark::DoNotOptimize(s.ui->LayOut());
     state.counters["elements"] = s.elements;
-    state.counters["per_element"] = benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] =
+        benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShopLayoutUnchanged);
 
@@ -184,8 +194,9 @@ void BM_ShopLayoutMoved(benchmark::State& state) {
         benchmark::DoNotOptimize(s.ui->LayOut());
     }
     state.counters["elements"] = s.elements;
-    state.counters["per_element"] = benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] =
+        benchmark::Counter(static_cast<double>(s.elements) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShopLayoutMoved);
 
@@ -211,5 +222,61 @@ void BM_ShopTouchFrames(benchmark::State& state) {
     state.counters["elements"] = s.elements;
 }
 BENCHMARK(BM_ShopTouchFrames)->Arg(0)->Arg(1);
+
+// One frame's quads of the screen (CPU: the walk, the rects and texts read, the quads made),
+// the textures already on the GPU; the frame's interface draw calls are counted beside.
+bool HaveGl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    static std::unique_ptr<Window> window = Window::Open({"bench", {90, 160}, false, true}, error);
+    return window != nullptr;
+}
+
+template <class Built>
+void Paint(benchmark::State& state, Built& screen) {
+    std::string error;
+    auto renderer = GlRenderer::Create(1080, 1920, error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SceneRenderer scenes(screen.engine, *renderer);
+    UiPainter painter(screen.engine, scenes);
+    screen.engine.RunFrame(1.0f / 60);
+    const int drawCalls = renderer->LastStats().uiDrawCalls;
+    UiDrawList list;
+    for (auto _ : state) {
+        list.Clear();
+        painter.Paint(list);
+        benchmark::DoNotOptimize(list.quads.data());
+    }
+    state.counters["quads"] = static_cast<double>(painter.LastStats().quads);
+    state.counters["culled"] = static_cast<double>(painter.LastStats().culled);
+    state.counters["draw_calls"] = drawCalls;
+}
+
+void BM_UiPaint(benchmark::State& state) {
+    if (!HaveGl()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Screen::SetSize(1080, 1920);
+    ShopScreen screen;
+    Paint(state, screen);
+    Screen::ResetForTest();
+}
+BENCHMARK(BM_UiPaint);
+
+// The same for the game's own shop, open and settled.
+void BM_ShopPaint(benchmark::State& state) {
+    if (!HaveGl()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    RealShop shop;
+    Paint(state, shop);
+    state.counters["elements"] = shop.elements;
+}
+BENCHMARK(BM_ShopPaint);
 
 }  // namespace

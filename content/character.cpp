@@ -1,6 +1,8 @@
 #include "content/character.h"
 
 #include "content/level_schema.h"
+#include "content/look/figure.h"
+#include "content/look/palette.h"
 
 #include "game/gameplay/balloon.h"
 #include "game/gameplay/balloon_controller.h"
@@ -8,6 +10,7 @@
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "game/gameplay/player_controller.h"
+#include "game/screens/shop_dialog.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/rope.h"
 #include "platform/physics/collider.h"
@@ -33,8 +36,10 @@ constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
 constexpr float BALLOON_RADIUS = 0.5f;
 constexpr float MAIN_BALLOON_RADIUS = 1.0f;
+constexpr Rgba MAIN_BALLOON_COLOR = Rgba::Hex(0xff3b58);
+constexpr Rgba BALLOON_STRING{1, 1, 1, 0.85f};
 
-void MakeBalloonBody(SceneObject& obj, float radius) {
+MeshRenderer& MakeBalloonBody(SceneObject& obj, float radius) {
     RigidBody& body = obj.AddComponent<RigidBody>();
     body.SetGroup(BodyGroup::Cluster);
     body.SetUseGravity(false);
@@ -44,7 +49,9 @@ void MakeBalloonBody(SceneObject& obj, float radius) {
     obj.AddComponent<SphereCollider>(radius);
     MeshRenderer& look = obj.AddComponent<MeshRenderer>();
     look.SetKind(MeshKind::Sphere);
+    look.SetSharedMaterial(SharedLookMaterials().balloon);
     obj.GetTransform().SetLocalScale(Vec3::One() * (radius * 2));
+    return look;
 }
 
 SceneObject& BuildBalloon(Scene& scene) {
@@ -59,7 +66,8 @@ SceneObject& BuildBalloon(Scene& scene) {
     balloon.BasePoint = &knot;
     SceneObject& string = scene.CreateObject("String", &obj.GetTransform());
     LineRenderer& line = string.AddComponent<LineRenderer>();
-    line.SetWidth(0.02f);
+    line.SetWidth(0.03f);
+    line.SetColor(BALLOON_STRING);
     balloon.Line = &line;
     return obj;
 }
@@ -113,6 +121,9 @@ SceneObject& BuildCharacter(Scene& scene) {
     SceneObject& model = scene.CreateObject("Model", &player.GetTransform());
     PoseMachine& poses = model.AddComponent<PoseMachine>();
     BuildPoses(poses);
+    BuildFigure(model, poses);
+    // The character wears the helmet the player selected.
+    if (SceneObject* helmets = FigureHelmets(model)) helmets->AddComponent<SkinPreview_ActiveInactive>();
     SceneObject& ropeStart = scene.CreateObject("RopeStart", &player.GetTransform());
     ropeStart.GetTransform().SetLocalPosition({0, 2, 0});
 
@@ -126,7 +137,7 @@ SceneObject& BuildCharacter(Scene& scene) {
 
     SceneObject& main = scene.CreateObject("MainBalloon");
     main.GetTransform().SetPosition({0, 10, 0});
-    MakeBalloonBody(main, MAIN_BALLOON_RADIUS);
+    MakeBalloonBody(main, MAIN_BALLOON_RADIUS).SetColor(MeshRenderer::BASE_COLOR, MAIN_BALLOON_COLOR);
     Balloon& mainBalloon = main.AddComponent<Balloon>();
     mainBalloon.Speed = BALLOON_SPEED;
     mainBalloon.RotationSpeed = BALLOON_ROTATION_SPEED;
@@ -137,7 +148,10 @@ SceneObject& BuildCharacter(Scene& scene) {
     SceneObject& ropeHolder = scene.CreateObject("MainBalloonController");
     MainBalloonController& mainController = ropeHolder.AddComponent<MainBalloonController>();
     SceneObject& rope = scene.CreateObject("Rope", &ropeHolder.GetTransform());
-    rope.AddComponent<MeshRenderer>().SetKind(MeshKind::Cylinder);
+    // The switch the controller shows and hides the rope by; the rope itself is drawn as a band.
+    MeshRenderer& ropeSwitch = rope.AddComponent<MeshRenderer>();
+    ropeSwitch.SetKind(MeshKind::Cylinder);
+    ropeSwitch.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 0});
     SceneObject& simulation = scene.CreateObject("RopeSimulation", &rope.GetTransform());
     Rope& chain = simulation.AddComponent<Rope>();
     chain.SetEnds(&ropeStart, &ropeEnd);

@@ -7,6 +7,7 @@
 #include "content/course/level_templates.h"
 #include "content/course/obstacle_builders.h"
 #include "content/interface.h"
+#include "content/look/sky.h"
 #include "content/shop_dialogs.h"
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
@@ -33,21 +34,25 @@
 
 namespace {
 
-// Portrait view: 10 world units high, as wide as the screen's aspect allows.
-constexpr float kCameraHalfHeight = 5.0f;
+// Behind and above the character, looking a little down the course, so the character, its
+// balloons ten units over it and the next gates all show on a portrait screen.
+constexpr Vec3 kCameraOffset{0, 5, -15};
+constexpr float kCameraPitch = 6;
+constexpr float kCameraFieldOfView = 60;
 
 void BuildCamera(Scene& scene) {
     SceneObject& cam = scene.CreateObject("Camera");
     cam.SetTag("MainCamera");
-    cam.GetTransform().SetPosition({0, 0, -10});
+    cam.GetTransform().SetPosition(kCameraOffset);
+    cam.GetTransform().SetRotation(Quat::Euler(kCameraPitch, 0, 0));
     Camera& camera = cam.AddComponent<Camera>();
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(kCameraHalfHeight);
+    camera.SetFieldOfView(kCameraFieldOfView);
+    camera.SetFarClipPlane(400);
     // Captures the camera's view for the screen-percentage helpers once the tree is built.
     cam.AddComponent<ScreenUtils>();
     cam.AddComponent<FixMobileDepth>();
     // Trails the character once the character is in the scene; until then it stays put.
-    cam.AddComponent<CameraFollow>().offset = {0, 0, -10};
+    cam.AddComponent<CameraFollow>().offset = kCameraOffset;
     // Speed lines stream past the camera while the character is in the air.
     SceneObject& lines = scene.CreateObject("SpeedLines", &cam.GetTransform());
     lines.GetTransform().SetLocalPosition({0, 0, 6});
@@ -60,6 +65,7 @@ void BuildCamera(Scene& scene) {
     streak.startSize = {0.05f, 0.1f};
     streak.spreadDegrees = 60;
     lines.AddComponent<SpeedLinesShower>();
+    BuildClouds(cam);
 }
 
 // The level loader with the object levels are created under and the ordinary levels'

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/look/effects_look.h"
 #include "game/services/game_pool.h"
 #include "game/services/menu_pool.h"
 #include "game/services/menu_pool_items.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // The bursts are short: a pop is over in well under a second of particles, a landing puff
-// lingers a little longer. The visuals come with the particle renderer.
+// lingers a little longer.
 constexpr float POP_PARTICLE_LIFETIME = 1.0f;
 constexpr float SMOKE_EXPLOSION_LIFETIME = 1.5f;
 // The floating "+1" is gone once its fade ends (0.25 s + 0.4 s); a little longer covers a
@@ -69,10 +70,12 @@ std::unique_ptr<Template> GemIconTemplate() {
 }
 
 template <class Item>
-std::unique_ptr<Template> TimedItemTemplate(const std::string& name, float lifeTime) {
-    return std::make_unique<Template>(name, [name, lifeTime](Scene& scene) -> SceneObject& {
+std::unique_ptr<Template> TimedItemTemplate(const std::string& name, float lifeTime,
+                                            void (*dress)(SceneObject&)) {
+    return std::make_unique<Template>(name, [name, lifeTime, dress](Scene& scene) -> SceneObject& {
         SceneObject& obj = scene.CreateObject(name);
         obj.AddComponent<Item>().LifeTime = lifeTime;
+        dress(obj);
         return obj;
     });
 }
@@ -80,10 +83,12 @@ std::unique_ptr<Template> TimedItemTemplate(const std::string& name, float lifeT
 }  // namespace
 
 void RegisterPoolTemplates() {
+    Resources::RegisterTemplate(
+        GamePool::TARGET_DIR,
+        TimedItemTemplate<PopParticlePool>("PopParticlePool", POP_PARTICLE_LIFETIME, DressPopBurst));
     Resources::RegisterTemplate(GamePool::TARGET_DIR,
-                                TimedItemTemplate<PopParticlePool>("PopParticlePool", POP_PARTICLE_LIFETIME));
-    Resources::RegisterTemplate(GamePool::TARGET_DIR, TimedItemTemplate<SmokeExplosionPool>(
-                                                          "SmokeExplosionPool", SMOKE_EXPLOSION_LIFETIME));
+                                TimedItemTemplate<SmokeExplosionPool>(
+                                    "SmokeExplosionPool", SMOKE_EXPLOSION_LIFETIME, DressLandingPuff));
     Resources::RegisterTemplate(MenuPool::TARGET_DIR, CollectTextTemplate());
     Resources::RegisterTemplate(MenuPool::TARGET_DIR, GemIconTemplate());
 }

@@ -1,5 +1,8 @@
 #include "content/shop_dialogs.h"
 
+#include "content/look/figure.h"
+#include "content/look/palette.h"
+
 #include "content/ui_builders.h"
 
 #include <functional>
@@ -23,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/snap_pager.h"
 #include "platform/ui/sprite_atlas.h"
@@ -309,6 +313,8 @@ SceneObject& BuildShopDialog(Scene& s) {
 
     SceneObject& viewport = Rect(s, t, "Pager", {0.5f, 0}, {0, 720}, {1000, 700});
     AddImage(viewport, nullptr, kClear, true);
+    // Only the page in view shows (and takes touches); its neighbours wait outside the window.
+    viewport.AddComponent<RectClip>();
     SnapPager& pager = viewport.AddComponent<SnapPager>();
     SceneObject& content = Rect(s, &viewport.GetTransform(), "Pages", {0, 0}, {0, 0}, {0, 0});
     RectTransform& contentRect = static_cast<RectTransform&>(content.GetTransform());
@@ -459,38 +465,33 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     root.GetTransform().SetPosition({0, -500, 0});
     PlayerShopPreviewPlatform& platform = root.AddComponent<PlayerShopPreviewPlatform>();
     SceneObject& stage = s.CreateObject("Stage", &root.GetTransform());
-    stage.AddComponent<MeshRenderer>().SetKind(MeshKind::Cylinder);
+    MeshRenderer& top = stage.AddComponent<MeshRenderer>();
+    top.SetKind(MeshKind::Cylinder);
+    top.SetSharedMaterial(SharedLookMaterials().lacquer);
     stage.GetTransform().SetLocalScale({3, 0.2f, 3});
+    SceneObject& rim = s.CreateObject("Rim", &root.GetTransform());
+    MeshRenderer& gold = rim.AddComponent<MeshRenderer>();
+    gold.SetKind(MeshKind::Cylinder);
+    gold.SetSharedMaterial(SharedLookMaterials().metal);
+    gold.SetColor(MeshRenderer::BASE_COLOR, LookColors::KEY);
+    rim.GetTransform().SetLocalPosition({0, -0.08f, 0});
+    rim.GetTransform().SetLocalScale({3.2f, 0.12f, 3.2f});
 
     SceneObject& character = s.CreateObject("Character", &root.GetTransform());
     character.GetTransform().SetLocalPosition({0, 0.1f, 0});
+    // The figure faces the preview camera, which looks at it from the front.
+    character.GetTransform().SetLocalRotation(Quat::Euler(0, 180, 0));
     PoseMachine& poses = character.AddComponent<PoseMachine>();
     poses.AddBool("Dance");
     poses.AddState("Idle");
     poses.AddState("Dance");
     poses.AddTransition("*", "Dance", {{"Dance", true}}, 0.2f);
     platform.animator = &poses;
-    SceneObject& body = s.CreateObject("Body", &character.GetTransform());
-    body.AddComponent<MeshRenderer>().SetKind(MeshKind::Capsule);
-    body.GetTransform().SetLocalPosition({0, 1, 0});
-
-    SceneObject& helmets = s.CreateObject("Helmets", &character.GetTransform());
-    helmets.GetTransform().SetLocalPosition({0, 2.1f, 0});
-    SkinPreview_ActiveInactive& preview = helmets.AddComponent<SkinPreview_ActiveInactive>();
+    // The character's own figure: its helmets are the shop's, one per skin id in id order.
+    BuildFigure(character, poses);
+    SkinPreview_ActiveInactive& preview =
+        FigureHelmets(character)->AddComponent<SkinPreview_ActiveInactive>();
     platform.skinPreviewActiveInactive = &preview;
-    for (int id = 0; id < Skin::ITEM_COUNT; ++id) {
-        SceneObject& helmet = s.CreateObject("Helmet" + std::to_string(id), &helmets.GetTransform());
-        MeshRenderer& look = helmet.AddComponent<MeshRenderer>();
-        look.SetKind(id % 3 == 2 ? MeshKind::Cone : MeshKind::Sphere);
-        // A hue per helmet around the colour wheel.
-        const float h = static_cast<float>(id) / Skin::ITEM_COUNT * 6;
-        const auto channel = [h](float offset) {
-            const float x = std::fmod(h + offset, 6.0f);
-            return std::clamp(std::abs(x - 3) - 1, 0.0f, 1.0f);
-        };
-        look.SetColor(MeshRenderer::BASE_COLOR, Rgba{channel(0), channel(4), channel(2), 1});
-        helmet.GetTransform().SetLocalScale({0.9f, 0.6f, 0.9f});
-    }
 
     SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
     cam.GetTransform().SetLocalPosition({0, 1.5f, -6});

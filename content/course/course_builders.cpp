@@ -5,6 +5,7 @@
 
 #include "content/course/gate_builders.h"
 #include "content/course/obstacle_builders.h"
+#include "content/look/course_look.h"
 #include "game/gameplay/bonus_areas.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/gem_collectible.h"
@@ -17,13 +18,11 @@
 
 namespace {
 
-constexpr Rgba GEM_COLOUR{0.35f, 0.85f, 1.0f, 1.0f};
-constexpr Rgba KEY_COLOUR{1.0f, 0.8f, 0.2f, 1.0f};
 constexpr float GEM_RADIUS = 0.45f;
 constexpr float KEY_RADIUS = 0.8f;
-// Canvas pixels of a box label's line, and of one unit of a course text's fontSize.
-constexpr float BOX_LABEL_SIZE = 48;
-constexpr float TEXT_PIXELS_PER_UNIT = 48;
+// Course units from a box label's lowest descender to its highest ascender (texts in the world
+// are laid out in their object's units).
+constexpr float BOX_LABEL_SIZE = 1.2f;
 
 // An effect played only when asked (Emit).
 ParticleEffect& MakeBurst(SceneObject& obj) {
@@ -117,25 +116,28 @@ void BuildBlock(SceneObject& obj, const LevelObject& data) {
     if (!data.Flag("solid")) return;
     // The character's ground sensor lands on solid scenery.
     obj.SetTag("Ground");
-    if (shape == MeshKind::Sphere)
+    if (shape == MeshKind::Sphere) {
         obj.AddComponent<SphereCollider>(0.5f);
-    else
-        obj.AddComponent<BoxCollider>(Vec3{1, 1, 1});
+        return;
+    }
+    obj.AddComponent<BoxCollider>(Vec3{1, 1, 1});
+    // Solid boxes are the course's ground: islands floating in the sky.
+    if (shape == MeshKind::Box) DressBlock(obj);
 }
 
 void BuildCourseText(SceneObject& obj, const LevelObject& data) {
     Text& text = obj.AddComponent<Text>();
     text.SetText(data.Text("text"));
     text.SetColor(data.Colour("color"));
-    text.SetFontSize(static_cast<float>(data.Number("fontSize")) * TEXT_PIXELS_PER_UNIT);
+    text.SetFontSize(static_cast<float>(data.Number("fontSize")));
+    text.SetAlign(TextAlign::Center);
+    text.SetVerticalAlign(TextVerticalAlign::Middle);
 }
 
 void BuildGem(SceneObject& obj, const LevelObject& data) {
     obj.AddComponent<GemCollectible>();
     obj.AddComponent<SphereCollider>(GEM_RADIUS).SetTrigger(true);
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
-    look.SetKind(MeshKind::Sphere);
-    look.SetColor(MeshRenderer::BASE_COLOR, GEM_COLOUR);
+    DressGem(obj);
     GemAnimation& motion = obj.AddComponent<GemAnimation>();
     motion.isAnimated = data.Flag("isAnimated");
     motion.isRotating = data.Flag("isRotating");
@@ -160,9 +162,7 @@ void BuildKey(SceneObject& obj, const LevelObject&) {
     SphereCollider& volume = obj.AddComponent<SphereCollider>(KEY_RADIUS);
     volume.SetTrigger(true);
     SceneObject& model = scene.CreateObject("Model", &obj.GetTransform());
-    MeshRenderer& look = model.AddComponent<MeshRenderer>();
-    look.SetKind(MeshKind::Cylinder);
-    look.SetColor(MeshRenderer::BASE_COLOR, KEY_COLOUR);
+    DressKey(model);
     key.ps = &MakeBurst(obj);
     key.model = &model;
     key.collider = &volume;
@@ -188,16 +188,23 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
         box.meshRenderer = &boxObj.AddComponent<MeshRenderer>();
         box.hitPS = &MakeBurst(boxObj);
         SceneObject& label = scene.CreateObject("Label", &boxObj.GetTransform());
-        // In front of the box, on the side the character comes from.
+        // In front of the box, on the side the character comes from, unstretched by the box's size.
         label.GetTransform().SetLocalPosition({0, 0, -0.51f});
+        label.GetTransform().SetLocalScale(
+            {s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1});
         Text& text = label.AddComponent<Text>();
         text.SetFontSize(BOX_LABEL_SIZE);
+        text.SetAlign(TextAlign::Center);
+        text.SetVerticalAlign(TextVerticalAlign::Middle);
         box.Text = &text;
         if (static_cast<size_t>(i) < factors.size()) {
             if (const double* factor = std::get_if<double>(&factors[static_cast<size_t>(i)]))
                 box.Multiplier = static_cast<float>(*factor);
             text.SetText(MultiplierBox::Label(box.Multiplier));
         }
+        // The box shows the factor it will have: its own, or the one the row's numbering gives.
+        const float shown = factors.empty() ? MultiplierBoxSetter::FactorAt(i) : box.Multiplier;
+        DressMultiplierBox(boxObj, MultiplierBox::Label(shown));
         boxes.emplace_back(&box);
     }
     line.multiplierBoxes = boxes;
@@ -210,6 +217,7 @@ void BuildPrizeRoom(SceneObject& obj, const LevelObject& data) {
     room.Multiplier = static_cast<int>(data.Integer("Multiplier"));
     room.Gems = GemsBelow(obj);
     MakeVolume(obj);
+    DressPrizeRoom(obj, room.Multiplier);
 }
 
 void BuildGemArea(SceneObject& obj, const LevelObject&) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "content/look/course_look.h"
+#include "content/look/palette.h"
 #include "game/core/level_data.h"
 #include "game/gameplay/balloon_gate.h"
 #include "game/gameplay/course_objects.h"
@@ -14,9 +16,6 @@
 #include "platform/ui/text.h"
 
 namespace {
-// Gates that give are blue, the one that takes is red; both let the course show through.
-constexpr Rgba GIVING_GATE{0.25f, 0.6f, 1.0f, 0.45f};
-constexpr Rgba TAKING_GATE{1.0f, 0.3f, 0.3f, 0.45f};
 constexpr float LABEL_FONT_SIZE = 2.5f;
 // The loose balloon floats this far above the knot of its string (the pivot).
 constexpr float LOOSE_BALLOON_HEIGHT = 1.2f;
@@ -43,18 +42,17 @@ void BuildGate(SceneObject& obj, const LevelObject& data) {
     BalloonMultiplier& gate = obj.AddComponent<BalloonMultiplier>();
     gate.AddType = GateKind(data);
     gate.Value = static_cast<int>(data.Integer("Value"));
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
-    look.SetKind(MeshKind::Box);
-    look.SetColor(MeshRenderer::BASE_COLOR, gate.AddType == AddType::Subtract ? TAKING_GATE : GIVING_GATE);
-
     SceneObject& label = obj.GetScene().CreateObject("Label", &obj.GetTransform());
     // In front of the wall (the side the character comes from), unstretched by the wall's scale.
     label.GetTransform().SetLocalPosition({0, 0.25f, -0.6f});
     label.GetTransform().SetLocalScale(Unscaled(obj));
     Text& text = label.AddComponent<Text>();
     text.SetFontSize(LABEL_FONT_SIZE);
+    text.SetAlign(TextAlign::Center);
+    text.SetVerticalAlign(TextVerticalAlign::Middle);
     gate.text = &text;
     gate.RefreshLabel();
+    DressGate(obj, BalloonMultiplier::Label(gate.AddType, gate.Value));
 }
 
 void BuildBalloonGroup(SceneObject& obj, const LevelObject& data) {
@@ -71,10 +69,13 @@ void BuildBalloon(SceneObject& obj, const LevelObject&) {
     balloon.GetTransform().SetLocalScale(Vec3::One() * (LOOSE_BALLOON_RADIUS * 2));
     balloon.AddComponent<BalloonCollectible>();
     balloon.AddComponent<SphereCollider>(0.5f).SetTrigger(true);
-    balloon.AddComponent<MeshRenderer>().SetKind(MeshKind::Sphere);
+    MeshRenderer& look = balloon.AddComponent<MeshRenderer>();
+    look.SetKind(MeshKind::Sphere);
+    look.SetSharedMaterial(SharedLookMaterials().balloon);
     SceneObject& string = obj.GetScene().CreateObject("String", &obj.GetTransform());
     LineRenderer& line = string.AddComponent<LineRenderer>();
     line.SetUseWorldSpace(false);
-    line.SetWidth(0.02f);
+    line.SetWidth(0.03f);
+    line.SetColor({1, 1, 1, 0.85f});
     line.SetPositions({0, 0, 0}, {0, LOOSE_BALLOON_HEIGHT - LOOSE_BALLOON_RADIUS, 0});
 }

@@ -6,8 +6,14 @@
 #include "platform/core/vec.h"
 
 struct RenderSettings {
-    /// The clear colour behind everything.
+    /// The sky behind everything: skyColor at the bottom of the picture (the horizon), turning
+    /// into skyTopColor towards the top. The same two colours give a plain sky (a clear, no pass).
     Rgba skyColor{0.56f, 0.80f, 0.96f, 1};
+    Rgba skyTopColor{0.56f, 0.80f, 0.96f, 1};
+    /// Height in the picture, 0 (bottom) .. 1 (top), where the sky starts to turn from the
+    /// horizon colour, and where it has become the top colour.
+    float skyBlendFrom = 0.2f;
+    float skyBlendTo = 1.0f;
     /// The direction the light travels in (towards the ground); need not be unit length.
     Vec3 lightDirection{-0.35f, -1.0f, 0.45f};
     Rgba lightColor{1, 0.97f, 0.92f, 1};

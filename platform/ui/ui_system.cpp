@@ -12,6 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -57,14 +58,18 @@ bool IsRootCanvas(const Canvas& c) {
 Graphic* HitIn(const Transform& t, Vec2 point) {
     const SceneObject& object = t.Object();
     if (!object.ActiveInHierarchy() || object.DestroyPending()) return nullptr;
+    const RectTransform* rect = dynamic_cast<const RectTransform*>(&t);
     for (const auto& c : object.Components()) {
         if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled() && !g->BlocksTouches())
+            return nullptr;
+        // What a clip hides cannot be touched either (the pages of a pager out of view).
+        if (auto* clip = dynamic_cast<const RectClip*>(c.get());
+            clip && clip->Enabled() && rect && !rect->CanvasRect().Contains(point))
             return nullptr;
     }
     const auto& children = t.Children();
     for (size_t i = children.size(); i-- > 0;)
         if (Graphic* hit = HitIn(*children[i], point)) return hit;
-    const RectTransform* rect = dynamic_cast<const RectTransform*>(&t);
     if (rect == nullptr) return nullptr;
     const auto& components = object.Components();
     for (size_t i = components.size(); i-- > 0;) {

@@ -18,12 +18,20 @@
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/store/player_store.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/window/dev_overlay.h"
 
 GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
 
 GameWindow::~GameWindow() {
     Screen::SetResolutionHandler({});
     // The renderer's GL objects go while the context (owned by the window) still exists.
+    if (overlay) {
+        engine.Detach(physicsStart);
+        engine.Detach(physicsEnd);
+    }
+    overlay.reset();
+    painter.reset();
     sceneRenderer.reset();
     renderer.reset();
     input.reset();
@@ -42,6 +50,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
     g->renderer = GlRenderer::Create(h * kGameAspectWidth / kGameAspectHeight, h, error);
     if (!g->renderer) return nullptr;
     g->sceneRenderer = std::make_unique<SceneRenderer>(engine, *g->renderer);
+    g->painter = std::make_unique<UiPainter>(engine, *g->sceneRenderer);
     g->input = std::make_unique<Input>(engine);
     g->sdlInput = &g->input->UseSource<SdlInput>();
     g->Resized();
@@ -55,6 +64,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
         self->Resized();
     });
     return g;
+}
+
+bool GameWindow::InstallDevOverlay(DevOverlayHooks hooks, std::string& error) {
+    overlay = DevOverlay::Create(std::move(hooks), error);
+    if (!overlay) return false;
+    using Clock = std::chrono::steady_clock;
+    auto now = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+    // The step runs between the start of the Physics phase and the start of the Contacts phase.
+    physicsStart = engine.Attach(FramePhase::Physics, [this, now] { physicsStarted = now(); });
+    physicsEnd = engine.Attach(FramePhase::Contacts, [this, now] {
+        physicsSeconds += now() - physicsStarted;
+        ++physicsSteps;
+    });
+    return true;
 }
 
 void GameWindow::Resized() {
@@ -97,6 +120,8 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     const float top = (drawable.y - static_cast<float>(box.y + box.height)) * unitsPerPixel;
     const float boxW = std::max(1.0f, static_cast<float>(box.width) * unitsPerPixel);
     const float boxH = std::max(1.0f, static_cast<float>(box.height) * unitsPerPixel);
+    // The overlay sees the pointer first, in window units; what it keeps the game never sees.
+    if (overlay && overlay->HandleEvent(event, size.x > 0 ? drawable.x / size.x : 1)) return;
     SDL_Event e = event;
     switch (e.type) {
         case SDL_QUIT:
@@ -147,6 +172,10 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
             e.tfinger.dx = e.tfinger.dx * size.x / boxW;
             e.tfinger.dy = e.tfinger.dy * size.y / boxH;
             break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F1 && e.key.repeat == 0 && overlay)
+                overlay->SetVisible(!overlay->Visible());
+            break;
         default:
             break;
     }
@@ -157,6 +186,7 @@ void GameWindow::Present() {
     const Vec2 drawable = window->DrawableSize();
     renderer->Present(box.x, box.y, box.width, box.height, static_cast<int>(drawable.x),
                       static_cast<int>(drawable.y));
+    if (overlay) overlay->Draw(static_cast<int>(drawable.x), static_cast<int>(drawable.y), lastRealDelta);
     window->Swap();
 }
 
@@ -203,8 +233,19 @@ std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::s
         float delta = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         if (options.screenshot) delta = 1.0f / 60.0f;
+        lastRealDelta = delta;
         engine.RunFrame(delta);
         ++ran;
+        if (overlay) {
+            DevOverlayFrame f;
+            f.frameMs = std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count();
+            f.physicsMs = static_cast<float>(physicsSeconds * 1000);
+            f.physicsSteps = physicsSteps;
+            f.drawCalls = renderer->LastStats().drawCalls;
+            overlay->NoteFrame(f);
+            physicsSeconds = 0;
+            physicsSteps = 0;
+        }
         if (!sceneRenderer->Error().empty()) {
             error = "renderer: " + sceneRenderer->Error();
             return std::nullopt;

@@ -3,6 +3,8 @@
 // touch and keys feeding the engine's input. Run() is the frame loop: events, one engine frame
 // with the real time that passed, the picture shown letterboxed, paced to the frame rate.
 //
+// - Drawing: the scenes (SceneRenderer) and the interface (UiPainter: the canvases of the
+//   interface installed on the engine, and texts in the world).
 // - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
 //   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
 //   A resolution the game requests (Screen::RequestResolution) becomes the render resolution
@@ -10,6 +12,8 @@
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
 //   hold, the last picture stays); the store is flushed as the pause begins.
 // - Close: the window's close ends Run() with success.
+// - Developer overlay (developer mode only): F1 shows it over the picture; the pointer over it
+//   is its own.
 // - Pictures: the game's requests (ScreenCapture::Request) are written into
 //   ScreenCapture::Folder() after the frame that asked; a screenshot file in the options is
 //   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats.
@@ -21,15 +25,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/engine.h"
 #include "platform/window/focus_pause.h"
 #include "platform/window/letterbox.h"
 #include "platform/window/window.h"
 
-class Engine;
 class GlRenderer;
 class SceneRenderer;
 class Input;
 class SdlInput;
+class UiPainter;
+class DevOverlay;
+struct DevOverlayHooks;
 union SDL_Event;
 
 struct WindowRunOptions {
@@ -56,12 +63,20 @@ class GameWindow {
     /// set to one line).
     std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
 
+    /// Developer mode: makes the developer overlay (F1 shows and hides it) and times the physics
+    /// steps for it. Call it before the physics is installed on the engine, so its stopwatch
+    /// brackets the step. False with error when the overlay cannot be made.
+    bool InstallDevOverlay(DevOverlayHooks hooks, std::string& error);
+    /// The overlay, null outside developer mode.
+    DevOverlay* Overlay() { return overlay.get(); }
+
     /// Handles one SDL event as the loop does (tests feed events through it).
     void HandleEvent(const SDL_Event& event);
     /// Follows the window's current size: letterbox, render resolution, Screen, input.
     void Resized();
 
     SceneRenderer& Scenes() { return *sceneRenderer; }
+    UiPainter& Painter() { return *painter; }
     GlRenderer& Renderer() { return *renderer; }
     Window& GetWindow() { return *window; }
     bool Paused() const { return pause.Paused(); }
@@ -79,6 +94,13 @@ class GameWindow {
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<UiPainter> painter;
+    std::unique_ptr<DevOverlay> overlay;
+    // Physics time of the frame so far, for the overlay.
+    PhaseSlot physicsStart, physicsEnd;
+    double physicsStarted = 0, physicsSeconds = 0;
+    int physicsSteps = 0;
+    float lastRealDelta = 0;
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;

@@ -2,12 +2,14 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_geometry.h"
 
 namespace {
@@ -49,6 +51,7 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform vec3 u_eye;
 uniform int u_mode;
+uniform float u_gloss;
 in vec3 v_normal;
 in vec4 v_color;
 in vec3 v_world;
@@ -62,6 +65,12 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 rgb = v_color.rgb * (u_ambient + u_lightColor * max(dot(n, u_toLight), 0.0));
+    if (u_gloss > 0.0) {
+        vec3 toEye = normalize(u_eye - v_world);
+        float highlight = pow(max(dot(n, normalize(u_toLight + toEye)), 0.0), 8.0 + 120.0 * u_gloss);
+        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+        rgb += u_lightColor * (highlight * (0.35 + 0.65 * u_gloss)) + (rim * 0.35 * u_gloss) * mix(v_color.rgb, vec3(1.0), 0.5);
+    }
     float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
     o_color = vec4(mix(rgb, u_fogColor, fog), v_color.a);
 }
@@ -123,6 +132,28 @@ void main() {
 }
 )";
 
+// The sky: one triangle over the whole target, coloured by height in the picture.
+const char* const SKY_VS = R"(#version 300 es
+out float v_height;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_height = corner.y * 0.5 + 0.5;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_FS = R"(#version 300 es
+precision mediump float;
+uniform vec3 u_horizon;
+uniform vec3 u_top;
+uniform vec2 u_blend;
+in float v_height;
+out vec4 o_color;
+void main() {
+    o_color = vec4(mix(u_horizon, u_top, smoothstep(u_blend.x, u_blend.y, v_height)), 1.0);
+}
+)";
+
 const char* const UI_VS = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -137,6 +168,8 @@ void main() {
 }
 )";
 
+// Interface textures are kept with premultiplied alpha, so filtering at a sprite's edge never
+// pulls in the colour of its transparent pixels; the quad's colour is premultiplied here.
 const char* const UI_FS = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
@@ -144,7 +177,44 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
-    o_color = texture(u_texture, v_uv) * v_color;
+    o_color = texture(u_texture, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+}
+)";
+
+const char* const WORLD_QUAD_VS = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_world = a_position;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const WORLD_QUAD_FS = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_texture;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform vec3 u_eye;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_texture, v_uv);
+    if (t.a * v_color.a < 0.1) discard;
+    float fog = clamp((distance(v_world, u_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    float a = t.a * v_color.a;
+    // Premultiplied: the fog colour is scaled by the coverage like the text's own.
+    vec3 rgb = mix(t.rgb * v_color.rgb, u_fogColor * t.a, fog) * v_color.a;
+    o_color = vec4(rgb, a);
 }
 )";
 
@@ -157,6 +227,23 @@ struct UiVertex {
     float x, y, u, v;
     Rgba color;
 };
+
+struct WorldQuadVertex {
+    Vec3 position;
+    float u, v;
+    Rgba color;
+};
+
+// Straight alpha to premultiplied, for the interface's textures.
+std::vector<uint8_t> Premultiplied(const uint8_t* rgba, size_t pixels) {
+    std::vector<uint8_t> out(rgba, rgba + pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        uint8_t* p = &out[i * 4];
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+    }
+    return out;
+}
 
 const char* ErrorName(GLenum e) {
     switch (e) {
@@ -178,15 +265,18 @@ const char* ErrorName(GLenum e) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh, band, billboard, ui;
+    GlProgram mesh, band, billboard, ui, worldQuad, sky;
     std::array<GpuMesh, 7> meshes{};  // the six kinds, then the shadow disc
     GLuint instanceBuffer = 0;
     GLuint bandVao = 0, bandBuffer = 0;
     GLuint billboardVao = 0, cornerBuffer = 0, billboardBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0;
+    GLuint worldVao = 0, worldBuffer = 0;
+    GLuint skyVao = 0;
     GLuint whiteTexture = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     std::vector<UiVertex> uiVertices;
+    std::vector<WorldQuadVertex> worldVertices;
     std::vector<float> billboardData;
     RenderStats* stats = nullptr;
 
@@ -255,11 +345,11 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    const GLuint buffers[] = {impl->instanceBuffer, impl->bandBuffer, impl->cornerBuffer,
-                              impl->billboardBuffer, impl->uiBuffer};
-    glDeleteBuffers(5, buffers);
-    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao};
-    glDeleteVertexArrays(3, arrays);
+    const GLuint buffers[] = {impl->instanceBuffer,  impl->bandBuffer, impl->cornerBuffer,
+                              impl->billboardBuffer, impl->uiBuffer,   impl->worldBuffer};
+    glDeleteBuffers(6, buffers);
+    const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao, impl->skyVao};
+    glDeleteVertexArrays(5, arrays);
     glDeleteTextures(1, &impl->whiteTexture);
     glDeleteTextures(1, &impl->colorTexture);
     glDeleteRenderbuffers(1, &impl->depthBuffer);
@@ -284,7 +374,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
         return true;
     };
     if (!build(g.mesh, "mesh", MESH_VS, MESH_FS) || !build(g.band, "band", BAND_VS, BAND_FS) ||
-        !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS))
+        !build(g.billboard, "billboard", BILLBOARD_VS, BILLBOARD_FS) || !build(g.ui, "ui", UI_VS, UI_FS) ||
+        !build(g.worldQuad, "world text", WORLD_QUAD_VS, WORLD_QUAD_FS) ||
+        !build(g.sky, "sky", SKY_VS, SKY_FS))
         return nullptr;
 
     glGenBuffers(1, &g.instanceBuffer);
@@ -322,6 +414,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
                           reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
 
+    // The sky's triangle comes from the vertex index alone, but ES wants a vertex array bound.
+    glGenVertexArrays(1, &g.skyVao);
+
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);
     glGenBuffers(1, &g.uiBuffer);
@@ -334,6 +429,19 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(int width, int height, std::strin
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
+
+    glGenVertexArrays(1, &g.worldVao);
+    glBindVertexArray(g.worldVao);
+    glGenBuffers(1, &g.worldBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.worldBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex),
+                          reinterpret_cast<void*>(offsetof(WorldQuadVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldQuadVertex),
+                          reinterpret_cast<void*>(offsetof(WorldQuadVertex, color)));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -389,6 +497,21 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
     glClearColor(s.skyColor.r, s.skyColor.g, s.skyColor.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Rgba& top = s.skyTopColor;
+    if (top.r != s.skyColor.r || top.g != s.skyColor.g || top.b != s.skyColor.b) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(g.sky.Id());
+        glUniform3f(g.sky.Uniform("u_horizon"), s.skyColor.r, s.skyColor.g, s.skyColor.b);
+        glUniform3f(g.sky.Uniform("u_top"), top.r, top.g, top.b);
+        glUniform2f(g.sky.Uniform("u_blend"), s.skyBlendFrom, s.skyBlendTo);
+        glBindVertexArray(g.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        g.CountDraw();
+        glDepthMask(GL_TRUE);
+    }
 
     if (list.hasCamera) {
         const Vec3 toLight = (s.lightDirection * -1).Normalized();
@@ -412,11 +535,13 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
                     list.cameraPosition.z);
         const GLint mode = g.mesh.Uniform("u_mode");
+        const GLint gloss = g.mesh.Uniform("u_gloss");
         glUniform1i(mode, 0);
 
         g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
         for (size_t i = 0; i < list.opaqueBatches; ++i) {
             const MeshBatch& b = list.batches[i];
+            glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
             g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
             stats.meshInstances += static_cast<int>(b.count);
         }
@@ -452,10 +577,51 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             glEnable(GL_CULL_FACE);
         }
 
+        if (!uiList.worldQuads.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            // The letters write depth (their empty texels are discarded), so translucent objects
+            // drawn next cover a text behind them and leave one in front of them alone.
+            glDepthMask(GL_TRUE);
+            glUseProgram(g.worldQuad.Id());
+            glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+            glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+            glUniform2f(g.worldQuad.Uniform("u_fog"), s.fogStart, fogScale);
+            glUniform3f(g.worldQuad.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                        list.cameraPosition.z);
+            glUniform1i(g.worldQuad.Uniform("u_texture"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            g.worldVertices.clear();
+            for (const UiWorldQuad& q : uiList.worldQuads) {
+                const WorldQuadVertex a{q.corners[0], q.uvMin.x, q.uvMax.y, q.color},
+                    b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color},
+                    c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
+                    d{q.corners[3], q.uvMin.x, q.uvMin.y, q.color};
+                g.worldVertices.insert(g.worldVertices.end(), {a, b, c, a, c, d});
+            }
+            glBindVertexArray(g.worldVao);
+            g.Upload(g.worldBuffer, g.worldVertices.data(), g.worldVertices.size() * sizeof(WorldQuadVertex));
+            size_t start = 0;
+            const auto& quads = uiList.worldQuads;
+            for (size_t i = 1; i <= quads.size(); ++i) {
+                if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
+                glBindTexture(GL_TEXTURE_2D,
+                              quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6),
+                             static_cast<GLsizei>((i - start) * 6));
+                g.CountDraw();
+                start = i;
+            }
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_CULL_FACE);
+        }
+
         if (list.batches.size() > list.opaqueBatches) {
             glUseProgram(g.mesh.Id());
             for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
                 const MeshBatch& b = list.batches[i];
+                glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
                 g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
                 stats.meshInstances += static_cast<int>(b.count);
             }
@@ -486,7 +652,7 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(g.ui.Id());
         glUniform2f(g.ui.Uniform("u_size"), static_cast<float>(width), static_cast<float>(height));
         glUniform1i(g.ui.Uniform("u_texture"), 0);
@@ -501,16 +667,29 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         }
         glBindVertexArray(g.uiVao);
         g.Upload(g.uiBuffer, g.uiVertices.data(), g.uiVertices.size() * sizeof(UiVertex));
-        // One draw per run of quads on one texture, in the order given.
+        // One draw per run of quads on one texture and one clip, in the order given.
+        const auto& quads = uiList.quads;
         size_t start = 0;
-        for (size_t i = 1; i <= uiList.quads.size(); ++i) {
-            if (i < uiList.quads.size() && uiList.quads[i].texture == uiList.quads[start].texture) continue;
-            const uint32_t tex = uiList.quads[start].texture;
+        for (size_t i = 1; i <= quads.size(); ++i) {
+            if (i < quads.size() && quads[i].texture == quads[start].texture &&
+                quads[i].clip == quads[start].clip)
+                continue;
+            const uint32_t tex = quads[start].texture;
+            const uint32_t clip = quads[start].clip;
+            if (clip == 0 || clip >= uiList.clips.size()) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                const UiClipRect& c = uiList.clips[clip];
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(c.x, c.y, std::max(c.width, 0), std::max(c.height, 0));
+            }
             glBindTexture(GL_TEXTURE_2D, tex != 0 ? tex : g.whiteTexture);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
             g.CountDraw();
+            ++stats.uiDrawCalls;
             start = i;
         }
+        glDisable(GL_SCISSOR_TEST);
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
@@ -557,17 +736,43 @@ std::string GlRenderer::TakeError(const char* stage) {
 }
 
 uint32_t GlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
-    if (w < 1 || h < 1 || rgba == nullptr) return 0;
+    if (w < 1 || h < 1) return 0;
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (rgba != nullptr) {
+        const std::vector<uint8_t> pixels =
+            Premultiplied(rgba, static_cast<size_t>(w) * static_cast<size_t>(h));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    } else {
+        // Cleared by the GPU: no picture of the whole size is made on the CPU.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return tex;
+}
+
+bool GlRenderer::UpdateTexture(uint32_t texture, int x, int y, int w, int h, const uint8_t* rgba) {
+    if (texture == 0 || texture == impl->whiteTexture || w < 1 || h < 1 || x < 0 || y < 0 || rgba == nullptr)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t> pixels = Premultiplied(rgba, static_cast<size_t>(w) * static_cast<size_t>(h));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return true;
 }
 
 void GlRenderer::DeleteTexture(uint32_t texture) {

@@ -4,8 +4,9 @@
 // Every batch of the list is one instanced draw call, so a thousand balloons of one colour
 // source cost what ten do. A GL context must be current on this thread for the renderer's life.
 //
-// Draw order: sky (clear), opaque batches, blob shadows, lines and ropes, transparent batches
-// back to front, particles, the world-space hook (text floating in the world), the UI quads.
+// Draw order: sky (clear), opaque batches, blob shadows, lines and ropes, world-space text quads
+// (writing depth where there are letters), transparent batches back to front, particles, the
+// world-space hook, the UI quads.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@
 struct RenderStats {
     int drawCalls = 0;
     int meshInstances = 0;
+    /// Of drawCalls, those of the interface pass.
+    int uiDrawCalls = 0;
 };
 
 class GlRenderer {
@@ -51,8 +54,13 @@ class GlRenderer {
     /// The first GL error since the last call, as one line naming the stage; empty when none.
     std::string TakeError(const char* stage);
 
-    /// An RGBA texture of width x height for the UI pass (pixels: top row first); 0 on failure.
+    /// An RGBA texture of width x height for the UI pass (pixels: top row first, straight
+    /// alpha; kept premultiplied), or transparent when rgba is null; 0 on failure.
     uint32_t CreateTexture(int w, int h, const uint8_t* rgba);
+    /// Replaces w x h pixels (straight alpha) at (x, y) from the top-left of a texture made by
+    /// CreateTexture; false for no texture or an empty region. A region outside the texture is
+    /// a GL error, reported by the frame's TakeError.
+    bool UpdateTexture(uint32_t texture, int x, int y, int w, int h, const uint8_t* rgba);
     void DeleteTexture(uint32_t texture);
 
     /// Drawn after the scene, before the UI: world-space text and other overlays, drawn by the

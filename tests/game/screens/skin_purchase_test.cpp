@@ -13,6 +13,7 @@
 #include "platform/store/memory_store.h"
 #include "platform/store/player_store.h"
 #include "platform/store/sqlite_store.h"
+#include "support/forwarding_store.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -79,23 +80,7 @@ TEST_F(SkinPurchaseInMemory, APurchaseThatCannotBePaidOrHasNothingToWinChangesNo
 }
 
 TEST_F(SkinPurchaseTest, AStoreThatCannotHoldThePurchaseTogetherTakesNoGems) {
-    // A store that forwards values and keeps no transactions.
-    struct Forwarding : KeyValueStore {
-        MemoryStore inner;
-        int32_t GetInt(std::string_view k, int32_t d) override { return inner.GetInt(k, d); }
-        bool SetInt(std::string_view k, int32_t v) override { return inner.SetInt(k, v); }
-        float GetFloat(std::string_view k, float d) override { return inner.GetFloat(k, d); }
-        bool SetFloat(std::string_view k, float v) override { return inner.SetFloat(k, v); }
-        std::string GetString(std::string_view k, std::string_view d) override {
-            return inner.GetString(k, d);
-        }
-        bool SetString(std::string_view k, std::string_view v) override { return inner.SetString(k, v); }
-        bool HasKey(std::string_view k) override { return inner.HasKey(k); }
-        bool DeleteKey(std::string_view k) override { return inner.DeleteKey(k); }
-        bool DeleteAll() override { return inner.DeleteAll(); }
-        bool Flush() override { return true; }
-    };
-    ScopedPlayerStore scope(std::make_unique<Forwarding>());
+    ScopedPlayerStore scope(std::make_unique<ForwardingStore>());
     Storage::SetCurrencyMain(5000);
     ScopedLogCapture log;
     EXPECT_EQ(SkinPurchases::Buy(skin, {7, 8}, 1000).outcome, SkinPurchaseOutcome::NotSaved);

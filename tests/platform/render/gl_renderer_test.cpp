@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/device/screen.h"
@@ -13,6 +14,7 @@
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -200,6 +202,58 @@ TEST_F(GlScene, UiQuadsDrawOverTheSceneInTheirOrder) {
     EXPECT_GT(overlap.b, 0.95f);
     EXPECT_LT(overlap.g, 0.05f);
     EXPECT_TRUE(scene->Ui().quads.empty());
+}
+
+TEST_F(GlScene, SkyTurnsFromTheHorizonColourToTheTopColour) {
+    RenderSettings& s = scene->Settings();
+    s.skyColor = {1, 0.5f, 0, 1};
+    s.skyTopColor = {0, 0, 1, 1};
+    s.skyBlendFrom = 0.2f;
+    s.skyBlendTo = 0.8f;
+    Draw();
+    const Mean top = Region(0, 0, W - 1, 10), bottom = Region(0, H - 11, W - 1, H - 1);
+    const Mean middle = Region(0, H / 2 - 2, W - 1, H / 2 + 2);
+    EXPECT_LT(top.r, 0.02f);
+    EXPECT_GT(top.b, 0.98f);
+    EXPECT_GT(bottom.r, 0.98f);
+    EXPECT_NEAR(bottom.g, 0.5f, 0.02f);
+    EXPECT_LT(bottom.b, 0.02f);
+    EXPECT_NEAR(middle.r, 0.5f, 0.06f);
+    EXPECT_NEAR(middle.b, 0.5f, 0.06f);
+    EXPECT_EQ(renderer->LastStats().drawCalls, 1);
+
+    // One colour is a plain clear: no pass at all.
+    s.skyTopColor = s.skyColor;
+    Draw();
+    EXPECT_EQ(renderer->LastStats().drawCalls, 0);
+    EXPECT_NEAR(Region(0, 0, W - 1, 10).r, 1, 0.02f);
+}
+
+TEST_F(GlScene, GlossyMaterialShinesWhereAMatteOneOfTheSameColourDoesNot) {
+    auto glossy = std::make_shared<Material>();
+    glossy->gloss = 0.8f;
+    const Rgba red{0.8f, 0.1f, 0.1f, 1};
+    Mesh(MeshKind::Sphere, {-1.6f, 0, 0}, red, {2.5f, 2.5f, 2.5f});
+    Mesh(MeshKind::Sphere, {1.6f, 0, 0}, red, {2.5f, 2.5f, 2.5f}).SetSharedMaterial(glossy);
+    Draw();
+    // The brightest pixel and the mean green of each sphere's square.
+    auto brightest = [&](Vec3 centre) {
+        const Vec3 c = camera->WorldToScreenPoint(centre);
+        const int cx = static_cast<int>(c.x), cy = H - 1 - static_cast<int>(c.y);
+        float best = 0;
+        for (int y = cy - 18; y <= cy + 18; ++y)
+            for (int x = cx - 18; x <= cx + 18; ++x) {
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * W + x) * 4];
+                best = std::max(best, (p[0] + p[1] + p[2]) / (3 * 255.0f));
+            }
+        return best;
+    };
+    const float matte = brightest({-1.6f, 0, 0}), shiny = brightest({1.6f, 0, 0});
+    // A matte red never turns whitish; the glossy one's highlight does.
+    EXPECT_LT(matte, 0.45f);
+    EXPECT_GT(shiny, matte + 0.2f);
+    // Two materials: two batches.
+    EXPECT_EQ(renderer->LastStats().drawCalls, 2);
 }
 
 TEST(GlProgramTest, ShaderThatFailsToCompileIsOneClearLine) {

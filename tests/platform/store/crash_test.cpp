@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads one acknowledged value; false at the end of the pipe.
-bool ReadAck(int fd, int32_t& value) {
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A writer that counts up from start, reporting each value through the pipe once the store
 // accepted it, until it is killed.
 [[noreturn]] void RunWriter(const fs::path& file, int32_t start, int ackFd) {

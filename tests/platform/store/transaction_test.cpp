@@ -19,6 +19,8 @@
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store_transaction.h"
+#include "store_test_files.h"
+#include "support/forwarding_store.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -200,22 +202,7 @@ TEST(TransactionFailure, AFailedWriteInsideFailsTheCommitAndUndoesTheOthers) {
 }
 
 TEST(TransactionFailure, AStoreWithoutTransactionsRefusesToBeginOne) {
-    // A store that forwards values only, as a test double may.
-    struct Forwarding : KeyValueStore {
-        MemoryStore inner;
-        int32_t GetInt(std::string_view k, int32_t d) override { return inner.GetInt(k, d); }
-        bool SetInt(std::string_view k, int32_t v) override { return inner.SetInt(k, v); }
-        float GetFloat(std::string_view k, float d) override { return inner.GetFloat(k, d); }
-        bool SetFloat(std::string_view k, float v) override { return inner.SetFloat(k, v); }
-        std::string GetString(std::string_view k, std::string_view d) override {
-            return inner.GetString(k, d);
-        }
-        bool SetString(std::string_view k, std::string_view v) override { return inner.SetString(k, v); }
-        bool HasKey(std::string_view k) override { return inner.HasKey(k); }
-        bool DeleteKey(std::string_view k) override { return inner.DeleteKey(k); }
-        bool DeleteAll() override { return inner.DeleteAll(); }
-        bool Flush() override { return true; }
-    } store;
+    ForwardingStore store;
     ScopedLogCapture log;
     StoreTransaction transaction(store);
     EXPECT_FALSE(transaction.Began());
@@ -268,18 +255,6 @@ TEST(SqliteTransactionDeathTest, AFullDiskInTheMiddleKeepsNoneOfTheTransaction) 
     TempDir dir;
     EXPECT_EXIT(_exit(TransactionBeyondAFullDisk(dir / "player.db")), testing::ExitedWithCode(0),
                 "could not (save \"name\"|commit a transaction) in .*player.db");
-}
-
-// Reads one acknowledged value; false at the end of the pipe.
-bool ReadAck(int fd, int32_t& value) {
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A buyer that pays, unlocks and selects in one transaction per value from start on, reporting

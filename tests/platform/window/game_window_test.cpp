@@ -17,6 +17,7 @@
 #include "platform/store/memory_store.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/window/dev_overlay.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"
 
@@ -162,6 +163,73 @@ TEST_F(GameWindowTest, AResolutionRequestSetsTheRenderResolutionAndLeavesTheWind
     // A resize keeps the requested resolution.
     window->Resized();
     EXPECT_EQ(Screen::Width(), 120);
+}
+
+SDL_Event Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+TEST_F(GameWindowTest, TheDeveloperOverlayShowsOnF1AndTakesThePointerOnlyOverItself) {
+    SDL_SetWindowSize(window->GetWindow().Native(), 720, 1280);
+    window->Resized();
+    WindowRunOptions run;
+    run.frames = 1;
+    std::string error;
+    // Outside developer mode there is none, and F1 is just a key.
+    window->HandleEvent(Key(SDLK_F1));
+    EXPECT_EQ(window->Overlay(), nullptr);
+
+    ASSERT_TRUE(window->InstallDevOverlay({}, error)) << error;
+    DevOverlay& overlay = *window->Overlay();
+    ASSERT_FALSE(overlay.Visible());
+    ASSERT_EQ(window->Run(run, error), 1) << error;
+    EXPECT_EQ(overlay.LastDrawCalls(), 0) << "drawn while hidden";
+    // Hidden, it leaves a press over its corner to the game.
+    window->HandleEvent(Mouse(SDL_MOUSEMOTION, 30, 30));
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 30, 30));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 30, 30));
+
+    window->HandleEvent(Key(SDLK_F1));
+    ASSERT_TRUE(overlay.Visible());
+    // A window that sizes itself to its contents shows from its second frame, and is known to
+    // be under the pointer from the next.
+    run.frames = 3;
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    EXPECT_GT(overlay.LastDrawCalls(), 0);
+    // Over its window a press is the overlay's; far from it, the game's.
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 30, 30));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_FALSE(Input::Current().MouseWentDown()) << "the game saw a press on the overlay";
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 30, 30));
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    window->HandleEvent(Mouse(SDL_MOUSEMOTION, 600, 1200));
+    ASSERT_EQ(window->Run(run, error), 3) << error;
+    window->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 600, 1200));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+
+    window->HandleEvent(Key(SDLK_F1));
+    EXPECT_FALSE(overlay.Visible());
 }
 
 }  // namespace

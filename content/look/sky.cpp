@@ -1,0 +1,44 @@
+#include "content/look/sky.h"
+
+#include "content/look/palette.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
+
+namespace {
+
+struct Puff {
+    Vec3 at;
+    float size;
+};
+
+// A heap of overlapping balls, wider than high, its flat side down.
+void Cloud(SceneObject& parent, Vec3 at, float scale) {
+    SceneObject& cloud = parent.GetScene().CreateObject("Cloud", &parent.GetTransform());
+    cloud.GetTransform().SetLocalPosition(at);
+    static constexpr Puff PUFFS[] = {
+        {{0, 0, 0}, 1.0f},           {{-1.1f, -0.25f, 0.2f}, 0.75f}, {{1.15f, -0.2f, 0.1f}, 0.8f},
+        {{0.4f, 0.45f, 0.1f}, 0.7f}, {{-0.5f, 0.3f, -0.2f}, 0.6f},   {{2.0f, -0.4f, 0.3f}, 0.5f}};
+    for (const Puff& p : PUFFS) {
+        SceneObject& puff = parent.GetScene().CreateObject("Puff", &cloud.GetTransform());
+        puff.GetTransform().SetLocalPosition(p.at * scale);
+        puff.GetTransform().SetLocalScale(Vec3{1.5f, 1.0f, 1.2f} * (p.size * scale * 1.6f));
+        MeshRenderer& look = puff.AddComponent<MeshRenderer>();
+        look.SetKind(MeshKind::Sphere);
+        look.SetSharedMaterial(SharedLookMaterials().matte);
+        look.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 1});
+    }
+}
+
+}  // namespace
+
+void BuildClouds(SceneObject& camera) {
+    SceneObject& clouds = camera.GetScene().CreateObject("Clouds", &camera.GetTransform());
+    // In the camera's own axes: x right, y up, z ahead.
+    Cloud(clouds, {-34, 30, 95}, 4.5f);
+    Cloud(clouds, {30, 42, 110}, 5.5f);
+    Cloud(clouds, {-12, 58, 120}, 4.0f);
+    Cloud(clouds, {40, 14, 90}, 3.5f);
+    Cloud(clouds, {-44, 6, 100}, 4.0f);
+}

@@ -1,0 +1,168 @@
+#include "platform/ui/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device/screen.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/rect_clip.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+bool Outside(const UiRect& pixels, float x0, float y0, float x1, float y1) {
+    return pixels.size.x <= 0 || pixels.size.y <= 0 || pixels.min.x >= x1 || pixels.min.y >= y1 ||
+           pixels.Max().x <= x0 || pixels.Max().y <= y0;
+}
+
+UiRect Scaled(const UiRect& r, float scale) {
+    return {r.min * scale, r.size * scale};
+}
+
+// A point of a region's image space from 0..1 of it.
+Vec2 InRegion(const UiTextureRegion& region, Vec2 uv) {
+    return {region.topLeft.x + uv.x * (region.bottomRight.x - region.topLeft.x),
+            region.topLeft.y + uv.y * (region.bottomRight.y - region.topLeft.y)};
+}
+
+}  // namespace
+
+UiPainter::UiPainter(Engine& e, SceneRenderer& r) : engine(e), renderer(r), textures(r.Renderer()) {
+    slot = engine.Attach(FramePhase::UiLayout, [this] { Paint(renderer.Ui()); });
+}
+
+UiPainter::~UiPainter() {
+    engine.Detach(slot);
+}
+
+void UiPainter::Paint(UiDrawList& out) {
+    stats = {};
+    const size_t quadsBefore = out.quads.size(), worldBefore = out.worldQuads.size();
+    if (UiSystem* ui = UiSystem::Current()) {
+        const Clip screen{0, 0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+        for (Canvas* canvas : ui->Canvases())
+            if (canvas->Rect() != nullptr) Walk(*canvas->Rect(), 1, screen, canvas->ScaleFactor(), out);
+    }
+    engine.Scenes().ForEachScene([&](Scene& scene) {
+        scene.Each<Text>([&](Text& text) {
+            if (!text.Enabled()) return;
+            const RectTransform* rect = text.Rect();
+            if (rect == nullptr || rect->RootCanvas() == nullptr) PaintWorldText(text, out);
+        });
+    });
+    stats.quads = static_cast<int>(out.quads.size() - quadsBefore);
+    stats.worldQuads = static_cast<int>(out.worldQuads.size() - worldBefore);
+}
+
+void UiPainter::Walk(const Transform& t, float alpha, const Clip& parentClip, float scale, UiDrawList& out) {
+    const SceneObject& object = t.Object();
+    if (!object.ActiveInHierarchy() || object.DestroyPending()) return;
+    const auto* rect = dynamic_cast<const RectTransform*>(&t);
+    Clip clip = parentClip;
+    for (const auto& c : object.Components()) {
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled()) alpha *= g->Alpha();
+        if (auto* r = dynamic_cast<const RectClip*>(c.get()); r && r->Enabled() && rect) {
+            const UiRect area = Scaled(rect->CanvasRect(), scale);
+            clip.x0 = std::max(clip.x0, area.min.x);
+            clip.y0 = std::max(clip.y0, area.min.y);
+            clip.x1 = std::min(clip.x1, area.Max().x);
+            clip.y1 = std::min(clip.y1, area.Max().y);
+            // Nothing of the subtree can show through an empty clip.
+            if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
+            const int x = static_cast<int>(std::floor(clip.x0)), y = static_cast<int>(std::floor(clip.y0));
+            clip.index = out.AddClip(
+                {x, y, static_cast<int>(std::ceil(clip.x1)) - x, static_cast<int>(std::ceil(clip.y1)) - y});
+        }
+    }
+    if (alpha <= 0) return;
+    // An element without a rect is no part of the canvas's layout (a text on a plain transform
+    // is drawn in the world instead).
+    if (rect != nullptr) {
+        for (const auto& c : object.Components()) {
+            if (!c->Enabled()) continue;
+            if (auto* image = dynamic_cast<const Image*>(c.get()))
+                PaintImage(*image, alpha, clip, scale, out);
+            else if (auto* text = dynamic_cast<const Text*>(c.get()))
+                PaintText(*text, alpha, clip, scale, out);
+        }
+    }
+    for (const Transform* child : t.Children()) Walk(*child, alpha, clip, scale, out);
+}
+
+void UiPainter::PaintImage(const Image& image, float alpha, const Clip& clip, float scale, UiDrawList& out) {
+    const RectTransform* rect = image.Rect();
+    Rgba color = image.Color();
+    color.a *= alpha;
+    if (rect == nullptr || color.a <= 0) return;
+    if (Outside(Scaled(rect->CanvasRect(), scale), clip.x0, clip.y0, clip.x1, clip.y1)) {
+        ++stats.culled;
+        return;
+    }
+    UiTextureRegion region;
+    if (const auto& sprite = image.GetSprite()) {
+        region = textures.ForSprite(sprite);
+        if (region.texture == 0) {
+            color = {color.r * sprite->tint.r, color.g * sprite->tint.g, color.b * sprite->tint.b,
+                     color.a * sprite->tint.a};
+        }
+    }
+    if (region.texture == 0) region = textures.White();
+    image.Quads(imageQuads);
+    for (const ImageQuad& q : imageQuads) {
+        const UiRect px = Scaled(q.rect, scale);
+        if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) continue;
+        // Sprite coordinates run from the bottom left; the page's from the top left.
+        const Vec2 topLeft = InRegion(region, {q.uvMin.x, 1 - q.uvMax.y});
+        const Vec2 bottomRight = InRegion(region, {q.uvMax.x, 1 - q.uvMin.y});
+        out.quads.push_back({px.min, px.Max(), topLeft, bottomRight, color, region.texture, clip.index});
+    }
+}
+
+void UiPainter::PaintText(const Text& text, float alpha, const Clip& clip, float scale, UiDrawList& out) {
+    Rgba color = text.Color();
+    color.a *= alpha;
+    if (color.a <= 0 || text.GetText().empty()) return;
+    const TextLayout& layout = text.Layout();
+    if (layout.glyphs.empty()) return;
+    const UiTextureRegion region = textures.ForFont(text.GetFont());
+    if (region.texture == 0) return;
+    bool any = false;
+    for (const GlyphQuad& g : layout.glyphs) {
+        const UiRect px = Scaled(g.rect, scale);
+        if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) continue;
+        any = true;
+        out.quads.push_back({px.min, px.Max(), InRegion(region, g.uvTopLeft),
+                             InRegion(region, g.uvBottomRight), color, region.texture, clip.index});
+    }
+    if (!any) ++stats.culled;
+}
+
+void UiPainter::PaintWorldText(const Text& text, UiDrawList& out) {
+    Rgba color = text.Color();
+    color.a = text.DrawnAlpha();
+    if (color.a <= 0 || text.GetText().empty()) return;
+    const TextLayout& layout = text.Layout();
+    if (layout.glyphs.empty()) return;
+    const UiTextureRegion region = textures.ForFont(text.GetFont());
+    if (region.texture == 0) return;
+    const Mat4& world = text.GetTransform().LocalToWorldMatrix();
+    for (const GlyphQuad& g : layout.glyphs) {
+        const Vec2 a = g.rect.min, b = g.rect.Max();
+        UiWorldQuad q;
+        q.corners = {world.TransformPoint({a.x, a.y, 0}), world.TransformPoint({b.x, a.y, 0}),
+                     world.TransformPoint({b.x, b.y, 0}), world.TransformPoint({a.x, b.y, 0})};
+        q.uvMin = InRegion(region, g.uvTopLeft);
+        q.uvMax = InRegion(region, g.uvBottomRight);
+        q.color = color;
+        q.texture = region.texture;
+        out.worldQuads.push_back(q);
+    }
+}
