@@ -19,7 +19,6 @@
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
-#include "game/screens/autoplay_taps.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -305,8 +304,6 @@ int main(int argc, char** argv) {
                                                                   std::printf("%s\n", line.c_str());
                                                                   std::fflush(stdout);
                                                               });
-                // It leaves each level through the result dialogs' buttons, like a player.
-                UseInterfaceForAutoplay(*autoplay, *autoplayInput);
             });
         // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
         if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
@@ -338,7 +335,10 @@ int main(int argc, char** argv) {
                     DebugLog::Warning("screenshot: " + name +
                                       " not written: a headless run draws no picture");
             }
-            if (autoplay) autoplayWon = autoplay->Done() && autoplay->AllWon();
+            if (autoplay) {
+                autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
+                if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
+            }
         }
     }
     AudioSystem::Shutdown();

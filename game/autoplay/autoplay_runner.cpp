@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/autoplay/course_scan.h"
+#include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
@@ -26,21 +27,58 @@ namespace {
 // dialog before leaving it (seconds of real time).
 constexpr double LOOK_BEFORE_START = 0.3;
 constexpr double LOOK_AT_DIALOG = 0.5;
+// A press that has not begun the level after this long (real seconds) is lifted and tried again.
+constexpr double START_TIMEOUT = 1;
 constexpr double REPLAN_EVERY = 0.25;
-// A level still running after this long is given up (the character flew past everything).
-constexpr double GIVE_UP_AFTER = 240;
 // How fast a finger drags, in world units of sideways movement per second.
 constexpr float DRAG_SPEED = 12;
 // The finger is lifted and put down again this close to the screen's edge.
 constexpr float EDGE = 40;
 
+int64_t CollectedGems() {
+    const GMgr* mgr = GMgr::Instance.Get();
+    return mgr ? mgr->CollectedGems() : 0;
+}
+
 }  // namespace
+
+Vec2 AutoplayFlow::StartPoint() const {
+    return {static_cast<float>(Screen::Width()) / 2, static_cast<float>(Screen::Height()) * 0.7f};
+}
+
+void RunnerFlow::Attach(AutoplayRunner& runner) {
+    if (InterfaceHook<LevelDialogs>::Get() == nullptr) InterfaceHook<LevelDialogs>::Install(*this, runner);
+}
 
 void RunnerFlow::StartLevel() {
     if (GMgr* mgr = GMgr::Instance.Get()) mgr->BeginLevel();
 }
 
-void RunnerFlow::LeaveLevel(bool won) {
+void RunnerFlow::LevelEnded(bool) {
+    shown = false;
+    left = false;
+    gems.reset();
+}
+
+void RunnerFlow::ShowLevelCompleted(int64_t g, bool, int64_t) {
+    shown = true;
+    won = true;
+    gems = g;
+    shownAt = -1;
+}
+
+void RunnerFlow::ShowLevelFailed() {
+    shown = true;
+    won = false;
+    shownAt = -1;
+}
+
+void RunnerFlow::Leave(double now, LevelExit& e) {
+    if (gems && !e.gems) e.gems = gems;
+    if (!shown || left) return;
+    if (shownAt < 0) shownAt = now;
+    if (now < shownAt + LOOK_AT_DIALOG) return;
+    left = true;
     LevelMgr* loader = LevelMgr::Instance.Get();
     if (loader == nullptr) return;
     if (won)
@@ -49,23 +87,25 @@ void RunnerFlow::LeaveLevel(bool won) {
         loader->LoadLevel();
 }
 
+std::string RunnerFlow::Describe() const {
+    if (!shown) return "waiting for the result of the level (no interface: the runner stands in for it)";
+    return left ? "waiting for the next level to load" : "looking at the result";
+}
+
 std::string AutoplayResult::Line() const {
-    char text[160];
-    std::snprintf(text, sizeof text, "level %d %s gems=%lld balloons=%d box=%g seconds=%.1f", level,
-                  won ? "won" : "lost", static_cast<long long>(gems), balloons, static_cast<double>(box),
-                  static_cast<double>(seconds));
+    char text[200];
+    std::snprintf(text, sizeof text, "level %d %s gems=%lld balloons=%d box=%g seconds=%.1f credited=%lld",
+                  level, won ? "won" : "lost", static_cast<long long>(gems), balloons,
+                  static_cast<double>(box), static_cast<double>(seconds), static_cast<long long>(credited));
     return text;
 }
 
 AutoplayRunner::AutoplayRunner(InputScript& script, int levels,
-                               std::function<void(const std::string&)> report)
-    : script(&script), levels(levels), report(std::move(report)), flow(std::make_unique<RunnerFlow>()) {
+                               std::function<void(const std::string&)> report,
+                               std::unique_ptr<AutoplayFlow> flow)
+    : script(&script), levels(levels), report(std::move(report)), flow(std::move(flow)) {
     const char* env = std::getenv("UPFLOAT_AUTOPLAY_TRACE");
     trace = env != nullptr && *env != 0;
-}
-
-void AutoplayRunner::UseFlow(std::unique_ptr<AutoplayFlow> f) {
-    if (f) flow = std::move(f);
 }
 
 bool AutoplayRunner::AllWon() const {
@@ -75,76 +115,89 @@ bool AutoplayRunner::AllWon() const {
 void AutoplayRunner::OnCreate() {
     GMgr::OnBeforeLevelLoaded.Add(this, &AutoplayRunner::OnBeforeLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &AutoplayRunner::OnLevelLoaded);
+    GMgr::OnLevelBegin.Add(this, &AutoplayRunner::OnLevelBegin);
     GMgr::OnLevelWin.Add(this, &AutoplayRunner::OnLevelWin);
     GMgr::OnLevelFail.Add(this, &AutoplayRunner::OnLevelFail);
-    if (InterfaceHook<LevelDialogs>::Get() == nullptr) InterfaceHook<LevelDialogs>::Install(*this, *this);
-    pointerX = static_cast<float>(Screen::Width()) / 2;
+    if (!flow) {
+        if (InterfaceFlow::SceneHasInterface())
+            flow = std::make_unique<InterfaceFlow>(*script);
+        else
+            flow = std::make_unique<RunnerFlow>();
+    }
+    flow->Attach(*this);
+    const Vec2 start = flow->StartPoint();
+    pointerX = start.x;
+    pointerY = start.y;
+    progressGame = Time::GameTimePrecise();
+    progressReal = Time::RealTimePrecise();
+    // The scene was loaded before the runner was made: its level is there already.
+    if (const GMgr* mgr = GMgr::Instance.Get(); mgr != nullptr && mgr->GameRunning) stage = Stage::Settling;
 }
 
 void AutoplayRunner::OnDestroy() {
-    InterfaceHook<LevelDialogs>::Uninstall(*this);
+    Release();
+    if (auto* stand_in = dynamic_cast<RunnerFlow*>(flow.get()))
+        InterfaceHook<LevelDialogs>::Uninstall(*stand_in);
     GMgr::OnBeforeLevelLoaded.RemoveOwner(this);
     GMgr::OnLevelLoaded.RemoveOwner(this);
+    GMgr::OnLevelBegin.RemoveOwner(this);
     GMgr::OnLevelWin.RemoveOwner(this);
     GMgr::OnLevelFail.RemoveOwner(this);
 }
 
 void AutoplayRunner::OnBeforeLevelLoaded() {
-    // A level left without a dialog (the secret trigger) is reported as the next one arrives.
-    if (pending) Finish(GMgr::Instance ? GMgr::Instance->CollectedGems() : 0);
+    // A level left without a result dialog (the secret trigger), or lost: its gems as they stood.
+    if (pending && !exit.gems) exit.gems = CollectedGems();
 }
 
 void AutoplayRunner::OnLevelLoaded() {
+    if (stage == Stage::Starting || stage == Stage::Playing) Release();
     stage = Stage::Settling;
     waitUntil = 0;
 }
 
+void AutoplayRunner::OnLevelBegin() {
+    if (stage != Stage::Starting) return;
+    startedAt = Time::GameTimePrecise();
+    nextPlan = 0;
+    stage = Stage::Playing;
+}
+
 void AutoplayRunner::OnLevelWin() {
     if (stage != Stage::Playing) return;
-    current.won = true;
-    stage = Stage::Ended;
-    pending = true;
-    const BalloonController* cluster = BalloonController::Instance.Get();
-    current.balloons = cluster ? cluster->BalloonCount : 0;
-    current.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
-    const FinishTrigger* finish = FinishTrigger::Instance.Get();
-    current.box = finish ? finish->TouchedBonus() : 0;
+    current.box = 0;
+    if (const FinishTrigger* finish = FinishTrigger::Instance.Get()) current.box = finish->TouchedBonus();
     if (const LevelMgr* loader = LevelMgr::Instance.Get())
         if (SceneObject* level = loader->CurrentLevel.Get())
             for (const FirstPrizeRoom* room : level->GetComponentsInChildren<FirstPrizeRoom>())
                 if (room->activated) current.box = static_cast<float>(room->Multiplier);
-    Release();
+    LevelEnded(true);
 }
 
 void AutoplayRunner::OnLevelFail() {
     if (stage != Stage::Playing) return;
-    current.won = false;
-    stage = Stage::Ended;
-    pending = true;
+    current.box = 0;
+    LevelEnded(false);
+}
+
+void AutoplayRunner::LevelEnded(bool won) {
+    current.won = won;
     const BalloonController* cluster = BalloonController::Instance.Get();
     current.balloons = cluster ? cluster->BalloonCount : 0;
     current.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
-    current.box = 0;
+    stage = Stage::Ended;
+    pending = true;
+    exit = {};
+    progressGame = Time::GameTimePrecise();
+    progressReal = Time::RealTimePrecise();
     Release();
+    flow->LevelEnded(won);
 }
 
-void AutoplayRunner::ShowLevelCompleted(int64_t gems, bool, int64_t) {
-    if (pending) Finish(gems);
-    stage = Stage::Leaving;
-    waitUntil = Time::RealTimePrecise() + LOOK_AT_DIALOG;
-    current.won = true;
-}
-
-void AutoplayRunner::ShowLevelFailed() {
-    if (pending) Finish(GMgr::Instance ? GMgr::Instance->CollectedGems() : 0);
-    stage = Stage::Leaving;
-    waitUntil = Time::RealTimePrecise() + LOOK_AT_DIALOG;
-    current.won = false;
-}
-
-void AutoplayRunner::Finish(int64_t gems) {
+void AutoplayRunner::Finish() {
     pending = false;
-    current.gems = gems;
+    current.gems = exit.gems.value_or(0);
+    current.credited = exit.credited;
     results.push_back(current);
     Logs::I("Autoplay: " + current.Line());
     if (report) report(current.Line());
@@ -152,7 +205,7 @@ void AutoplayRunner::Finish(int64_t gems) {
 
 void AutoplayRunner::Press(float x) {
     pointerX = x;
-    script->Press(pointerX, static_cast<float>(Screen::Height()) * 0.7f);
+    script->Press(pointerX, pointerY);
     pressed = true;
 }
 
@@ -162,50 +215,80 @@ void AutoplayRunner::Release() {
     pressed = false;
 }
 
-void AutoplayRunner::OnFrame() {
-    const double now = Time::RealTimePrecise();
+std::string AutoplayRunner::Describe() const {
     switch (stage) {
         case Stage::Loading:
+            return "waiting for a level to load";
+        case Stage::Settling:
+            return pending ? flow->Describe() : "waiting to start the level";
+        case Stage::Starting:
+            return "pressing to start the level";
+        case Stage::Playing:
+            return "playing";
+        case Stage::Ended:
+            return flow->Describe();
+    }
+    return {};
+}
+
+void AutoplayRunner::Watch(double now) {
+    if (Stuck()) return;
+    if (const std::string why = flow->Fault(); !why.empty()) {
+        fault = "autoplay cannot go on: " + why;
+        Logs::I(fault);
+        Release();
+        return;
+    }
+    const double game = Time::GameTimePrecise() - progressGame;
+    const double real = now - progressReal;
+    if (game <= STUCK_AFTER && real <= STUCK_AFTER) return;
+    const int level = stage == Stage::Playing || pending ? current.level : Storage::LevelTotal.Value() + 1;
+    char text[120];
+    std::snprintf(text, sizeof text, "autoplay is stuck: no level has ended in %.0f s of %s time (level %d, ",
+                  STUCK_AFTER, game > STUCK_AFTER ? "game" : "real", level);
+    fault = text + Describe() + ")";
+    Logs::I(fault);
+    Release();
+}
+
+void AutoplayRunner::OnFrame() {
+    const double now = Time::RealTimePrecise();
+    Watch(now);
+    if (Done()) return;
+    if (pending && stage != Stage::Playing && stage != Stage::Starting) flow->Leave(now, exit);
+    switch (stage) {
+        case Stage::Loading:
+        case Stage::Ended:
             return;
         case Stage::Settling: {
             const GMgr* mgr = GMgr::Instance.Get();
-            if (Done() || mgr == nullptr || !mgr->GameRunning || Time::TimeScale() != 1) return;
+            if (mgr == nullptr || !mgr->GameRunning || Time::TimeScale() != 1 || !flow->CanStart()) return;
+            // Everything the last level's end opened has been left: its line is complete.
+            if (pending) {
+                Finish();
+                if (Done()) return;
+            }
             if (waitUntil == 0) waitUntil = now + LOOK_BEFORE_START;
             if (now < waitUntil) return;
-            Press(static_cast<float>(Screen::Width()) / 2);
             current = {};
             current.level = Storage::LevelTotal.Value() + 1;
-            startedAt = Time::GameTimePrecise();
-            nextPlan = 0;
-            stage = Stage::Playing;
+            const Vec2 start = flow->StartPoint();
+            pointerY = start.y;
+            Press(start.x);
+            stage = Stage::Starting;
+            waitUntil = now + START_TIMEOUT;
             flow->StartLevel();
             return;
         }
+        case Stage::Starting:
+            if (now < waitUntil) return;
+            // The press began nothing: lifted, and tried again once the level looks ready.
+            Release();
+            stage = Stage::Settling;
+            waitUntil = 0;
+            return;
         case Stage::Playing:
-            if (Time::GameTimePrecise() - startedAt > GIVE_UP_AFTER) {
-                // The level cannot end any more (the character flew past everything): reported as
-                // lost, and the run stops, since nothing in the game leaves such a level.
-                Release();
-                const BalloonController* cluster = BalloonController::Instance.Get();
-                current.balloons = cluster ? cluster->BalloonCount : 0;
-                current.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
-                current.won = false;
-                pending = true;
-                Finish(GMgr::Instance ? GMgr::Instance->CollectedGems() : 0);
-                Logs::I("Autoplay: the level has not ended after " +
-                        std::to_string(static_cast<int>(GIVE_UP_AFTER)) + " s; the run stops");
-                gaveUp = true;
-                stage = Stage::Loading;
-                return;
-            }
             Steer();
-            return;
-        case Stage::Ended:
-            return;
-        case Stage::Leaving:
-            if (now < waitUntil || Done()) return;
-            stage = Stage::Loading;
-            flow->LeaveLevel(current.won);
             return;
     }
 }
@@ -265,5 +348,5 @@ void AutoplayRunner::Steer() {
         return;
     }
     pointerX = nextX;
-    script->MoveTo(pointerX, static_cast<float>(Screen::Height()) * 0.7f);
+    script->MoveTo(pointerX, pointerY);
 }

@@ -21,6 +21,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::vector<std::string> Autoplay(int levelTotal, int levels, uint64_t seed) {
         Input input(engine);
         InputScript& script = input.UseSource<InputScript>();
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
+        std::unique_ptr<UiSystem> ui = InstallUi(engine);
         RegisterContent(engine);
         EXPECT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
         AutoplayRunner& runner =

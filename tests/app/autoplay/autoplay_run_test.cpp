@@ -1,0 +1,86 @@
+// upfloat --headless --autoplay from a fresh data folder: every authored level won through the
+// dialogs, and the store left behind holds exactly the gems the lines say the dialogs credited.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/data/storage.h"
+#include "platform/store/player_store.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every authored level. Under the sanitizers the game plays several times slower than real
+// time, so there two levels stand for the run: the same dialogs and the same sums.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int LEVELS = 2;
+#else
+constexpr int LEVELS = 13;
+#endif
+
+fs::path Upfloat() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "upfloat";
+}
+
+struct AutoplayOutput {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Standard output only: the debug log goes to standard error.
+AutoplayOutput Autoplay(const std::string& arguments) {
+    AutoplayOutput run;
+    const std::string command =
+        "timeout -s KILL 1100 " + Upfloat().string() + " --headless --autoplay " + arguments + " 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredited) {
+    if (!fs::exists(Upfloat())) GTEST_SKIP() << "build the upfloat target first: " << Upfloat();
+    TempDir data;
+    const AutoplayOutput run =
+        Autoplay("--levels " + std::to_string(LEVELS) + " --seed 11 --data-dir " + data.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+
+    const std::regex line(
+        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=\S+ seconds=\S+ credited=(\d+))");
+    std::istringstream lines(run.out);
+    std::vector<int> won;
+    long long credited = 0;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) continue;
+        EXPECT_EQ(m[2], "won") << text;
+        won.push_back(std::stoi(m[1]));
+        const long long gems = std::stoll(m[3]), c = std::stoll(m[4]);
+        EXPECT_GE(c, 2 * gems) << "the results dialog was claimed at a zone of at least x2: " << text;
+        credited += c;
+    }
+    std::vector<int> every(LEVELS);
+    std::iota(every.begin(), every.end(), 1);
+    EXPECT_EQ(won, every) << run.out;
+
+    ScopedPlayerStore store(PlayerStore::Open(data.Path()));
+    EXPECT_EQ(Storage::CurrencyMain(), credited) << run.out;
+}
