@@ -3,6 +3,10 @@
 // velocity set by a component's OnStep, the character a kinematic capsule, 30 static trigger
 // boxes only the character enters. One iteration is one engine frame holding one fixed step.
 // Compare the median_ms counter with the reference's median of "total" from the same session.
+// BM_GameBalloonCluster/N is the same workload with the game's own Balloon component on each
+// balloon (its pull towards the tagged waypoint, which the character carries 10 units above
+// itself plus the component's unit ahead, with the game's balloon speed of 3 as the gain), its
+// string's line redrawn every step; without a PlayerController in the scene it does not turn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/gameplay/balloon.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/line_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -37,7 +43,10 @@ class CharacterWalk : public Component {
     void OnStep() override {
         position.z += kCharSpeed * Time::FixedDeltaTime();
         GetComponent<RigidBody>()->MovePosition(position);
+        // Balloon pulls towards its waypoint less one unit along z.
+        if (SceneObject* w = waypoint.Get()) w->GetTransform().SetPosition(Target() + Vec3{0, 0, 1});
     }
+    Ref<SceneObject> waypoint;
     Vec3 Target() const { return position + Vec3{0, 10, 0}; }
     Vec3 position{0, 1, 0};
 };
@@ -60,7 +69,7 @@ class VolumeCount : public Component {
     int enters = 0, exits = 0;
 };
 
-void BM_BalloonCluster(benchmark::State& state) {
+void RunCluster(benchmark::State& state, bool gameBalloons) {
     const int n = static_cast<int>(state.range(0));
     Engine engine;
     auto world = InstallPhysics(engine);
@@ -76,6 +85,15 @@ void BM_BalloonCluster(benchmark::State& state) {
     hero.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetLayer(kLayerCharacter);
     hero.AddComponent<RigidBody>().SetKinematic(true);
     auto& volumes = hero.AddComponent<VolumeCount>();
+    if (gameBalloons) {
+        SceneObject& waypoint = scene.CreateObject("BalloonWaypoint");
+        waypoint.SetTag("BalloonWaypoint");
+        waypoint.GetTransform().SetPosition(walk.Target() + Vec3{0, 0, 1});
+        walk.waypoint = &waypoint;
+        SceneObject& ropeEnd = scene.CreateObject("RopeEnd");
+        ropeEnd.SetTag("RopeEnd");
+        ropeEnd.GetTransform().SetPosition({0, 8, 0});
+    }
 
     Lcg rng{12345};
     const Vec3 target0 = walk.Target();
@@ -91,7 +109,16 @@ void BM_BalloonCluster(benchmark::State& state) {
         body.SetAngularDamping(0);
         body.SetCanSleep(false);
         body.SetGroup(BodyGroup::Cluster);
-        b.AddComponent<BalloonPull>(walk);
+        if (!gameBalloons) {
+            b.AddComponent<BalloonPull>(walk);
+            continue;
+        }
+        Balloon& balloon = b.AddComponent<Balloon>();
+        balloon.Speed = kPull;
+        SceneObject& knot = scene.CreateObject("Knot", &b.GetTransform());
+        knot.GetTransform().SetLocalPosition({0, -0.5f, 0});
+        balloon.BasePoint = &knot;
+        balloon.Line = &scene.CreateObject("String", &b.GetTransform()).AddComponent<LineRenderer>();
     }
     for (int k = 1; k <= kTriggers; ++k) {
         SceneObject& t = scene.CreateObject("gate");
@@ -114,6 +141,14 @@ void BM_BalloonCluster(benchmark::State& state) {
     state.counters["manifolds"] = world->ContactManifoldCount();
     state.counters["enters"] = volumes.enters;
     state.counters["exits"] = volumes.exits;
+}
+
+void BM_BalloonCluster(benchmark::State& state) {
+    RunCluster(state, false);
+}
+
+void BM_GameBalloonCluster(benchmark::State& state) {
+    RunCluster(state, true);
 }
 
 // A level standing still: n static boxes under ten parents and one awake ball resting on them.
@@ -148,3 +183,6 @@ BENCHMARK(BM_StillLevelStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_BalloonCluster)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalloonCluster)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalloonCluster)->Arg(3000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBalloonCluster)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBalloonCluster)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBalloonCluster)->Arg(3000)->Iterations(200)->Unit(benchmark::kMillisecond);

@@ -28,10 +28,10 @@ constexpr float FORWARD_SPEED = 8;
 constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
 // A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
 constexpr float SPEED_MULTIPLIER = 0.4f;
-// The starting cluster lifts the character slowly (64 x 0.25 - 15 = 1 unit a second); each balloon
-// more or less is a quarter unit a second, so the gates steer the height rather than throw it.
-constexpr int STARTING_BALLOONS = 64;
-constexpr float BALLOON_LIFT = 0.25f;
+// The starting cluster lifts the character gently (152 x 0.1 - 15 = 0.2 units a second); each
+// balloon more or less is 0.1 units a second, so the gates steer the height rather than throw it.
+constexpr int STARTING_BALLOONS = 152;
+constexpr float BALLOON_LIFT = 0.1f;
 constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
 constexpr float BALLOON_RADIUS = 0.5f;

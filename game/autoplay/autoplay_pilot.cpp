@@ -18,13 +18,14 @@ using Kind = CourseFeature::Kind;
 constexpr float HALF_WIDE = 0.8f;
 constexpr float BELOW = 0.2f, ABOVE = 2.2f;
 // The cluster floats this far above the character, spread about this much around it.
-constexpr float CLUSTER_LOW = 7, CLUSTER_HIGH = 12, CLUSTER_SPREAD = 1.6f;
+constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.8f, CLUSTER_TRAIL = 10;
 // The lift model's fixed pull down (units per second) and the take-off ramp.
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
 constexpr float BOOSTED_AIR_SPEED = 45, BOOST_TIME = 3.5f, BIG_FALL_TIME = 1.5f;
-// The height the flight is kept around: the middle of the gates.
-constexpr float CRUISE_Y = 6;
+// The height the flight is kept around: high in the gates, so the cluster above the character
+// floats over the poles (14 high).
+constexpr float CRUISE_Y = 10;
 constexpr float STEP = 0.1f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
@@ -36,6 +37,13 @@ float OutQuad(float u) {
 
 bool Overlaps(float y, const CourseBox& b) {
     return y + ABOVE > b.min.y && y - BELOW < b.max.y;
+}
+
+// A flight counts on meeting a gate or a pickup only with this much to spare: the plan is a
+// prediction, and a cluster that loses a balloon or two sinks a little.
+constexpr float SURE = 1.0f;
+bool SurelyOverlaps(float y, const CourseBox& b) {
+    return y + ABOVE > b.min.y + SURE && y - BELOW < b.max.y - SURE;
 }
 
 struct CommitLink {
@@ -54,6 +62,8 @@ struct Flight {
     size_t next = 0;
     bool done = false, won = false, secret = false;
     float factor = 0;
+    // Gates met only at their very edge, where a small sink would miss them.
+    int risk = 0;
     std::shared_ptr<const CommitLink> commits;
 
     float VerticalSpeed(float lift) const {
@@ -64,7 +74,8 @@ struct Flight {
     float Score() const {
         if (!done) return -1e6f;
         if (!won) return -20000 + z;
-        return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f;
+        return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f -
+               static_cast<float>(risk) * 60;
     }
 };
 
@@ -72,6 +83,8 @@ struct Search {
     const std::vector<CourseFeature>& course;
     const PilotView& view;
     std::vector<Flight> finished;
+    // The few features every step looks at, apart from the walk along the course.
+    std::vector<const CourseFeature*> grounds, deathZones;
 
     PilotCommit Must(const CourseBox& b, float inset) const {
         PilotCommit c;
@@ -93,9 +106,7 @@ struct Search {
         return c;
     }
 
-    int ends[8] = {};
-    void End(Flight f, bool won, float factor = 0, bool secret = false, int why = 0) {
-        ++ends[why];
+    void End(Flight f, bool won, float factor = 0, bool secret = false) {
         f.done = true;
         f.won = won;
         f.factor = factor;
@@ -136,8 +147,9 @@ struct Search {
         f.t += STEP;
         // Ground: the sensor's ray reaches a unit below and above the feet.
         bool onGround = false;
-        for (const CourseFeature& g : course) {
-            if (g.kind != Kind::Ground || f.z < g.box.min.z || f.z > g.box.max.z) continue;
+        for (const CourseFeature* gp : grounds) {
+            const CourseFeature& g = *gp;
+            if (f.z < g.box.min.z || f.z > g.box.max.z) continue;
             if (std::abs(f.y - g.box.max.y) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f)) {
                 onGround = true;
                 f.groundTop = g.box.max.y;
@@ -146,18 +158,18 @@ struct Search {
         if (onGround && !f.grounded) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
         f.grounded = onGround;
-        for (const CourseFeature& d : course)
-            if (d.kind == Kind::DeathZone && f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z &&
-                Overlaps(f.y, d.box))
-                return End(std::move(f), false, 0, false, 1);
-        if (f.t > GIVE_UP_AFTER) return End(std::move(f), false, 0, false, 2);
+        for (const CourseFeature* dp : deathZones)
+            if (const CourseFeature& d = *dp;
+                f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z && Overlaps(f.y - SURE, d.box))
+                return End(std::move(f), false);
+        if (f.t > GIVE_UP_AFTER) return End(std::move(f), false);
 
         std::vector<Flight> live{std::move(f)};
         while (!live.empty()) {
             Flight cur = std::move(live.back());
             live.pop_back();
             if (cur.next >= course.size()) {
-                End(std::move(cur), false, 0, false, 3);
+                End(std::move(cur), false);
                 continue;
             }
             const CourseFeature& c = course[cur.next];
@@ -183,6 +195,7 @@ struct Search {
                         if (!Overlaps(cur.y, course[i].box)) continue;
                         any = true;
                         Flight child = cur;
+                        if (!SurelyOverlaps(cur.y, course[i].box)) child.risk += 1;
                         child.next = end;
                         const CourseFeature& g = course[i];
                         if (g.value > 0) {
@@ -192,7 +205,7 @@ struct Search {
                         }
                         child.Commit(Must(g.box, HALF_WIDE + 0.15f));
                         if (child.n == 0)
-                            End(std::move(child), false, 0, false, 4);
+                            End(std::move(child), false);
                         else
                             live.push_back(std::move(child));
                     }
@@ -216,16 +229,43 @@ struct Search {
                     }
                     live.push_back(std::move(cur));
                     break;
-                case Kind::Fan:
                 case Kind::JumpPad:
+                    if (over) {
+                        // The pad throws the character 20 up (and on by its ground speed) within a
+                        // second: a way over what follows a stretch of ground.
+                        Flight thrown = cur;
+                        thrown.y += 20;
+                        thrown.z += view.groundSpeed;
+                        thrown.grounded = false;
+                        thrown.rampU = 0;
+                        PilotCommit m = Must(c.box, 0);
+                        const float mid = c.box.Center().x;
+                        m.xmin = std::max(m.xmin, mid - 0.3f);
+                        m.xmax = std::min(m.xmax, mid + 0.3f);
+                        thrown.Commit(m);
+                        live.push_back(std::move(thrown));
+                        cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
+                    }
+                    live.push_back(std::move(cur));
+                    break;
+                case Kind::Fan:
+                case Kind::SpentGate:
                     if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
                     live.push_back(std::move(cur));
                     break;
                 case Kind::Pole:
+                    // A sweeping pole cannot be kept off a cluster it reaches: some of it pops.
+                    if (c.pole && cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y)
+                        cur.risk += 1;
                     if (!c.pole) {
                         if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
-                        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y)
-                            cur.Commit(Avoid(c.box, CLUSTER_SPREAD, true));
+                        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
+                            // The cluster trails the character and keeps popping on the pole while
+                            // it passes: kept clear until it is by.
+                            PilotCommit clear = Avoid(c.box, CLUSTER_SPREAD);
+                            clear.zmax += CLUSTER_TRAIL;
+                            cur.Commit(clear);
+                        }
                     }
                     live.push_back(std::move(cur));
                     break;
@@ -275,7 +315,7 @@ struct Search {
                             }
                         End(std::move(cur), true, factor);
                     } else if (cur.y > c.box.max.y + 40) {
-                        End(std::move(cur), false, 0, false, 5);
+                        End(std::move(cur), false);
                     } else {
                         // Below or above the row: keep flying; a later box may still be met.
                         cur.next = at + 1;
@@ -299,7 +339,11 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 }  // namespace
 
 void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotView& view) {
-    Search search{course, view, {}};
+    Search search{course, view, {}, {}, {}};
+    for (const CourseFeature& c : course) {
+        if (c.kind == Kind::Ground) search.grounds.push_back(&c);
+        if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
+    }
     Flight start;
     start.z = view.position.z;
     start.y = view.position.y;
@@ -356,7 +400,6 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     commits.clear();
     outlook = {};
     if (best == nullptr) return;
-    for (int i = 0; i < 8; ++i) outlook.ends[i] = search.ends[i];
     outlook.wins = best->won;
     outlook.secret = best->secret;
     outlook.factor = best->factor;
@@ -403,10 +446,11 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
                 if (mustSeen) continue;
                 mustSeen = true;
                 const float out = std::max({0.0f, c.xmin - x, x - c.xmax});
-                cost += out * 20 / (1 + t) + 0.2f * std::abs(x - (c.xmin + c.xmax) / 2);
+                cost += out * 100 / (0.25f + t) + 0.2f * std::abs(x - (c.xmin + c.xmax) / 2);
             } else if (x > c.xmin && x < c.xmax) {
                 const float depth = std::min(x - c.xmin, c.xmax - x);
-                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / (0.3f + t);
+                // What lies further ahead than the next gate weighs little yet.
+                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
             }
         }
         for (size_t i = 0; i < course.size(); ++i) {

@@ -41,7 +41,6 @@ struct PilotOutlook {
     float factor = 0;
     float endZ = 0, endY = 0;
     int endBalloons = 0;
-    int ends[8] = {};
 };
 
 class AutoplayPilot {

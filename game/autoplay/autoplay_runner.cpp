@@ -183,7 +183,8 @@ void AutoplayRunner::OnFrame() {
         }
         case Stage::Playing:
             if (Time::GameTimePrecise() - startedAt > GIVE_UP_AFTER) {
-                // The level cannot end any more: reported as lost, and played again.
+                // The level cannot end any more (the character flew past everything): reported as
+                // lost, and the run stops, since nothing in the game leaves such a level.
                 Release();
                 const BalloonController* cluster = BalloonController::Instance.Get();
                 current.balloons = cluster ? cluster->BalloonCount : 0;
@@ -191,8 +192,10 @@ void AutoplayRunner::OnFrame() {
                 current.won = false;
                 pending = true;
                 Finish(GMgr::Instance ? GMgr::Instance->CollectedGems() : 0);
-                stage = Stage::Leaving;
-                waitUntil = now;
+                Logs::I("Autoplay: the level has not ended after " +
+                        std::to_string(static_cast<int>(GIVE_UP_AFTER)) + " s; the run stops");
+                gaveUp = true;
+                stage = Stage::Loading;
                 return;
             }
             Steer();
@@ -241,11 +244,10 @@ void AutoplayRunner::Steer() {
             const PilotOutlook& o = pilot.Outlook();
             std::snprintf(line, sizeof line,
                           "Autoplay: at (%.1f, %.1f, %.1f) balloons %d %s; plan %s x%.2f%s at z %.0f y %.1f "
-                          "with %d, %zu steps; ends %d %d %d %d %d %d",
+                          "with %d, %zu steps",
                           view.position.x, view.position.y, view.position.z, view.balloons,
                           view.grounded ? "ground" : "air", o.wins ? "wins" : "fails", o.factor,
-                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size(),
-                          o.ends[0], o.ends[1], o.ends[2], o.ends[3], o.ends[4], o.ends[5]);
+                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size());
             Logs::I(line);
         }
     }

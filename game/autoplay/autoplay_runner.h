@@ -60,8 +60,8 @@ class AutoplayRunner : public Component, public LevelDialogs {
 
     void UseFlow(std::unique_ptr<AutoplayFlow> flow);
 
-    /// Every level asked for has finished.
-    bool Done() const { return levels > 0 && static_cast<int>(results.size()) >= levels; }
+    /// Every level asked for has finished, or a level never ended (then the run stops there).
+    bool Done() const { return gaveUp || (levels > 0 && static_cast<int>(results.size()) >= levels); }
     bool AllWon() const;
     const std::vector<AutoplayResult>& Results() const { return results; }
 
@@ -102,4 +102,5 @@ class AutoplayRunner : public Component, public LevelDialogs {
     double nextPlan = 0;
     // UPFLOAT_AUTOPLAY_TRACE set: the plan is written to the debug log as it is made.
     bool trace = false;
+    bool gaveUp = false;
 };

@@ -68,8 +68,18 @@ CourseBox ColliderBox(const SceneObject& obj) {
 
 std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     std::vector<CourseFeature> out;
-    for (BalloonMultiplier* gate : level.GetComponentsInChildren<BalloonMultiplier>()) {
-        if (gate->usedUp) continue;
+    // A row of gates is passed once one of them is used: the others of the row are no choice.
+    const std::vector<BalloonMultiplier*> gates = level.GetComponentsInChildren<BalloonMultiplier>();
+    std::vector<float> usedRows;
+    for (const BalloonMultiplier* gate : gates)
+        if (gate->usedUp) usedRows.push_back(gate->GetTransform().Position().z);
+    for (BalloonMultiplier* gate : gates) {
+        const float z = gate->GetTransform().Position().z;
+        if (std::any_of(usedRows.begin(), usedRows.end(),
+                        [z](float used) { return std::abs(used - z) < 0.5f; })) {
+            if (!gate->usedUp) Add(out, Kind::SpentGate, ColliderBox(gate->Object()));
+            continue;
+        }
         Add(out, Kind::Gate, ColliderBox(gate->Object()));
         if (!out.empty() && out.back().kind == Kind::Gate) {
             out.back().op = static_cast<int>(gate->AddType);

@@ -21,6 +21,7 @@ struct CourseBox {
 struct CourseFeature {
     enum class Kind {
         Gate,          // changes the cluster: op and value
+        SpentGate,     // the other gate of a row already passed: touching it would still count
         Balloons,      // a group of loose balloons: value = how many are still hanging
         Gem,           // one gem
         Fan,           // drains balloons while touched
