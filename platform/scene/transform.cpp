@@ -87,8 +87,12 @@ void Transform::Invalidate() {
             w.version = version;
         }
         w.subtreeStale = true;
-        for (Transform* child : t->children)
-            if (child) stack.push_back(child);
+        if (t->childHoles == 0) {
+            stack.insert(stack.end(), t->children.begin(), t->children.end());
+        } else {
+            for (Transform* child : t->children)
+                if (child) stack.push_back(child);
+        }
     }
 }
 
@@ -135,13 +139,13 @@ Transform& Transform::Root() {
 void Transform::SqueezeChildren() const {
     if (childHoles == 0) return;
     std::erase(children, nullptr);
-    for (size_t i = 0; i < children.size(); ++i) children[i]->siblingSlot = i;
+    for (size_t i = 0; i < children.size(); ++i) children[i]->siblingSlot = static_cast<uint32_t>(i);
     childHoles = leadingHoles = 0;
 }
 
 void Transform::AddChild(Transform& child) {
-    if (childHoles * 2 > children.size()) SqueezeChildren();
-    child.siblingSlot = children.size();
+    if (size_t{childHoles} * 2 > children.size()) SqueezeChildren();
+    child.siblingSlot = static_cast<uint32_t>(children.size());
     children.push_back(&child);
 }
 
@@ -150,7 +154,7 @@ void Transform::LeaveParent() {
     auto& siblings = parent->children;
     siblings[siblingSlot] = nullptr;
     ++parent->childHoles;
-    size_t& front = parent->leadingHoles;
+    uint32_t& front = parent->leadingHoles;
     while (front < siblings.size() && siblings[front] == nullptr) ++front;
     parent = nullptr;
 }
@@ -211,7 +215,7 @@ void Transform::SetSiblingIndex(int index) {
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(siblingSlot));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
-    for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot = i;
+    for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot = static_cast<uint32_t>(i);
 }
 
 void Transform::SetAsLastSibling() {

@@ -69,7 +69,7 @@ class Transform {
     /// or moved to another parent) leaves an empty slot (null) for the loop instead of moving the
     /// others; the next read of the whole list squeezes the slots out.
     const std::vector<Transform*>& Children() const {
-        SqueezeChildren();
+        if (childHoles > 0) SqueezeChildren();
         return children;
     }
     int ChildCount() const { return static_cast<int>(children.size() - childHoles); }
@@ -92,15 +92,18 @@ class Transform {
     void SqueezeChildren() const;
 
     // The cached world placement; `version` is refreshed by each invalidation.
+    // The version and the flags first and together: an invalidation touches only them, and the
+    // flags fill what would otherwise be padding (a transform is read in the thousands per frame,
+    // and its size shows in those reads).
     struct WorldCache {
-        Mat4 localToWorld;
-        Mat4 worldToLocal;
-        Quat rotation;
-        Vec3 lossyScale{1, 1, 1};
         uint64_t version = 0;
         bool stale = true;          // localToWorld, rotation and lossyScale need recomputing
         bool subtreeStale = false;  // every descendant is known stale too: invalidation stops here
         bool inverseStale = true;   // worldToLocal needs recomputing
+        Mat4 localToWorld;
+        Mat4 worldToLocal;
+        Quat rotation;
+        Vec3 lossyScale{1, 1, 1};
     };
     const WorldCache& World() const;
     // Refreshes this transform's world values from its parent's, which must be up to date.
@@ -117,9 +120,9 @@ class Transform {
     // when the list grows while half of it is holes. Walks of the scene and the transforms skip
     // them.
     mutable std::vector<Transform*> children;
-    mutable size_t childHoles = 0;    // empty slots in children
-    mutable size_t leadingHoles = 0;  // of those, the ones before the first child
-    size_t siblingSlot = 0;           // this transform's slot in parent->children
+    mutable uint32_t childHoles = 0;    // empty slots in children
+    mutable uint32_t leadingHoles = 0;  // of those, the ones before the first child
+    uint32_t siblingSlot = 0;           // this transform's slot in parent->children
     Vec3 localPosition{};
     Quat localRotation{};
     Vec3 localScale{1, 1, 1};
