@@ -1,0 +1,276 @@
+// Three pictures of the shipped game as a player sees them, drawn offscreen: the first level
+// before it starts, a moment of flight with balloons and a gate in view, and the level completed
+// dialog. Each is checked by colour statistics in regions (software rasterisers differ, so no
+// picture to compare against) and kept as a PNG in <build>/screenshots for CI to keep.
+//
+// The game runs headless and autoplay plays it through the real interface; the drawing is made
+// only for the frames that are pictured, which keeps the run short.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "content/course/level_templates.h"
+#include "content/level_schema.h"
+#include "content/look/palette.h"
+#include "game/autoplay/autoplay_runner.h"
+#include "game/core/g_mgr.h"
+#include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/balloon_gate.h"
+#include "game/screens/autoplay_taps.h"
+#include "game/screens/level_completed_dialog.h"
+#include "game/ui/dialog_mgr.h"
+#include "platform/device/debug_log.h"
+#include "platform/device/platform_info.h"
+#include "platform/device/screen.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
+#include "platform/store/player_store.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/ui/ui_system.h"
+#include "support/gl_context.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 180, H = 320;
+
+// <build>/tests/test_content_shots -> <build>/screenshots
+fs::path PictureFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+}
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+
+struct Picture {
+    std::vector<uint8_t> pixels;  // RGBA, rows from the top
+    int drawCalls = 0;
+
+    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * W + x) * 4]; }
+    /// Mean colour of x0..x1, y0..y1 (rows from the top), 0..1.
+    Rgb Mean(int x0, int y0, int x1, int y1) const {
+        Rgb m;
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                m.r += At(x, y)[0] / 255.0f;
+                m.g += At(x, y)[1] / 255.0f;
+                m.b += At(x, y)[2] / 255.0f;
+                ++n;
+            }
+        return n > 0 ? Rgb{m.r / n, m.g / n, m.b / n} : m;
+    }
+    /// Distinct colours, 4 bits a channel, in the region.
+    int Colours(int x0, int y0, int x1, int y1) const {
+        std::vector<bool> seen(4096);
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const uint8_t* p = At(x, y);
+                const int key = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+                if (!seen[key]) ++n, seen[key] = true;
+            }
+        return n;
+    }
+    /// Share of the region's pixels that are sky: blue well above red.
+    float SkyShare(int x0, int y0, int x1, int y1) const {
+        int sky = 0, n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++n)
+                if (At(x, y)[2] > At(x, y)[0] + 40) ++sky;
+        return n > 0 ? static_cast<float>(sky) / n : 0;
+    }
+    /// Share of the region's pixels of a strong colour that is not the sky's blue.
+    float Saturated(int x0, int y0, int x1, int y1) const {
+        int hits = 0, n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++n) {
+                const uint8_t* p = At(x, y);
+                const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+                if (hi - lo > 120 && !(p[2] > p[0] && p[2] > p[1])) ++hits;
+            }
+        return n > 0 ? static_cast<float>(hits) / n : 0;
+    }
+    /// Share of the region's pixels that are near white (the interface's texts and panels).
+    float WhiteShare(int x0, int y0, int x1, int y1) const {
+        int white = 0, n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++n)
+                if (std::min({At(x, y)[0], At(x, y)[1], At(x, y)[2]}) > 215) ++white;
+        return n > 0 ? static_cast<float>(white) / n : 0;
+    }
+};
+
+class Screenshots : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UPFLOAT_REQUIRE_GL();
+        DebugLog::SetEchoToStderr(false);
+        PlatformInfo::SetForTest(PlatformKind::Linux);
+        Screen::ResetForTest();
+        Screen::SetSize(W, H);
+        std::string error;
+        renderer = GlRenderer::Create(W, H, error);
+        ASSERT_TRUE(renderer) << error;
+        CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(LevelsFolder());
+        ASSERT_TRUE(course.Ok());
+        InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+        engine = std::make_unique<Engine>();
+        input = std::make_unique<Input>(*engine);
+        script = &input->UseSource<InputScript>();
+        physics = InstallPhysics(*engine);
+        ui = InstallUi(*engine);
+        RegisterContent(*engine);
+        // As the game's own autoplay does: the runner joins the main scene as it is made, so it
+        // sees the first level load.
+        engine->Scenes().SceneLoaded.Add([this](const std::string& name) {
+            if (name != kMainSceneName || runner != nullptr) return;
+            runner = &engine->Scenes()
+                          .Active()
+                          .CreateObject("Autoplay")
+                          .AddComponent<AutoplayRunner>(*script, 1, [](const std::string&) {});
+            UseInterfaceForAutoplay(*runner, *script);
+            runner->SetEnabled(false);  // until the view before the level is pictured
+        });
+        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+    }
+    void TearDown() override {
+        ui.reset();
+        physics.reset();
+        input.reset();
+        engine.reset();
+        InstallCourse({});
+        Resources::Clear();
+        renderer.reset();
+        Screen::ResetForTest();
+        PlatformInfo::ResetForTest();
+    }
+
+    /// Runs one frame with the game's drawing attached and keeps its picture as name.png.
+    Picture Shoot(const std::string& name) {
+        Picture shot;
+        {
+            SceneRenderer drawing(*engine, *renderer);
+            drawing.Settings() = LookSkySettings();
+            UiPainter painter(*engine, drawing);
+            engine->RunFrame(Engine::kHeadlessFrame);
+            EXPECT_EQ(drawing.Error(), "") << name;
+            shot.pixels = renderer->ReadPixels();
+            shot.drawCalls = renderer->LastStats().drawCalls;
+        }
+        std::error_code ec;
+        fs::create_directories(PictureFolder(), ec);
+        std::string error;
+        EXPECT_TRUE(WritePng(PictureFolder() / (name + ".png"), W, H, shot.pixels, error)) << error;
+        return shot;
+    }
+
+    /// What every picture of the game holds: portrait, not blank and not one colour, the sky at
+    /// the top corners, and something of the interface drawn in the top band (the HUD's row).
+    static void ExpectAPictureOfTheGame(const Picture& p, const std::string& name, bool hud = true) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(p.pixels.size(), static_cast<size_t>(W) * H * 4);
+        EXPECT_GT(H, W) << "portrait";
+        EXPECT_GT(p.Colours(0, 0, W - 1, H - 1), 24) << "a picture of many colours, not a blank one";
+        EXPECT_LT(p.drawCalls, 60);
+        // The sky: the top corners below the HUD's row, left and right, are mostly blue sky
+        // (balloons may cover one side, never both); behind a dialog the sky is dimmed, not gone.
+        const float skyLeft = p.SkyShare(0, H / 8, W / 8, H / 4),
+                    skyRight = p.SkyShare(W * 7 / 8, H / 8, W - 1, H / 4);
+        EXPECT_GT(std::max(skyLeft, skyRight), hud ? 0.5f : 0.1f)
+            << "sky left " << skyLeft << ", right " << skyRight;
+        if (!hud) return;
+        // The HUD's row: the gem counter at the top right, a see-through dark panel with a white
+        // number, unlike the sky just below it.
+        const Rgb counter = p.Mean(W * 2 / 3, 2, W - 4, H / 12);
+        const Rgb below = p.Mean(W * 2 / 3, H / 12 + 8, W - 4, H / 6);
+        const float apart =
+            std::fabs(counter.r - below.r) + std::fabs(counter.g - below.g) + std::fabs(counter.b - below.b);
+        EXPECT_GT(apart, 0.6f) << "the gem counter's panel";
+        EXPECT_GT(p.WhiteShare(W * 2 / 3, 0, W - 1, H / 12), 0.004f) << "the gem counter's number";
+    }
+
+    std::unique_ptr<GlRenderer> renderer;
+    ScopedPlayerStore store;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Input> input;
+    InputScript* script = nullptr;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<UiSystem> ui;
+    AutoplayRunner* runner = nullptr;
+};
+
+// A gate whose centre lies inside the picture, in front of the camera.
+bool AGateInView(Scene& scene) {
+    const Camera* eye = Camera::Main();
+    if (eye == nullptr) return false;
+    for (BalloonMultiplier* gate : scene.FindAll<BalloonMultiplier>()) {
+        const Vec3 s = eye->WorldToScreenPoint(gate->GetTransform().Position());
+        if (s.z > 0 && s.x > W * 0.1f && s.x < W * 0.9f && s.y > H * 0.15f && s.y < H * 0.85f) return true;
+    }
+    return false;
+}
+
+TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
+    Scene& scene = engine->Scenes().Active();
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
+
+    engine->RunFrames(60);  // the load overlay fades out
+    const Picture before = Shoot("1_before_level");
+    ExpectAPictureOfTheGame(before, "before the level");
+    // The view before the level: the level's interface is up, the white texts and the start
+    // hint over the course in the lower half.
+    EXPECT_GT(before.WhiteShare(0, H / 2, W - 1, H - 1), 0.018f) << "the start hint and the shop button";
+
+    ASSERT_NE(runner, nullptr);
+    runner->SetEnabled(true);
+    // The runner presses the start area once the level has settled; by then the flight is on.
+    const double flying = Time::GameTimePrecise() + 3;
+    ASSERT_TRUE(engine->RunUntil(
+        [&] {
+            const BalloonController* c = BalloonController::Instance.Get();
+            return Time::GameTimePrecise() > flying && c != nullptr && c->BalloonCount > 0 &&
+                   AGateInView(scene);
+        },
+        60 * 60));
+    const Picture play = Shoot("2_play");
+    ExpectAPictureOfTheGame(play, "in flight");
+    // Balloons: saturated colours that are not the sky's blue, in the upper half.
+    EXPECT_GT(play.Saturated(0, 0, W - 1, H / 2), 0.05f) << "balloons in view";
+
+    ASSERT_TRUE(engine->RunUntil(
+        [] {
+            return DialogMgr::Instance &&
+                   dynamic_cast<LevelCompletedDialog_Full*>(DialogMgr::Instance->currentDialog()) != nullptr;
+        },
+        60 * 120))
+        << (runner->Results().empty() ? std::string("no level finished") : runner->Results()[0].Line());
+    engine->RunFrames(20);
+    const Picture done = Shoot("3_level_completed");
+    ExpectAPictureOfTheGame(done, "the level completed dialog", false);
+    // The dialog's white panel fills the middle of the picture.
+    EXPECT_GT(done.WhiteShare(W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.6f) << "the dialog's panel";
+}
+
+}  // namespace
