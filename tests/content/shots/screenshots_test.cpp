@@ -20,10 +20,10 @@
 #include "content/level_schema.h"
 #include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
+#include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/balloon_gate.h"
-#include "game/screens/autoplay_taps.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/ui/dialog_mgr.h"
 #include "platform/device/debug_log.h"
@@ -148,8 +148,8 @@ class Screenshots : public ::testing::Test {
             runner = &engine->Scenes()
                           .Active()
                           .CreateObject("Autoplay")
-                          .AddComponent<AutoplayRunner>(*script, 1, [](const std::string&) {});
-            UseInterfaceForAutoplay(*runner, *script);
+                          .AddComponent<AutoplayRunner>(*script, 1, [](const std::string&) {},
+                                                         std::make_unique<InterfaceFlow>(*script));
             runner->SetEnabled(false);  // until the view before the level is pictured
         });
         ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
