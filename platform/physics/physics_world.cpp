@@ -52,7 +52,7 @@ RigidBody* BodyOf(const btCollisionObject* o) {
     return static_cast<Collider*>(o->getUserPointer())->AttachedBody();
 }
 
-bool Awake(const btCollisionObject* o) {
+bool IsAwake(const btCollisionObject* o) {
     return (o->getUserIndex2() & kMoving) && o->isActive();
 }
 
@@ -125,7 +125,7 @@ struct Dispatcher : btCollisionDispatcher {
     const bool* clusterPairsInBullet = nullptr;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
-        if ((fa | fb) & kTrigger) return Awake(a) || Awake(b);
+        if ((fa | fb) & kTrigger) return IsAwake(a) || IsAwake(b);
         // A pair found before the cluster left Bullet may linger in the pair cache.
         if ((fa & fb & kCluster) && !*clusterPairsInBullet) return false;
         if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;

@@ -41,9 +41,9 @@ class GroundCheckerTest : public GameScenario {
 
 TEST_F(GroundCheckerTest, OnlyGroundTaggedColliderWithinAUnitBelowGroundsAndOnlyChangesAreRaised) {
     Box("Ground", {0, -0.5f, 0});  // top at y = 0
-    Box("Untagged", {20, -0.5f, 0});
+    Box("Scenery", {20, -0.5f, 0});
     Box("Ground", {40, -0.5f, 0}, true);  // a trigger is no ground
-    Box("Untagged", {60, 1.6f, 0});       // something else floats just above the ground below
+    Box("Scenery", {60, 1.6f, 0});       // something else floats just above the ground below
     Box("Ground", {60, 0.5f, 0});
     struct Case {
         Vec3 at;

@@ -93,7 +93,7 @@ TEST_F(HierarchyDuringDestroy, AMarkedChildMovedOutOfItsSubtreeIsStillDestroyed)
 namespace {
 
 // Destroying an ancestor at once from a destroy hook must not free the subtree a second time.
-TEST_F(HierarchyDuringDestroy, DestroyImmediateOfAnObjectAlreadyBeingFreedRunsNoHookTwice) {
+TEST_F(HierarchyDuringDestroy, DestroyNowOfAnObjectAlreadyBeingFreedRunsNoHookTwice) {
     Journal journal;
     SceneObject& parent = scene().CreateObject("parent");
     parent.AddComponent<Recorder>(journal, "parent");

@@ -128,7 +128,7 @@ TEST(Tween, LoopsCarryLeftoverTimeAndInfiniteLoopsKeepGoing) {
     EXPECT_FALSE(y.IsActive());
 }
 
-TEST(Tween, YoyoWithAnEvenCountEndsAtTheStart) {
+TEST(Tween, PingPongWithAnEvenCountEndsAtTheStart) {
     TweenEngine engine;
     float x = 2;
     engine.To(&x, 5, 0.5f).Repeat(2, Loop::PingPong);
