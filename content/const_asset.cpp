@@ -47,7 +47,7 @@ std::shared_ptr<Const> MakeConstAsset() {
     auto sprites = std::make_shared<Const::SpritesGroup>();
     // Helmet i is the sprite "helmet_<ii>" of the generated atlas.
     for (int i = 0; i < Skin::ITEM_COUNT; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "helmet_%02d", i);
         sprites->skinsHelmet.push_back(SpriteAtlas::Shared().Find(name));
     }

@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
          }},
     };
     for (int id = 0; id < 15; ++id) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "helmet_%02d", id);
         recipes.push_back({{name, s, s, {}}, [id](Image& m) { Helmet(m, id); }});
     }
