@@ -144,7 +144,8 @@ void BM_BuildViewList(benchmark::State& state) {
     s.CreateObject("ground").AddComponent<MeshRenderer>().SetKind(MeshKind::Plane);
     for (int i = 0; i < 20; ++i) {
         SceneObject& part = s.CreateObject("part");
-        part.GetTransform().SetPosition({-1 + 0.1f * static_cast<float>(i), -500 + 0.1f * static_cast<float>(i), 0});
+        part.GetTransform().SetPosition(
+            {-1 + 0.1f * static_cast<float>(i), -500 + 0.1f * static_cast<float>(i), 0});
         part.GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
         auto& m = part.AddComponent<MeshRenderer>();
         m.SetKind(i % 3 == 0 ? MeshKind::Box : MeshKind::Cylinder);

@@ -290,7 +290,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     Label(s, &gift, "Caption", "A new helmet!", 84, kInk, At({0, 200}, {760, 120}));
     d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({-200, 20}, {240, 240}));
     // Beside the helmet's picture the preview character dances in it (its own camera's view).
-    d.previewWindow = &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
+    d.previewWindow =
+        &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
     Image& check =
         Picture(s, &gift, "AutoEquip", "button_rounded", kGrey, At({-230, -170}, {110, 110}), true);
     Toggle& toggle = check.Object().AddComponent<Toggle>();

@@ -179,7 +179,8 @@ void LevelCompletedDialog_Full::InAnimationEnded() {
 
 void LevelCompletedDialog_Full::OutAnimationEnded() {
     BaseDialog::OutAnimationEnded();
-    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get()) preview->DisableCamera();
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get())
+        preview->DisableCamera();
 }
 
 void LevelCompletedDialog_Full::OnFrame() {

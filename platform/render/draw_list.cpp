@@ -89,7 +89,8 @@ void DrawListBuilder::Build(SceneManager& scenes, const Camera& camera, const Po
     out.Clear();
     out.hasCamera = true;
     out.view = camera.ViewMatrix();
-    out.projection = options.aspect > 0 ? camera.ProjectionMatrixFor(options.aspect) : camera.ProjectionMatrix();
+    out.projection =
+        options.aspect > 0 ? camera.ProjectionMatrixFor(options.aspect) : camera.ProjectionMatrix();
     out.viewProjection = out.projection * out.view;
     const std::optional<Frustum> frustum =
         options.cullOutsideView ? std::optional<Frustum>(out.viewProjection) : std::nullopt;

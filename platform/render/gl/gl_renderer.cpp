@@ -552,8 +552,7 @@ void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
     glUniform3f(g.mesh.Uniform("u_ambient"), s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
     glUniform3f(g.mesh.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
     glUniform2f(g.mesh.Uniform("u_fog"), s.fogStart, fogScale);
-    glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                list.cameraPosition.z);
+    glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
     const GLint mode = g.mesh.Uniform("u_mode");
     const GLint gloss = g.mesh.Uniform("u_gloss");
     glUniform1i(mode, 0);
@@ -625,10 +624,8 @@ void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
         const auto& quads = worldQuads;
         for (size_t i = 1; i <= quads.size(); ++i) {
             if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
-            glBindTexture(GL_TEXTURE_2D,
-                          quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6),
-                         static_cast<GLsizei>((i - start) * 6));
+            glBindTexture(GL_TEXTURE_2D, quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
             g.CountDraw();
             start = i;
         }
@@ -743,8 +740,9 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
             uint32_t tex = quads[start].texture;
             if (view != 0) {
                 // A view that was not drawn (no camera list, a target GL refused) shows nothing.
-                const bool drawn = view < uiList.views.size() && view < views.size() && views[view].hasCamera &&
-                                   view < g.viewTargets.size() && g.viewTargets[view].complete;
+                const bool drawn = view < uiList.views.size() && view < views.size() &&
+                                   views[view].hasCamera && view < g.viewTargets.size() &&
+                                   g.viewTargets[view].complete;
                 if (!drawn) {
                     start = i;
                     continue;

@@ -82,8 +82,8 @@ class GlRenderer {
 
   private:
     GlRenderer() = default;
-    void DrawScene(const DrawList& list, const RenderSettings& settings, std::span<const UiWorldQuad> worldQuads,
-                   bool overlay);
+    void DrawScene(const DrawList& list, const RenderSettings& settings,
+                   std::span<const UiWorldQuad> worldQuads, bool overlay);
     struct Impl;
     std::unique_ptr<Impl> impl;
     int width = 0, height = 0;

@@ -278,8 +278,8 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
 }
 
 // Every text written on the course (a course text: a text in the world, under no canvas, that
-// fades in as the camera nears) of every shipped level and the secret level shows: seen from a few units in front of it, the picture with the
-// text differs from the picture without it where its letters are.
+// fades in as the camera nears) of every shipped level and the secret level shows: seen from a few units in
+// front of it, the picture with the text differs from the picture without it where its letters are.
 TEST_F(Screenshots, EveryCourseTextIsDrawn) {
     ASSERT_TRUE(engine->RunUntil(
         [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
@@ -291,7 +291,8 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
     for (int level = 0; level <= count; ++level) {
         const bool secret = level == count;
         SCOPED_TRACE(secret ? std::string("the secret level") : "level " + std::to_string(level + 1));
-        const Template* authored = secret ? levels.SecretLevel : levels.GetLevels()[static_cast<size_t>(level)];
+        const Template* authored =
+            secret ? levels.SecretLevel : levels.GetLevels()[static_cast<size_t>(level)];
         // Only the levels that write on their course are loaded (their built copy holds one).
         if (authored == nullptr || authored->Prototype().GetComponentInChildren<TextShower>(true) == nullptr)
             continue;
@@ -303,7 +304,8 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
             levels.LoadLevel();
         }
         engine->RunFrames(2);
-        ASSERT_TRUE(engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
+        ASSERT_TRUE(
+            engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
         engine->RunFrames(90);  // a course text fades in as the camera nears it
         std::vector<Text*> written;
         for (TextShower* shower : scene.FindAll<TextShower>()) {

@@ -88,7 +88,8 @@ class ShopPreview : public ScreensTest {
             shot.pixels = renderer->ReadPixels();
             shot.stats = renderer->LastStats();
         }
-        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+        const fs::path folder =
+            fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
         std::error_code ec;
         fs::create_directories(folder, ec);
         std::string error;
@@ -151,7 +152,8 @@ TEST_F(ShopPreview, TheWindowShowsTheFigureInTheSelectedHelmetAndGoesWithTheShop
     const int changed = chosen.Changed(open, inside, where);
     EXPECT_GT(changed, 40) << "the helmet changed";
     // Only the head changed: the changed pixels lie in the upper half of the window's figure.
-    EXPECT_LT(where.y1, (inside.y0 + inside.y1) / 2 + 4) << "changes from row " << where.y0 << " to " << where.y1;
+    EXPECT_LT(where.y1, (inside.y0 + inside.y1) / 2 + 4)
+        << "changes from row " << where.y0 << " to " << where.y1;
 
     Time::SetTimeScale(1);
     Tap(shop.Object(), "Close");

@@ -130,11 +130,11 @@ namespace {
 // A view that culls leaves out only what lies wholly outside it: behind the camera, far to a
 // side; a big box whose middle is outside but whose side reaches in stays.
 TEST_F(DrawListTest, CullingLeavesOutOnlyWhatLiesWhollyOutsideTheView) {
-    Mesh(MeshKind::Sphere, {0, 0, 0}, {1, 0, 0});                      // in the middle
-    Mesh(MeshKind::Sphere, {0, 0, -20}, {1, 0, 0});                    // behind the camera
-    Mesh(MeshKind::Box, {100, 0, 0}, {1, 0, 0});                       // far to the right
+    Mesh(MeshKind::Sphere, {0, 0, 0}, {1, 0, 0});                                       // in the middle
+    Mesh(MeshKind::Sphere, {0, 0, -20}, {1, 0, 0});                                     // behind the camera
+    Mesh(MeshKind::Box, {100, 0, 0}, {1, 0, 0});                                        // far to the right
     Mesh(MeshKind::Box, {8, 0, 0}, {1, 0, 0}).GetTransform().SetLocalScale({6, 6, 6});  // reaches in
-    Mesh(MeshKind::Cone, {0, 0, 2000}, {1, 0, 0});                     // beyond the far plane
+    Mesh(MeshKind::Cone, {0, 0, 2000}, {1, 0, 0});  // beyond the far plane
     const auto placed = [](const DrawList& l) {
         std::vector<float> xs;
         for (const MeshInstance& i : l.instances) xs.push_back(i.model[12]);
