@@ -15,6 +15,7 @@
 
 #include "content/look/palette.h"
 #include "content/screens/screens_fixture.h"
+#include "game/screens/level_completed_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/scene_renderer.h"
@@ -161,6 +162,33 @@ TEST_F(ShopPreview, TheWindowShowsTheFigureInTheSelectedHelmetAndGoesWithTheShop
     const Shot after = Take("3_closed_again");
     EXPECT_EQ(after.stats.views, 0) << "a closed shop draws no preview";
     EXPECT_EQ(after.stats.viewDrawCalls, 0);
+}
+
+// The results dialog's gift view: the preview character dances in the offered helmet beside its
+// picture; before the gift view the dialog shows no preview.
+TEST_F(ShopPreview, TheGiftViewShowsTheFigureInTheOfferedHelmet) {
+    Storage::LevelTotal.SetValue(4);  // this win completes a gift
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    ASSERT_TRUE(d.UnlockedSkinResult);
+    RunSeconds(1);
+    EXPECT_EQ(Take("4_results").stats.views, 0) << "no window before the gift view";
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(d.Object(), "ContinueButton");
+    RunSeconds(1);  // the gift view has grown in
+    const Shot gift = Take("5_gift");
+    EXPECT_EQ(gift.stats.views, 1);
+    const Box inside = PixelsOf(*Find(d.Object(), "PreviewWindow"), 1);
+    const uint8_t* panel = gift.At(inside.x1 + 3, inside.y0 + 2);  // the white panel beside it
+    EXPECT_GT(gift.ShareUnlike(inside, panel), 0.05f) << "the figure in the window";
+    EXPECT_LT(gift.ShareUnlike({inside.x0, inside.y0, inside.x0 + 4, inside.y0 + 3}, panel), 0.05f)
+        << "the panel round it";
 }
 
 }  // namespace
