@@ -123,4 +123,51 @@ void BM_BuildDrawListBalloons(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDrawListBalloons)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A window's view onto a stage of its own (the shop's preview: 20 parts far below the course)
+// while the course's 1,000 balloons and a ground are elsewhere; range(0) 1 leaves out what lies
+// outside the view, 0 gathers everything as the main view does.
+void BM_BuildViewList(benchmark::State& state) {
+    Screen::SetSize(720, 1280);
+    Engine engine;
+    Scene& s = engine.Scenes().Active();
+    auto latex = std::make_shared<Material>();
+    auto lacquer = std::make_shared<Material>();
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject& b = s.CreateObject("balloon");
+        b.GetTransform().SetPosition(
+            {-4.0f + 8.0f * static_cast<float>(i % 32) / 32, 2.0f + 0.25f * (i / 32), 0});
+        auto& m = b.AddComponent<MeshRenderer>();
+        m.SetKind(i % 2 == 0 ? MeshKind::Sphere : MeshKind::Capsule);
+        m.SetSharedMaterial(latex);
+        m.SetBlobShadow(true, 0);
+    }
+    s.CreateObject("ground").AddComponent<MeshRenderer>().SetKind(MeshKind::Plane);
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& part = s.CreateObject("part");
+        part.GetTransform().SetPosition(
+            {-1 + 0.1f * static_cast<float>(i), -500 + 0.1f * static_cast<float>(i), 0});
+        part.GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
+        auto& m = part.AddComponent<MeshRenderer>();
+        m.SetKind(i % 3 == 0 ? MeshKind::Box : MeshKind::Cylinder);
+        m.SetSharedMaterial(lacquer);
+    }
+    SceneObject& eye = s.CreateObject("stage camera");
+    eye.GetTransform().SetPosition({0, -498.7f, -3.4f});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.SetFarClipPlane(40);
+    DrawListBuilder builder;
+    DrawList list;
+    RenderSettings settings;
+    const DrawListOptions options{700.0f / 340.0f, state.range(0) != 0};
+    for (auto _ : state) {
+        builder.Build(engine.Scenes(), camera, nullptr, settings, list, options);
+        benchmark::DoNotOptimize(list.instances.data());
+    }
+    state.counters["batches"] = static_cast<double>(list.batches.size());
+    state.counters["instances"] = static_cast<double>(list.instances.size());
+    state.counters["shadows"] = static_cast<double>(list.shadows.size());
+    Screen::ResetForTest();
+}
+BENCHMARK(BM_BuildViewList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
+#include "platform/ui/camera_window.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
@@ -287,7 +288,10 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& gift = Rect(s, &phase2, "GiftUnlocked", At({0, 260}, {800, 520}));
     d.giftUnlockedWrapper = &gift.Object();
     Label(s, &gift, "Caption", "A new helmet!", 84, kInk, At({0, 200}, {760, 120}));
-    d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({0, 20}, {240, 240}));
+    d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({-200, 20}, {240, 240}));
+    // Beside the helmet's picture the preview character dances in it (its own camera's view).
+    d.previewWindow =
+        &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
     Image& check =
         Picture(s, &gift, "AutoEquip", "button_rounded", kGrey, At({-230, -170}, {110, 110}), true);
     Toggle& toggle = check.Object().AddComponent<Toggle>();

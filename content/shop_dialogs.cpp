@@ -22,6 +22,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 #include "platform/time/time.h"
+#include "platform/ui/camera_window.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/font.h"
@@ -308,8 +309,10 @@ SceneObject& BuildShopDialog(Scene& s) {
     dialog.uiGemsAnimation = &Coins(s, &extra.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 40);
 
     dialog.title = &AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
-    // The preview character shows through this window (drawn by its own camera).
-    Rect(s, t, "PreviewWindow", {0.5f, 1}, {0, -740}, {700, 460});
+    // The preview character shows through this window (drawn by its own camera), over the
+    // backdrop and under the buttons.
+    dialog.previewWindow =
+        &Rect(s, t, "PreviewWindow", {0.5f, 1}, {0, -680}, {700, 340}).AddComponent<CameraWindow>();
 
     SceneObject& viewport = Rect(s, t, "Pager", {0.5f, 0}, {0, 720}, {1000, 700});
     AddImage(viewport, nullptr, kClear, true);
@@ -494,8 +497,13 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     platform.skinPreviewActiveInactive = &preview;
 
     SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
-    cam.GetTransform().SetLocalPosition({0, 1.5f, -6});
-    cam.AddComponent<Camera>();
+    // In front of the figure, a little above its middle and looking slightly down at it, near
+    // enough that it fills the window's height.
+    cam.GetTransform().SetLocalPosition({0, 1.3f, -3.4f});
+    cam.GetTransform().SetLocalRotation(Quat::Euler(5, 0, 0));
+    Camera& eye = cam.AddComponent<Camera>();
+    // It sees the stage and nothing of the course far above.
+    eye.SetFarClipPlane(40);
     cam.SetActive(false);
     platform.cam = &cam;
     return root;

@@ -9,6 +9,7 @@
 #include "game/gameplay/bonus_areas.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/gem_collectible.h"
+#include "game/gameplay/level_effects.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
@@ -132,6 +133,8 @@ void BuildCourseText(SceneObject& obj, const LevelObject& data) {
     text.SetFontSize(static_cast<float>(data.Number("fontSize")));
     text.SetAlign(TextAlign::Center);
     text.SetVerticalAlign(TextVerticalAlign::Middle);
+    // Hidden until the camera comes near, then faded in.
+    obj.AddComponent<TextShower>();
 }
 
 void BuildGem(SceneObject& obj, const LevelObject& data) {

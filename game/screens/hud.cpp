@@ -6,6 +6,7 @@
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/data/storage.h"
+#include "game/screens/chests_dialog.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
 #include "game/screens/shop_dialog.h"
@@ -193,7 +194,17 @@ void UIMgr::OnReady() {
 
 void UIMgr::OnFrame() {
     if (!DeveloperTools::DebugMode) return;
-    if (Input::Current().KeyWentDown(Key::T)) Time::SetTimeScale(5);
+    const Input& input = Input::Current();
+    if (input.KeyWentDown(Key::C)) {
+        Storage::SetKeys(ChestsDialog::KEYS_PER_ROUND);
+        if (DialogMgr* dialogs = DialogMgr::Instance.Get()) {
+            if (ChestsDialog* chests = dialogs->Create<ChestsDialog>()) {
+                chests->Initialize();
+                chests->RequestShow();
+            }
+        }
+    }
+    if (input.KeyWentDown(Key::T)) Time::SetTimeScale(5);
 }
 
 void UIMgr::OnLevelLoaded() {

@@ -121,7 +121,8 @@ class UIMgr : public SceneSingleton<UIMgr>,
     void OnCreate() override;
     /// Starts the hint arrow's swing.
     void OnReady() override;
-    /// Developer keys: T sets the game's time scale to 5.
+    /// Developer keys: C sets the keys to three and opens the chests dialog; T sets the game's
+    /// time scale to 5.
     void OnFrame() override;
     void OnDestroy() override;
 

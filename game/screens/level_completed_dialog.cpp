@@ -7,6 +7,7 @@
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/screens/chests_dialog.h"
+#include "game/screens/shop_dialog.h"
 #include "game/services/ad_manager.h"
 #include "game/services/app_mgr.h"
 #include "game/services/audio_manager.h"
@@ -112,6 +113,10 @@ void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecon
 
     if (Toggle* toggle = autoEquipToggle.Get()) toggle->SetOn(Storage::AutoEquipSkins.Value(), false);
     Show(currencySecondInnerWrapper, AnimateSecondCurrency);
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get()) {
+        preview->EnableForLevelCompleted();
+        preview->ShowIn(previewWindow.Get());
+    }
 
     const int levelTotal = Storage::LevelTotal.Value();
     CompletedLevelNumber = levelTotal - 1;
@@ -170,6 +175,12 @@ void LevelCompletedDialog_Full::InAnimationStarted() {
 void LevelCompletedDialog_Full::InAnimationEnded() {
     BaseDialog::InAnimationEnded();
     ShowPhase1();
+}
+
+void LevelCompletedDialog_Full::OutAnimationEnded() {
+    BaseDialog::OutAnimationEnded();
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get())
+        preview->DisableCamera();
 }
 
 void LevelCompletedDialog_Full::OnFrame() {
@@ -407,6 +418,12 @@ void LevelCompletedDialog_Full::ContinuePhase2Clicked() {
     if (!SkinUnlocked) {
         HideDialog();
         return;
+    }
+    // The preview character tries the offered helmet on; the selection stays as it is.
+    if (const PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get();
+        preview != nullptr && UnlockedSkinResult) {
+        if (SkinPreview_ActiveInactive* skin = preview->skinPreviewActiveInactive.Get())
+            skin->ForceDisplaySkin(UnlockedSkinResult->id);
     }
     Show(buttonPhase2, false);
     if (ButtonBase* collect = buttonCollectGift.Get()) {

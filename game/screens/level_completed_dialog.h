@@ -15,6 +15,7 @@
 #include "platform/tween/tween.h"
 
 class ButtonBase;
+class CameraWindow;
 class Image;
 class RectTransform;
 class Slider;
@@ -70,6 +71,8 @@ class LevelCompletedDialog_Full : public BaseDialog {
     float nextXCoinsArrowCheck = 0;
     /// The offered helmet's image in the gift view (optional).
     Ref<Image> giftSkinImage;
+    /// Where the preview character shows (optional): the gift view shows it wearing the offer.
+    Ref<CameraWindow> previewWindow;
     bool ContinuePhase2AlreadyClicked = false;
 
     /// Prepares the dialog; called once, after creation and before RequestShow.
@@ -106,6 +109,7 @@ class LevelCompletedDialog_Full : public BaseDialog {
     void OnAwake() override;
     void InAnimationStarted() override;
     void InAnimationEnded() override;
+    void OutAnimationEnded() override;
     float AnimationOutTime() override { return 0.01f; }
 
   private:

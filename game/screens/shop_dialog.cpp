@@ -12,9 +12,11 @@
 #include "game/ui/overlays.h"
 #include "game/util/math_utils.h"
 #include "platform/anim/pose_machine.h"
+#include "platform/render/camera.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/current_tweens.h"
+#include "platform/ui/camera_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -138,8 +140,10 @@ void ShopDialog::OnDestroy() {
 void ShopDialog::Initialize() {
     for (const Ref<ShopPage>& page : shopPages)
         if (ShopPage* p = page.Get()) p->Initialize();
-    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get())
+    if (PlayerShopPreviewPlatform* preview = PlayerShopPreviewPlatform::Instance.Get()) {
         preview->EnableForShop();
+        preview->ShowIn(previewWindow.Get());
+    }
     dialogInitTime = Time::GameTime();
     if (SnapPager* p = pager.Get()) {
         p->OnPageChanged.Add(this, &ShopDialog::OnScrollPageChanged);
@@ -359,10 +363,21 @@ void PlayerShopPreviewPlatform::OnReady() {
 
 void PlayerShopPreviewPlatform::EnableForShop() {
     SetShown(cam, true);
+    if (SkinPreview_ActiveInactive* preview = skinPreviewActiveInactive.Get()) preview->RefreshSkin();
 }
 
 void PlayerShopPreviewPlatform::EnableForLevelCompleted() {
     SetShown(cam, true);
+    if (SkinPreview_ActiveInactive* preview = skinPreviewActiveInactive.Get()) preview->RefreshSkin();
+}
+
+Camera* PlayerShopPreviewPlatform::PreviewCamera() const {
+    SceneObject* o = cam.Get();
+    return o != nullptr ? o->GetComponent<Camera>() : nullptr;
+}
+
+void PlayerShopPreviewPlatform::ShowIn(CameraWindow* window) const {
+    if (window != nullptr) window->SetCamera(PreviewCamera());
 }
 
 void PlayerShopPreviewPlatform::DisableCamera() {

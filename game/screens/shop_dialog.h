@@ -25,6 +25,8 @@ class Image;
 class PoseMachine;
 class RectTransform;
 class ShopDialog;
+class Camera;
+class CameraWindow;
 class SnapPager;
 class Text;
 class UICoinsAnimation;
@@ -117,6 +119,8 @@ class ShopDialog : public BaseDialog {
     /// Where the free gems land (a rect).
     Ref<SceneObject> uiGemsAnimationTarget;
     Ref<SceneObject> extraGemsButton;
+    /// Where the preview character shows (optional): its camera is the preview platform's.
+    Ref<CameraWindow> previewWindow;
 
     void Initialize();
     void OnSkinButtonClicked(ShopSkinButton& button);
@@ -188,8 +192,14 @@ class PlayerShopPreviewPlatform : public SceneSingleton<PlayerShopPreviewPlatfor
 
     /// The character dances.
     void OnReady() override;
+    /// The camera on, and the helmet shown the selected one again (a gift shown before it was
+    /// collected and then declined must not stay on the preview).
     void EnableForShop();
     void EnableForLevelCompleted();
     void DisableCamera();
+    /// The preview camera (on its object, which is active while the preview shows), or null.
+    Camera* PreviewCamera() const;
+    /// Points window at the preview camera.
+    void ShowIn(CameraWindow* window) const;
     void PlayRandomAnimation() {}
 };

@@ -45,9 +45,9 @@ Mat4 Camera::ViewMatrix() const {
     return ViewToWorld().RigidInverse();
 }
 
-Mat4 Camera::ProjectionMatrix() const {
-    if (!orthographic) return Mat4::Perspective(fieldOfView, Aspect(), nearClip, farClip);
-    float halfW = orthographicSize * Aspect();
+Mat4 Camera::ProjectionMatrixFor(float widthOverHeight) const {
+    if (!orthographic) return Mat4::Perspective(fieldOfView, widthOverHeight, nearClip, farClip);
+    float halfW = orthographicSize * widthOverHeight;
     return Mat4::Orthographic(-halfW, halfW, -orthographicSize, orthographicSize, nearClip, farClip);
 }
 

@@ -51,7 +51,9 @@ class Camera : public Component {
     Mat4 ViewMatrix() const;
     /// View space to OpenGL clip space, from the current field of view or orthographic size,
     /// aspect and clip planes.
-    Mat4 ProjectionMatrix() const;
+    Mat4 ProjectionMatrix() const { return ProjectionMatrixFor(Aspect()); }
+    /// The projection for a picture of another aspect (width / height) than the camera's.
+    Mat4 ProjectionMatrixFor(float widthOverHeight) const;
     /// ProjectionMatrix() * ViewMatrix(): world space to clip space.
     Mat4 ViewProjectionMatrix() const { return ProjectionMatrix() * ViewMatrix(); }
 

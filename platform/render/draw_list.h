@@ -64,13 +64,23 @@ struct DrawList {
     void Clear();
 };
 
+/// How a draw list sees its camera.
+struct DrawListOptions {
+    /// The picture's width / height; 0 takes the camera's own aspect.
+    float aspect = 0;
+    /// Leaves out what lies wholly outside the view (by a sphere round each mesh, shadow, band
+    /// and particle). A camera that sees a small corner of the scenes (a dialog's window onto a
+    /// stage of its own) then draws only what is there, not a batch for every shape elsewhere.
+    bool cullOutsideView = false;
+};
+
 /// Gathers the renderers of both scenes seen by camera into a draw list. Keeps its working
 /// storage between frames so a steady scene allocates nothing.
 class DrawListBuilder {
   public:
     /// poses (may be null) places moving bodies between physics steps; settings give the rope.
     void Build(SceneManager& scenes, const Camera& camera, const PoseHistory* poses,
-               const RenderSettings& settings, DrawList& out);
+               const RenderSettings& settings, DrawList& out, const DrawListOptions& options = {});
 
   private:
     struct Transparent {

@@ -12,12 +12,19 @@
 // Text floating in the world (gate and box labels) is a list of world quads of its own, drawn
 // after the scene's opaque objects and before its translucent ones, depth-tested against the
 // scene (its letters write depth) and fogged like it.
+//
+// A quad may show what a camera other than the main one sees (a window in a dialog onto a scene
+// of its own): view indexes views, 0 for none. The renderer draws each view into a picture of
+// its size before the interface pass; the quad shows that picture in its place in the order, so
+// what is drawn before it shows behind the view's empty background and later quads cover it.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/vec.h"
+
+class Camera;
 
 /// A rectangle of the render target in pixels, from the bottom-left corner.
 struct UiClipRect {
@@ -32,6 +39,15 @@ struct UiQuad {
     uint32_t texture = 0;
     /// Index into UiDrawList::clips; 0 draws unclipped.
     uint32_t clip = 0;
+    /// Index into UiDrawList::views; 0 shows the texture instead.
+    uint32_t view = 0;
+};
+
+/// What a camera sees, drawn into a picture of width x height pixels (its aspect is the
+/// picture's) with an empty, transparent background.
+struct UiCameraView {
+    const Camera* camera = nullptr;
+    int width = 0, height = 0;
 };
 
 struct UiWorldQuad {
@@ -47,6 +63,8 @@ struct UiDrawList {
     /// clips[0] is the whole target (no clip); AddClip appends the others.
     std::vector<UiClipRect> clips{UiClipRect{}};
     std::vector<UiWorldQuad> worldQuads;
+    /// views[0] is none; AddView appends the others.
+    std::vector<UiCameraView> views{UiCameraView{}};
 
     /// The index of a clip rect for quads (the last one again when it is the same rect).
     uint32_t AddClip(const UiClipRect& rect) {
@@ -54,9 +72,15 @@ struct UiDrawList {
         clips.push_back(rect);
         return static_cast<uint32_t>(clips.size() - 1);
     }
+    /// The index of a camera view for a quad.
+    uint32_t AddView(const UiCameraView& view) {
+        views.push_back(view);
+        return static_cast<uint32_t>(views.size() - 1);
+    }
     void Clear() {
         quads.clear();
         clips.resize(1);
         worldQuads.clear();
+        views.resize(1);
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/camera_window.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_clip.h"
@@ -92,6 +93,8 @@ void UiPainter::Walk(const Transform& t, float alpha, const Clip& parentClip, fl
                 PaintImage(*image, alpha, clip, scale, out);
             else if (auto* text = dynamic_cast<const Text*>(c.get()))
                 PaintText(*text, alpha, clip, scale, out);
+            else if (auto* window = dynamic_cast<const CameraWindow*>(c.get()))
+                PaintCameraWindow(*window, alpha, clip, scale, out);
         }
     }
     for (const Transform* child : t.Children()) Walk(*child, alpha, clip, scale, out);
@@ -165,4 +168,28 @@ void UiPainter::PaintWorldText(const Text& text, UiDrawList& out) {
         q.texture = region.texture;
         out.worldQuads.push_back(q);
     }
+}
+
+void UiPainter::PaintCameraWindow(const CameraWindow& window, float alpha, const Clip& clip, float scale,
+                                  UiDrawList& out) {
+    const Camera* camera = window.ShownCamera();
+    const RectTransform* rect = window.Rect();
+    Rgba color = window.Color();
+    color.a *= alpha;
+    if (camera == nullptr || rect == nullptr || color.a <= 0) return;
+    const UiRect px = Scaled(rect->CanvasRect(), scale);
+    if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) {
+        ++stats.culled;
+        return;
+    }
+    // The picture is the window's size in render pixels (bounded, for a window scaled far up),
+    // so the view is drawn at the resolution it is shown at.
+    constexpr float kMaxSide = 4096;
+    const int w = static_cast<int>(std::lround(std::clamp(px.size.x, 1.0f, kMaxSide)));
+    const int h = static_cast<int>(std::lround(std::clamp(px.size.y, 1.0f, kMaxSide)));
+    const uint32_t view = out.AddView({camera, w, h});
+    // The picture's rows run from the bottom (as GL draws it), image space from the top.
+    UiQuad q{px.min, px.Max(), {0, 1}, {1, 0}, color, 0, clip.index, view};
+    out.quads.push_back(q);
+    ++stats.views;
 }

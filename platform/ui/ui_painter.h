@@ -12,6 +12,8 @@
 //   the clip or the screen are not drawn at all.
 // - Batching: sprites, fonts and plain colour share texture pages (UiTextures), so a canvas
 //   costs one draw call per change of clip.
+// - Camera windows (CameraWindow): a quad showing the window camera's view, drawn by the
+//   renderer into a picture of the window's size in render pixels; none while the camera is off.
 // - World texts are laid out in their object's own units (a font size of 2 is two units tall at
 //   scale 1), on the object's x-y plane, read the right way round from its -z side.
 
@@ -23,6 +25,7 @@
 #include "platform/ui/ui_textures.h"
 
 class Canvas;
+class CameraWindow;
 class SceneRenderer;
 class Text;
 class Transform;
@@ -48,6 +51,8 @@ class UiPainter {
         int worldQuads = 0;
         /// Images and texts left out because they lay outside their clip or the screen.
         int culled = 0;
+        /// Camera windows shown (each a view the renderer draws).
+        int views = 0;
     };
     Stats LastStats() const { return stats; }
 
@@ -60,6 +65,8 @@ class UiPainter {
     void PaintImage(const Image& image, float alpha, const Clip& clip, float scale, UiDrawList& out);
     void PaintText(const Text& text, float alpha, const Clip& clip, float scale, UiDrawList& out);
     void PaintWorldText(const Text& text, UiDrawList& out);
+    void PaintCameraWindow(const CameraWindow& window, float alpha, const Clip& clip, float scale,
+                           UiDrawList& out);
 
     Engine& engine;
     SceneRenderer& renderer;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/material.h"
@@ -275,6 +276,13 @@ struct GlRenderer::Impl {
     GLuint skyVao = 0;
     GLuint whiteTexture = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
+    // The pictures of the interface's camera views, by view index (0 unused), kept across frames.
+    struct ViewTarget {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        bool complete = false;
+    };
+    std::vector<ViewTarget> viewTargets;
     std::vector<UiVertex> uiVertices;
     std::vector<WorldQuadVertex> worldVertices;
     std::vector<float> billboardData;
@@ -330,6 +338,33 @@ struct GlRenderer::Impl {
         (void)list;
     }
 
+    // Target i made (or remade) at w x h; false when GL refuses it.
+    bool PrepareView(size_t i, int w, int h) {
+        if (viewTargets.size() <= i) viewTargets.resize(i + 1);
+        ViewTarget& v = viewTargets[i];
+        if (v.framebuffer != 0 && v.width == w && v.height == h) return v.complete;
+        if (v.framebuffer == 0) {
+            glGenFramebuffers(1, &v.framebuffer);
+            glGenTextures(1, &v.color);
+            glGenRenderbuffers(1, &v.depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, v.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, v.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, v.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, v.depth);
+        v.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        v.width = w;
+        v.height = h;
+        return v.complete;
+    }
+
     void Upload(GLuint buffer, const void* data, size_t bytes) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         // Orphan the old store so the driver need not wait for last frame's draws.
@@ -350,6 +385,11 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(6, buffers);
     const GLuint arrays[] = {impl->bandVao, impl->billboardVao, impl->uiVao, impl->worldVao, impl->skyVao};
     glDeleteVertexArrays(5, arrays);
+    for (Impl::ViewTarget& v : impl->viewTargets) {
+        glDeleteFramebuffers(1, &v.framebuffer);
+        glDeleteTextures(1, &v.color);
+        glDeleteRenderbuffers(1, &v.depth);
+    }
     glDeleteTextures(1, &impl->whiteTexture);
     glDeleteTextures(1, &impl->colorTexture);
     glDeleteRenderbuffers(1, &impl->depthBuffer);
@@ -488,9 +528,164 @@ bool GlRenderer::SetResolution(int w, int h, std::string& error) {
     return true;
 }
 
-void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDrawList& uiList) {
+// The scene seen by list's camera into the bound target: opaque batches, shadows, bands, world
+// quads, transparent batches, particles, then (overlay) the world-space hook.
+void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
+                           std::span<const UiWorldQuad> worldQuads, bool overlay) {
+    if (!list.hasCamera) return;
+    Impl& g = *impl;
+    const Vec3 toLight = (s.lightDirection * -1).Normalized();
+    const float fogScale = s.fogEnd > s.fogStart ? 1 / (s.fogEnd - s.fogStart) : 0;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Our triangles wind so their cross product points out, and the view looks along +z
+    // with x right and y up: seen from outside they turn clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    glUseProgram(g.mesh.Id());
+    glUniformMatrix4fv(g.mesh.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+    glUniform3f(g.mesh.Uniform("u_toLight"), toLight.x, toLight.y, toLight.z);
+    glUniform3f(g.mesh.Uniform("u_lightColor"), s.lightColor.r, s.lightColor.g, s.lightColor.b);
+    glUniform3f(g.mesh.Uniform("u_ambient"), s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
+    glUniform3f(g.mesh.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    glUniform2f(g.mesh.Uniform("u_fog"), s.fogStart, fogScale);
+    glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+    const GLint mode = g.mesh.Uniform("u_mode");
+    const GLint gloss = g.mesh.Uniform("u_gloss");
+    glUniform1i(mode, 0);
+
+    g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
+    for (size_t i = 0; i < list.opaqueBatches; ++i) {
+        const MeshBatch& b = list.batches[i];
+        glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
+        g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
+        stats.meshInstances += static_cast<int>(b.count);
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+
+    // The instance buffer holds the meshes' instances; shadows get a pass of their own data.
+    if (!list.shadows.empty()) {
+        glUniform1i(mode, 1);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -1);
+        g.Upload(g.instanceBuffer, list.shadows.data(), list.shadows.size() * sizeof(MeshInstance));
+        g.DrawInstances(g.meshes[6], list.shadows, 0, static_cast<uint32_t>(list.shadows.size()));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glUniform1i(mode, 0);
+        g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
+    }
+
+    if (!list.bands.empty()) {
+        glDisable(GL_CULL_FACE);
+        glUseProgram(g.band.Id());
+        glUniformMatrix4fv(g.band.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+        glUniform3f(g.band.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        glUniform2f(g.band.Uniform("u_fog"), s.fogStart, fogScale);
+        glUniform3f(g.band.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                    list.cameraPosition.z);
+        glBindVertexArray(g.bandVao);
+        g.Upload(g.bandBuffer, list.bands.data(), list.bands.size() * sizeof(ColorVertex));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.bands.size()));
+        g.CountDraw();
+        glEnable(GL_CULL_FACE);
+    }
+
+    if (!worldQuads.empty()) {
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // The letters write depth (their empty texels are discarded), so translucent objects
+        // drawn next cover a text behind them and leave one in front of them alone.
+        glDepthMask(GL_TRUE);
+        glUseProgram(g.worldQuad.Id());
+        glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+        glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        glUniform2f(g.worldQuad.Uniform("u_fog"), s.fogStart, fogScale);
+        glUniform3f(g.worldQuad.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                    list.cameraPosition.z);
+        glUniform1i(g.worldQuad.Uniform("u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        g.worldVertices.clear();
+        for (const UiWorldQuad& q : worldQuads) {
+            const WorldQuadVertex a{q.corners[0], q.uvMin.x, q.uvMax.y, q.color},
+                b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color},
+                c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
+                d{q.corners[3], q.uvMin.x, q.uvMin.y, q.color};
+            g.worldVertices.insert(g.worldVertices.end(), {a, b, c, a, c, d});
+        }
+        glBindVertexArray(g.worldVao);
+        g.Upload(g.worldBuffer, g.worldVertices.data(), g.worldVertices.size() * sizeof(WorldQuadVertex));
+        size_t start = 0;
+        const auto& quads = worldQuads;
+        for (size_t i = 1; i <= quads.size(); ++i) {
+            if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
+            glBindTexture(GL_TEXTURE_2D, quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
+            g.CountDraw();
+            start = i;
+        }
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_CULL_FACE);
+    }
+
+    if (list.batches.size() > list.opaqueBatches) {
+        glUseProgram(g.mesh.Id());
+        for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
+            const MeshBatch& b = list.batches[i];
+            glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
+            g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
+            stats.meshInstances += static_cast<int>(b.count);
+        }
+    }
+
+    if (!list.billboards.empty()) {
+        glDisable(GL_CULL_FACE);
+        glUseProgram(g.billboard.Id());
+        glUniformMatrix4fv(g.billboard.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+        glUniform3f(g.billboard.Uniform("u_right"), list.cameraRight.x, list.cameraRight.y,
+                    list.cameraRight.z);
+        glUniform3f(g.billboard.Uniform("u_up"), list.cameraUp.x, list.cameraUp.y, list.cameraUp.z);
+        g.billboardData.clear();
+        for (const Billboard& b : list.billboards)
+            g.billboardData.insert(g.billboardData.end(), {b.center.x, b.center.y, b.center.z, b.size,
+                                                           b.color.r, b.color.g, b.color.b, b.color.a});
+        glBindVertexArray(g.billboardVao);
+        g.Upload(g.billboardBuffer, g.billboardData.data(), g.billboardData.size() * sizeof(float));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
+        g.CountDraw();
+    }
+
+    if (overlay && worldOverlay) worldOverlay(list);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDrawList& uiList,
+                      std::span<const DrawList> views) {
     Impl& g = *impl;
     stats = {};
+    // The interface's camera views first, each into its own picture with a clear background, so
+    // the interface pass shows them in their places in its order.
+    for (size_t i = 1; i < uiList.views.size(); ++i) {
+        const UiCameraView& v = uiList.views[i];
+        if (i >= views.size() || !views[i].hasCamera || v.width < 1 || v.height < 1) continue;
+        if (!g.PrepareView(i, v.width, v.height)) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.viewTargets[i].framebuffer);
+        glViewport(0, 0, v.width, v.height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const int before = stats.drawCalls;
+        DrawScene(views[i], s, {}, false);
+        ++stats.views;
+        stats.viewDrawCalls += stats.drawCalls - before;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -513,140 +708,7 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         glDepthMask(GL_TRUE);
     }
 
-    if (list.hasCamera) {
-        const Vec3 toLight = (s.lightDirection * -1).Normalized();
-        const float fogScale = s.fogEnd > s.fogStart ? 1 / (s.fogEnd - s.fogStart) : 0;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Our triangles wind so their cross product points out, and the view looks along +z
-        // with x right and y up: seen from outside they turn clockwise on the screen.
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-        glDisable(GL_BLEND);
-
-        glUseProgram(g.mesh.Id());
-        glUniformMatrix4fv(g.mesh.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-        glUniform3f(g.mesh.Uniform("u_toLight"), toLight.x, toLight.y, toLight.z);
-        glUniform3f(g.mesh.Uniform("u_lightColor"), s.lightColor.r, s.lightColor.g, s.lightColor.b);
-        glUniform3f(g.mesh.Uniform("u_ambient"), s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
-        glUniform3f(g.mesh.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-        glUniform2f(g.mesh.Uniform("u_fog"), s.fogStart, fogScale);
-        glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                    list.cameraPosition.z);
-        const GLint mode = g.mesh.Uniform("u_mode");
-        const GLint gloss = g.mesh.Uniform("u_gloss");
-        glUniform1i(mode, 0);
-
-        g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
-        for (size_t i = 0; i < list.opaqueBatches; ++i) {
-            const MeshBatch& b = list.batches[i];
-            glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
-            g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
-            stats.meshInstances += static_cast<int>(b.count);
-        }
-
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-
-        // The instance buffer holds the meshes' instances; shadows get a pass of their own data.
-        if (!list.shadows.empty()) {
-            glUniform1i(mode, 1);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -1);
-            g.Upload(g.instanceBuffer, list.shadows.data(), list.shadows.size() * sizeof(MeshInstance));
-            g.DrawInstances(g.meshes[6], list.shadows, 0, static_cast<uint32_t>(list.shadows.size()));
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glUniform1i(mode, 0);
-            g.Upload(g.instanceBuffer, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
-        }
-
-        if (!list.bands.empty()) {
-            glDisable(GL_CULL_FACE);
-            glUseProgram(g.band.Id());
-            glUniformMatrix4fv(g.band.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-            glUniform3f(g.band.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-            glUniform2f(g.band.Uniform("u_fog"), s.fogStart, fogScale);
-            glUniform3f(g.band.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                        list.cameraPosition.z);
-            glBindVertexArray(g.bandVao);
-            g.Upload(g.bandBuffer, list.bands.data(), list.bands.size() * sizeof(ColorVertex));
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.bands.size()));
-            g.CountDraw();
-            glEnable(GL_CULL_FACE);
-        }
-
-        if (!uiList.worldQuads.empty()) {
-            glDisable(GL_CULL_FACE);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            // The letters write depth (their empty texels are discarded), so translucent objects
-            // drawn next cover a text behind them and leave one in front of them alone.
-            glDepthMask(GL_TRUE);
-            glUseProgram(g.worldQuad.Id());
-            glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-            glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-            glUniform2f(g.worldQuad.Uniform("u_fog"), s.fogStart, fogScale);
-            glUniform3f(g.worldQuad.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                        list.cameraPosition.z);
-            glUniform1i(g.worldQuad.Uniform("u_texture"), 0);
-            glActiveTexture(GL_TEXTURE0);
-            g.worldVertices.clear();
-            for (const UiWorldQuad& q : uiList.worldQuads) {
-                const WorldQuadVertex a{q.corners[0], q.uvMin.x, q.uvMax.y, q.color},
-                    b{q.corners[1], q.uvMax.x, q.uvMax.y, q.color},
-                    c{q.corners[2], q.uvMax.x, q.uvMin.y, q.color},
-                    d{q.corners[3], q.uvMin.x, q.uvMin.y, q.color};
-                g.worldVertices.insert(g.worldVertices.end(), {a, b, c, a, c, d});
-            }
-            glBindVertexArray(g.worldVao);
-            g.Upload(g.worldBuffer, g.worldVertices.data(), g.worldVertices.size() * sizeof(WorldQuadVertex));
-            size_t start = 0;
-            const auto& quads = uiList.worldQuads;
-            for (size_t i = 1; i <= quads.size(); ++i) {
-                if (i < quads.size() && quads[i].texture == quads[start].texture) continue;
-                glBindTexture(GL_TEXTURE_2D,
-                              quads[start].texture != 0 ? quads[start].texture : g.whiteTexture);
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6),
-                             static_cast<GLsizei>((i - start) * 6));
-                g.CountDraw();
-                start = i;
-            }
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_CULL_FACE);
-        }
-
-        if (list.batches.size() > list.opaqueBatches) {
-            glUseProgram(g.mesh.Id());
-            for (size_t i = list.opaqueBatches; i < list.batches.size(); ++i) {
-                const MeshBatch& b = list.batches[i];
-                glUniform1f(gloss, b.material != nullptr ? b.material->gloss : 0.0f);
-                g.DrawInstances(g.meshes[static_cast<size_t>(b.kind)], list.instances, b.first, b.count);
-                stats.meshInstances += static_cast<int>(b.count);
-            }
-        }
-
-        if (!list.billboards.empty()) {
-            glDisable(GL_CULL_FACE);
-            glUseProgram(g.billboard.Id());
-            glUniformMatrix4fv(g.billboard.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-            glUniform3f(g.billboard.Uniform("u_right"), list.cameraRight.x, list.cameraRight.y,
-                        list.cameraRight.z);
-            glUniform3f(g.billboard.Uniform("u_up"), list.cameraUp.x, list.cameraUp.y, list.cameraUp.z);
-            g.billboardData.clear();
-            for (const Billboard& b : list.billboards)
-                g.billboardData.insert(g.billboardData.end(), {b.center.x, b.center.y, b.center.z, b.size,
-                                                               b.color.r, b.color.g, b.color.b, b.color.a});
-            glBindVertexArray(g.billboardVao);
-            g.Upload(g.billboardBuffer, g.billboardData.data(), g.billboardData.size() * sizeof(float));
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.billboards.size()));
-            g.CountDraw();
-        }
-
-        if (worldOverlay) worldOverlay(list);
-        glDepthMask(GL_TRUE);
-    }
+    DrawScene(list, s, uiList.worldQuads, true);
 
     if (!uiList.quads.empty()) {
         glDisable(GL_DEPTH_TEST);
@@ -667,14 +729,26 @@ void GlRenderer::Draw(const DrawList& list, const RenderSettings& s, const UiDra
         }
         glBindVertexArray(g.uiVao);
         g.Upload(g.uiBuffer, g.uiVertices.data(), g.uiVertices.size() * sizeof(UiVertex));
-        // One draw per run of quads on one texture and one clip, in the order given.
+        // One draw per run of quads on one texture (or view) and one clip, in the order given.
         const auto& quads = uiList.quads;
         size_t start = 0;
         for (size_t i = 1; i <= quads.size(); ++i) {
             if (i < quads.size() && quads[i].texture == quads[start].texture &&
-                quads[i].clip == quads[start].clip)
+                quads[i].clip == quads[start].clip && quads[i].view == quads[start].view)
                 continue;
-            const uint32_t tex = quads[start].texture;
+            const uint32_t view = quads[start].view;
+            uint32_t tex = quads[start].texture;
+            if (view != 0) {
+                // A view that was not drawn (no camera list, a target GL refused) shows nothing.
+                const bool drawn = view < uiList.views.size() && view < views.size() &&
+                                   views[view].hasCamera && view < g.viewTargets.size() &&
+                                   g.viewTargets[view].complete;
+                if (!drawn) {
+                    start = i;
+                    continue;
+                }
+                tex = g.viewTargets[view].color;
+            }
             const uint32_t clip = quads[start].clip;
             if (clip == 0 || clip >= uiList.clips.size()) {
                 glDisable(GL_SCISSOR_TEST);

@@ -7,11 +7,16 @@
 // Draw order: sky (clear), opaque batches, blob shadows, lines and ropes, world-space text quads
 // (writing depth where there are letters), transparent batches back to front, particles, the
 // world-space hook, the UI quads.
+//
+// Before all that, each camera view of the interface list (UiDrawList::views) is drawn the same
+// way (without sky, world text or hook) into a picture of its own with a transparent background;
+// the UI quads that name the view show that picture where they stand in the interface's order.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,9 @@ struct RenderStats {
     int meshInstances = 0;
     /// Of drawCalls, those of the interface pass.
     int uiDrawCalls = 0;
+    /// Camera views of the interface drawn into their pictures, and the draw calls that took.
+    int views = 0;
+    int viewDrawCalls = 0;
 };
 
 class GlRenderer {
@@ -41,8 +49,10 @@ class GlRenderer {
     int Width() const { return width; }
     int Height() const { return height; }
 
-    /// Draws a frame into the target.
-    void Draw(const DrawList& list, const RenderSettings& settings, const UiDrawList& ui);
+    /// Draws a frame into the target. views[i] is what ui.views[i] sees (views[0] is unused); a
+    /// view without its list shows nothing.
+    void Draw(const DrawList& list, const RenderSettings& settings, const UiDrawList& ui,
+              std::span<const DrawList> views = {});
     /// Copies the target, scaled, into (x, y, w, h) of the window's framebuffer of drawableW x
     /// drawableH, the rest black.
     void Present(int x, int y, int w, int h, int drawableW, int drawableH);
@@ -72,6 +82,8 @@ class GlRenderer {
 
   private:
     GlRenderer() = default;
+    void DrawScene(const DrawList& list, const RenderSettings& settings,
+                   std::span<const UiWorldQuad> worldQuads, bool overlay);
     struct Impl;
     std::unique_ptr<Impl> impl;
     int width = 0, height = 0;

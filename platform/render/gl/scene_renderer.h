@@ -5,10 +5,13 @@
 // draw them between steps. Without a main camera the frame shows the sky and the UI.
 //
 // The UI toolkit fills Ui() before the Render phase (in the UiLayout phase); the list is drawn
-// over the scene and emptied after each frame.
+// over the scene and emptied after each frame. Each camera view the list asks for (a window in a
+// dialog) is gathered from the same scenes by its own camera, at its picture's aspect, leaving
+// out what lies outside that view.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/render/draw_list.h"
@@ -42,6 +45,8 @@ class SceneRenderer {
     RenderSettings settings;
     UiDrawList ui;
     DrawList list;
+    /// viewLists[i] for ui.views[i]; kept between frames so their storage is reused.
+    std::vector<DrawList> viewLists;
     DrawListBuilder builder;
     PoseHistory poses;
     std::string error;

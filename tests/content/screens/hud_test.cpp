@@ -1,6 +1,7 @@
 // The HUD of the main scene: the key panel, the level strip, the balance, the views on the level
 // events, the developer keys, and a layout a thumb can use on phones of several shapes.
 
+#include "game/screens/chests_dialog.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
 #include "platform/effects/particle_effect.h"
@@ -109,6 +110,13 @@ TEST_F(HudScreen, DeveloperKeysActOnlyInDeveloperMode) {
         script->Tap(Key::W);
         engine->RunFrames(3);
         EXPECT_EQ(Shown<LevelCompletedDialog_Full>() != nullptr, developer);
+        if (BaseDialog* d = DialogMgr::Instance->currentDialog()) d->Hide(true);
+        engine->RunFrames(2);
+        Storage::SetKeys(1);
+        script->Tap(Key::C);
+        engine->RunFrames(3);
+        EXPECT_EQ(Storage::Keys(), developer ? 3 : 1);
+        EXPECT_EQ(Shown<ChestsDialog>() != nullptr, developer) << "three keys open the chests";
         if (BaseDialog* d = DialogMgr::Instance->currentDialog()) d->Hide(true);
         engine->RunFrames(2);
     }

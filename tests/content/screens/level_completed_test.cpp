@@ -1,13 +1,28 @@
 // The level completed dialog's rules: the arrow's zones, the gift progress across wins, the
-// credit and its flying coins, and the gift when no locked skin is left.
+// credit and its flying coins, the gift (tried on by the preview character) and the gift when no
+// locked skin is left.
 
+#include "game/screens/shop_dialog.h"
 #include "game/ui/overlays.h"
+#include "platform/ui/camera_window.h"
 #include "platform/ui/controls.h"
 #include "screens_fixture.h"
 
 namespace {
 
 using LevelCompleted = ScreensTest;
+
+// The helmet the preview character shows: its one active child's index, -1 for none or several.
+int PreviewHelmet() {
+    const Transform& helmets = PlayerShopPreviewPlatform::Instance->skinPreviewActiveInactive->GetTransform();
+    int shown = -1;
+    for (int i = 0; i < helmets.ChildCount(); ++i) {
+        if (!helmets.GetChild(i)->Object().ActiveSelf()) continue;
+        if (shown >= 0) return -1;
+        shown = i;
+    }
+    return shown;
+}
 
 TEST(LevelCompletedDialog, ArrowZonesAndTheirEdges) {
     const struct {
@@ -151,7 +166,14 @@ TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
     ClaimAt(d, [](float x) { return x > 300; });
     ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
     RunSeconds(2.5);
+    PlayerShopPreviewPlatform& preview = *PlayerShopPreviewPlatform::Instance;
+    EXPECT_TRUE(preview.cam->ActiveSelf()) << "the preview camera is on for the dialog";
+    EXPECT_EQ(PreviewHelmet(), Storage::SkinHelmet.Selected());
     Tap(d.Object(), "ContinueButton");
+    // The gift view: the preview character tries the offer on, seen through the dialog's window.
+    EXPECT_EQ(PreviewHelmet(), id);
+    EXPECT_EQ(d.previewWindow->ShownCamera(), preview.PreviewCamera());
+    EXPECT_NE(d.previewWindow->ShownCamera(), nullptr);
     Tap(d.Object(), "GiftNoThanksButton");
     EXPECT_TRUE(d.giftUnlockedWrapper->ActiveSelf()) << "the decline waits 3 s of real time";
     RunSeconds(3.2);
@@ -159,6 +181,11 @@ TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
     EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
     Loaded();
     EXPECT_EQ(Storage::LevelTotal.Value(), 5);
+    EXPECT_FALSE(preview.cam->ActiveSelf()) << "off with the dialog";
+    // The declined helmet does not stay on the preview: the shop shows the selection.
+    Tap(Hud(), "ShopButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));
+    EXPECT_EQ(PreviewHelmet(), Storage::SkinHelmet.Selected());
 }
 
 }  // namespace

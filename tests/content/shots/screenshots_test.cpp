@@ -24,7 +24,10 @@
 #include "game/core/g_mgr.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/balloon_gate.h"
+#include "game/gameplay/level_effects.h"
 #include "game/screens/level_completed_dialog.h"
+#include "game/core/level_mgr.h"
+#include "game/data/storage.h"
 #include "game/ui/dialog_mgr.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/platform_info.h"
@@ -43,6 +46,7 @@
 #include "platform/scene/transform.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
 #include "support/gl_context.h"
@@ -271,6 +275,74 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
     ExpectAPictureOfTheGame(done, "the level completed dialog", false);
     // The dialog's white panel fills the middle of the picture.
     EXPECT_GT(done.WhiteShare(W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.6f) << "the dialog's panel";
+}
+
+// Every text written on the course (a course text: a text in the world, under no canvas, that
+// fades in as the camera nears) of every shipped level and the secret level shows: seen from a few units in
+// front of it, the picture with the text differs from the picture without it where its letters are.
+TEST_F(Screenshots, EveryCourseTextIsDrawn) {
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
+    Scene& scene = engine->Scenes().Active();
+    LevelMgr& levels = *LevelMgr::Instance;
+    const int count = static_cast<int>(levels.GetLevels().size());
+    ASSERT_GT(count, 0);
+    int texts = 0;
+    for (int level = 0; level <= count; ++level) {
+        const bool secret = level == count;
+        SCOPED_TRACE(secret ? std::string("the secret level") : "level " + std::to_string(level + 1));
+        const Template* authored =
+            secret ? levels.SecretLevel : levels.GetLevels()[static_cast<size_t>(level)];
+        // Only the levels that write on their course are loaded (their built copy holds one).
+        if (authored == nullptr || authored->Prototype().GetComponentInChildren<TextShower>(true) == nullptr)
+            continue;
+        if (secret) {
+            levels.SecretEnabled = true;
+            levels.LoadNextLevel();
+        } else {
+            Storage::LevelTotal.SetValue(level);
+            levels.LoadLevel();
+        }
+        engine->RunFrames(2);
+        ASSERT_TRUE(
+            engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
+        engine->RunFrames(90);  // a course text fades in as the camera nears it
+        std::vector<Text*> written;
+        for (TextShower* shower : scene.FindAll<TextShower>()) {
+            Text* t = shower->GetComponent<Text>();
+            ASSERT_NE(t, nullptr);
+            EXPECT_TRUE(t->Rect() == nullptr || t->Rect()->RootCanvas() == nullptr) << "a text in the world";
+            written.push_back(t);
+        }
+        // A camera of its own in front of each text; the game's camera steps back meanwhile.
+        Camera* game = Camera::Main();
+        ASSERT_NE(game, nullptr);
+        game->Object().SetTag("Untagged");
+        SceneObject& eye = scene.CreateObject("TextCamera");
+        eye.SetTag("MainCamera");
+        eye.AddComponent<Camera>();
+        for (Text* t : written) {
+            SCOPED_TRACE(t->GetText());
+            ++texts;
+            EXPECT_GT(t->DrawnAlpha(), 0.9f) << "faded in";
+            eye.GetTransform().SetPosition(t->GetTransform().Position() + Vec3{0, 0, -8});
+            const Picture with = Shoot("text_" + std::to_string(level + 1));
+            t->SetEnabled(false);
+            const Picture without = Shoot("text_hidden");
+            t->SetEnabled(true);
+            int letters = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const uint8_t *a = with.At(x, y), *b = without.At(x, y);
+                    if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++letters;
+                }
+            EXPECT_GT(letters, 60) << "pixels of letters";
+        }
+        scene.Destroy(eye);
+        game->Object().SetTag("MainCamera");
+        engine->RunFrames(1);
+    }
+    EXPECT_GE(texts, 2) << "the shipped levels write on their course";
 }
 
 }  // namespace

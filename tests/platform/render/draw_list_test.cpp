@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/device/screen.h"
 #include "platform/effects/particle_effect.h"
@@ -119,6 +121,40 @@ TEST(DrawBand, FacesTheEyeWithItsWidthAndVanishesEndOn) {
     AddBand(out, {0, 0, 0}, {0, 0, 5}, 0.5f, {1, 0, 0, 1}, {0, 0, -10});
     AddBand(out, {0, 0, 0}, {0, 0, 0}, 0.5f, {1, 0, 0, 1}, {0, 0, -10});
     EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A view that culls leaves out only what lies wholly outside it: behind the camera, far to a
+// side; a big box whose middle is outside but whose side reaches in stays.
+TEST_F(DrawListTest, CullingLeavesOutOnlyWhatLiesWhollyOutsideTheView) {
+    Mesh(MeshKind::Sphere, {0, 0, 0}, {1, 0, 0});                                       // in the middle
+    Mesh(MeshKind::Sphere, {0, 0, -20}, {1, 0, 0});                                     // behind the camera
+    Mesh(MeshKind::Box, {100, 0, 0}, {1, 0, 0});                                        // far to the right
+    Mesh(MeshKind::Box, {8, 0, 0}, {1, 0, 0}).GetTransform().SetLocalScale({6, 6, 6});  // reaches in
+    Mesh(MeshKind::Cone, {0, 0, 2000}, {1, 0, 0});  // beyond the far plane
+    const auto placed = [](const DrawList& l) {
+        std::vector<float> xs;
+        for (const MeshInstance& i : l.instances) xs.push_back(i.model[12]);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    EXPECT_EQ(Build().instances.size(), 5u) << "the main view draws everything it is given";
+    builder.Build(engine.Scenes(), *camera, nullptr, settings, list, {1, true});
+    EXPECT_EQ(placed(list), (std::vector<float>{0, 8}));
+    EXPECT_EQ(list.batches.size(), 2u) << "no batch for shapes seen nowhere in the view";
+}
+
+// The picture's aspect, not the screen's, shapes the projection of a view.
+TEST_F(DrawListTest, AViewTakesThePicturesAspect) {
+    Screen::SetSize(100, 200);
+    builder.Build(engine.Scenes(), *camera, nullptr, settings, list, {2, false});
+    const Mat4 wide = camera->ProjectionMatrixFor(2);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(list.projection.m[i], wide.m[i]) << i;
+    EXPECT_NE(list.projection.m[0], camera->ProjectionMatrix().m[0]);
+    Screen::ResetForTest();
 }
 
 }  // namespace

@@ -204,6 +204,44 @@ TEST_F(GlScene, UiQuadsDrawOverTheSceneInTheirOrder) {
     EXPECT_TRUE(scene->Ui().quads.empty());
 }
 
+// A camera view stands in the interface's order: the panel drawn before it shows around the
+// view's objects (it has no background), a quad after it covers it, its colour's alpha fades it,
+// and it draws only what its camera sees. A view quad without a camera's list shows nothing.
+TEST_F(GlScene, ACameraViewShowsInTheInterfacesOrderOverWhatCameBefore) {
+    Mesh(MeshKind::Sphere, {0, 0, 0}, {1, 1, 0}, {3, 3, 3});  // the main camera's; not the view's
+    SceneObject& stage = engine.Scenes().Active().CreateObject("stage camera");
+    stage.GetTransform().SetPosition({0, -100, -10});
+    Camera& eye = stage.AddComponent<Camera>();
+    Mesh(MeshKind::Box, {0, -100, 0}, {1, 0, 0}, {4, 4, 4});
+    auto frame = [&](float alpha) {
+        UiDrawList& ui = scene->Ui();
+        ui.quads.push_back({{20, 20}, {160, 160}, {0, 0}, {1, 1}, {0, 1, 0, 1}, 0});  // the panel
+        const uint32_t view = ui.AddView({&eye, 100, 100});
+        ui.quads.push_back({{40, 40}, {140, 140}, {0, 1}, {1, 0}, {1, 1, 1, alpha}, 0, 0, view});
+        ui.quads.push_back({{120, 120}, {160, 160}, {0, 0}, {1, 1}, {0, 0, 1, 1}, 0});  // a button
+        const uint32_t none = ui.AddView({nullptr, 20, 20});
+        ui.quads.push_back({{20, 140}, {40, 160}, {0, 1}, {1, 0}, {1, 1, 1, 1}, 0, 0, none});
+        Draw();
+    };
+    frame(1);
+    // Rows from the top: y from the bottom is row H - 1 - y.
+    const auto at = [&](int x, int y) { return Region(x - 2, H - 1 - y - 2, x + 2, H - 1 - y + 2); };
+    const Mean box = at(90, 90), around = at(48, 48), covered = at(132, 132), empty = at(30, 150);
+    EXPECT_GT(box.r, 0.5f);
+    EXPECT_LT(box.g, 0.2f) << "the stage's red box in the middle of the view";
+    EXPECT_GT(around.g, 0.95f) << "the panel shows round the box";
+    EXPECT_GT(covered.b, 0.95f) << "the later quad covers the view";
+    EXPECT_GT(empty.g, 0.95f) << "a view without a list shows nothing";
+    const RenderStats drawn = renderer->LastStats();
+    EXPECT_EQ(drawn.views, 1);
+    EXPECT_EQ(drawn.viewDrawCalls, 1) << "the box alone: the main scene's sphere is out of the view";
+
+    frame(0.5f);
+    const Mean faded = at(90, 90);
+    EXPECT_NEAR(faded.g, 0.5f, 0.1f) << "half the view over the green panel";
+    EXPECT_NEAR(faded.r, box.r * 0.5f, 0.1f);
+}
+
 TEST_F(GlScene, SkyTurnsFromTheHorizonColourToTheTopColour) {
     RenderSettings& s = scene->Settings();
     s.skyColor = {1, 0.5f, 0, 1};

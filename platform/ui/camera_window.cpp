@@ -1,0 +1,10 @@
+#include "platform/ui/camera_window.h"
+
+#include "platform/scene/scene_object.h"
+
+const Camera* CameraWindow::ShownCamera() const {
+    const Camera* c = camera.Get();
+    if (c == nullptr || !c->Enabled() || !c->Object().ActiveInHierarchy() || c->Object().DestroyPending())
+        return nullptr;
+    return c;
+}
