@@ -208,6 +208,7 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
         // The box shows the factor it will have: its own, or the one the row's numbering gives.
         const float shown = factors.empty() ? MultiplierBoxSetter::FactorAt(i) : box.Multiplier;
         DressMultiplierBox(boxObj, MultiplierBox::Label(shown));
+        text.SetEnabled(false);  // the block letters show it, as on the gates
         boxes.emplace_back(&box);
     }
     line.multiplierBoxes = boxes;

@@ -53,6 +53,9 @@ void BuildGate(SceneObject& obj, const LevelObject& data) {
     gate.text = &text;
     gate.RefreshLabel();
     DressGate(obj, BalloonMultiplier::Label(gate.AddType, gate.Value));
+    // The dressing's block letters show the label; the text keeps it for the rules, undrawn, so
+    // the gate does not read twice.
+    text.SetEnabled(false);
 }
 
 void BuildBalloonGroup(SceneObject& obj, const LevelObject& data) {
