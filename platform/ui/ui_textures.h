@@ -74,7 +74,8 @@ class UiTextures {
     /// (so filtering at the edge stays inside the image); texture 0 when it cannot.
     UiTextureRegion Place(int w, int h, const uint8_t* rgba);
     bool FindRoom(Page& page, int w, int h, int& x, int& y);
-    const std::vector<uint8_t>* PixelsOf(const Sprite& sprite, int& w, int& h) const;
+    /// The sprite's image decoded (empty when no atlas holds it), its size in w and h.
+    std::vector<uint8_t> PixelsOf(const Sprite& sprite, int& w, int& h) const;
 
     GlRenderer& renderer;
     std::vector<Page> pages;
