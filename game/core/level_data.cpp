@@ -108,14 +108,15 @@ class BoundedReader {
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(std::string& k) {
-        json& object = *stack.back();
+        auto& members = stack.back()->get_ref<json::object_t&>();
         // Kept as read: its path form is made only for a container under it or a message.
-        pendingKey = k;
-        if (object.contains(k)) {
-            report.Add(paths.back() + PathKey(k), "a key given twice in one object (the first stays)");
+        pendingKey = std::move(k);
+        const auto [at, fresh] = members.try_emplace(pendingKey);
+        if (!fresh) {
+            report.Add(paths.back() + PathKey(pendingKey), "a key given twice in one object (the first stays)");
             slot = &discarded.emplace_back();
         } else {
-            slot = &object[k];
+            slot = &at->second;
         }
         return true;
     }

@@ -90,6 +90,15 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
         if (ok) break;
     }
     if (atlas.height > 4096) return fail("has glyphs too large to pack");
+    // The packer fills rows from the top; the rows below the last glyph are dropped, so neither
+    // this copy nor the interface's texture page holds empty rows.
+    int usedHeight = 1;
+    for (const stbtt_packedchar& pc : packed) usedHeight = std::max(usedHeight, static_cast<int>(pc.y1) + 1);
+    if (usedHeight < atlas.height) {
+        atlas.height = usedHeight;
+        atlas.pixels.resize(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height));
+        atlas.pixels.shrink_to_fit();
+    }
     size_t at = 0;
     for (const auto& r : kRanges) {
         for (uint32_t i = 0; i < r.count; ++i, ++at) {

@@ -31,8 +31,11 @@ struct UiTextureRegion {
 
 class UiTextures {
   public:
-    static constexpr int kPageWidth = 2048;
-    static constexpr int kPageHeight = 1024;
+    /// A page holds the game's whole interface (its sprites and both fonts' atlases, about 0.9
+    /// million pixels) in any order they are first drawn, at 6 MiB; the shelves waste least on
+    /// a narrow page, since most sprites are 128 pixels square.
+    static constexpr int kPageWidth = 1024;
+    static constexpr int kPageHeight = 1536;
 
     /// renderer must outlive this; a GL context must be current whenever it is used.
     explicit UiTextures(GlRenderer& renderer);

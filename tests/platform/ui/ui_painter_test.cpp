@@ -18,6 +18,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
@@ -159,6 +160,24 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     EXPECT_EQ(DarkPixels(0, 90, 179, 140), 0);
     EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
     EXPECT_EQ(painter->Textures().PageCount(), 1);
+}
+
+// The page is sized for the game's whole interface: every sprite of the built content and both
+// fonts share one texture, so a screen of them still draws in one call.
+TEST_F(UiDrawing, EverySpriteAndBothFontsShareOnePage) {
+    Canvas& canvas = MakeCanvas();
+    Transform& root = *canvas.Rect();
+    const SpriteAtlas& atlas = SpriteAtlas::Shared();
+    ASSERT_FALSE(atlas.Names().empty()) << "the built content's sprites are missing";
+    for (const std::string& name : atlas.Names()) Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
+    for (const auto& font : {Font::Regular(), Font::Bold()}) {
+        Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
+        label.SetFont(font);
+        label.SetText("Aa");
+    }
+    Frame();
+    EXPECT_EQ(painter->Textures().PageCount(), 1);
+    EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
 }
 
 TEST_F(UiDrawing, CanvasGroupsFadeTheirSubtreeAndSortOrderPutsACanvasOnTop) {
