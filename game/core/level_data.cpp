@@ -113,7 +113,8 @@ class BoundedReader {
         pendingKey = std::move(k);
         const auto [at, fresh] = members.try_emplace(pendingKey);
         if (!fresh) {
-            report.Add(paths.back() + PathKey(pendingKey), "a key given twice in one object (the first stays)");
+            report.Add(paths.back() + PathKey(pendingKey),
+                       "a key given twice in one object (the first stays)");
             slot = &discarded.emplace_back();
         } else {
             slot = &at->second;

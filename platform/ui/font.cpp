@@ -91,8 +91,8 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
         const int n = stbtt_PackFontRangesGatherRects(&pc, &m.info, ranges.data(),
                                                       static_cast<int>(ranges.size()), rects.data());
         stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
-        const bool fits =
-            std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed != 0; });
+        const bool fits = std::all_of(rects.begin(), rects.begin() + n,
+                                      [](const stbrp_rect& r) { return r.was_packed != 0; });
         if (fits) {
             atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
             pc.pixels = atlas.pixels.data();

@@ -128,8 +128,8 @@ SpriteAtlas SpriteAtlas::Load(const std::filesystem::path& folder) {
         }
         int iw = 0, ih = 0, channels = 0;
         if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
-            !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                   &iw, &ih, &channels)) {
+            !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), &iw, &ih, &channels)) {
             atlas.Fault(file.string() + ": not a readable PNG (" + stbi_failure_reason() + ")");
             continue;
         }

@@ -119,9 +119,8 @@ UiTextureRegion UiTextures::ForSprite(const std::shared_ptr<const Sprite>& sprit
         } else {
             std::vector<uint8_t> cut(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
             for (int row = 0; row < rh; ++row)
-                std::copy_n(
-                    pixels.data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
-                    static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
+                std::copy_n(pixels.data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
+                            static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
             region = Place(rw, rh, cut.data());
         }
     } else if (std::find(warned.begin(), warned.end(), sprite->name) == warned.end()) {

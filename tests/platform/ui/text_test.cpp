@@ -54,8 +54,8 @@ TEST(Font, TheAtlasHoldsEveryPrintableGlyphAndMissingOnesDrawAsAQuestionMark) {
     // The atlas ends one empty row below its lowest glyph: no unused rows are kept, and the
     // glyphs of the bottom row still filter against transparent pixels.
     const auto row = [&](int y) {
-        return std::span<const uint8_t>(atlas.pixels).subspan(static_cast<size_t>(y * atlas.width),
-                                                              static_cast<size_t>(atlas.width));
+        return std::span<const uint8_t>(atlas.pixels)
+            .subspan(static_cast<size_t>(y * atlas.width), static_cast<size_t>(atlas.width));
     };
     const auto empty = [](std::span<const uint8_t> r) {
         return std::all_of(r.begin(), r.end(), [](uint8_t p) { return p == 0; });

@@ -169,7 +169,8 @@ TEST_F(UiDrawing, EverySpriteAndBothFontsShareOnePage) {
     Transform& root = *canvas.Rect();
     const SpriteAtlas& atlas = SpriteAtlas::Shared();
     ASSERT_FALSE(atlas.Names().empty()) << "the built content's sprites are missing";
-    for (const std::string& name : atlas.Names()) Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
+    for (const std::string& name : atlas.Names())
+        Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
     for (const auto& font : {Font::Regular(), Font::Bold()}) {
         Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
         label.SetFont(font);
