@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -68,13 +69,24 @@ std::vector<FieldSpec> GemFields() {
     };
 }
 
+// Where a row's or arc's gem at offset from the object's place stands.
+Vec3 GemPosition(const LevelObject& source, Vec3 offset) {
+    return source.position + Quat::Euler(source.rotation) * offset;
+}
+
 LevelObject DefaultGem(const LevelObject& source, Vec3 offset) {
+    // The default fields are made once: a row or arc makes hundreds of gems.
+    static const std::map<std::string, FieldValue, std::less<>> kDefaults = [] {
+        std::map<std::string, FieldValue, std::less<>> fields;
+        for (const auto& field : GemFields()) fields.emplace(field.name, *field.defaultValue);
+        return fields;
+    }();
     LevelObject gem;
     gem.kind = "gem";
-    gem.position = source.position + Quat::Euler(source.rotation) * offset;
+    gem.position = GemPosition(source, offset);
     gem.rotation = source.rotation;
     gem.scale = source.scale;
-    for (const auto& field : GemFields()) gem.fields.emplace(field.name, *field.defaultValue);
+    gem.fields = kDefaults;
     return gem;
 }
 
@@ -105,7 +117,7 @@ void CheckGemsInBounds(const LevelObject& o, const std::vector<Vec3>& offsets, s
                        LevelReport& report) {
     const LevelSchema& schema = CourseSchema();
     for (const Vec3& offset : offsets) {
-        const Vec3 p = DefaultGem(o, offset).position;
+        const Vec3 p = GemPosition(o, offset);
         if (p.x < schema.positionMin.x || p.y < schema.positionMin.y || p.z < schema.positionMin.z ||
             p.x > schema.positionMax.x || p.y > schema.positionMax.y || p.z > schema.positionMax.z) {
             char where[96];

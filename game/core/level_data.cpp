@@ -108,13 +108,16 @@ class BoundedReader {
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(std::string& k) {
-        json& object = *stack.back();
-        pendingKey = PathKey(k);
-        if (object.contains(k)) {
-            report.Add(paths.back() + pendingKey, "a key given twice in one object (the first stays)");
+        auto& members = stack.back()->get_ref<json::object_t&>();
+        // Kept as read: its path form is made only for a container under it or a message.
+        pendingKey = std::move(k);
+        const auto [at, fresh] = members.try_emplace(pendingKey);
+        if (!fresh) {
+            report.Add(paths.back() + PathKey(pendingKey),
+                       "a key given twice in one object (the first stays)");
             slot = &discarded.emplace_back();
         } else {
-            slot = &object[k];
+            slot = &at->second;
         }
         return true;
     }
@@ -144,26 +147,27 @@ class BoundedReader {
         return lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
     }
 
-    json* Place(json value, std::string& childPath) {
+    // Places value where the document stands; its path goes to childPath when one is given
+    // (only containers need theirs).
+    json* Place(json value, std::string* childPath) {
         if (stack.empty()) {
             root = std::move(value);
-            childPath.clear();
+            if (childPath) childPath->clear();
             return &root;
         }
         json& top = *stack.back();
         if (top.is_array()) {
-            childPath = paths.back() + "/" + std::to_string(top.size());
+            if (childPath) *childPath = paths.back() + "/" + std::to_string(top.size());
             top.push_back(std::move(value));
             return &top.back();
         }
-        childPath = paths.back() + pendingKey;
+        if (childPath) *childPath = paths.back() + PathKey(pendingKey);
         *slot = std::move(value);
         return slot;
     }
     template <class V>
     bool Put(V&& v) {
-        std::string unused;
-        Place(json(std::forward<V>(v)), unused);
+        Place(json(std::forward<V>(v)), nullptr);
         return true;
     }
     bool Open(json container) {
@@ -171,12 +175,12 @@ class BoundedReader {
         if (stack.size() >= maxDepth) {
             if (!stack.empty())
                 path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
-                                                : paths.back() + pendingKey;
+                                                : paths.back() + PathKey(pendingKey);
             report.Add(path, "expected at most " + std::to_string(maxDepth) +
                                  " levels of nested lists and objects, found more");
             return false;
         }
-        json* placed = Place(std::move(container), path);
+        json* placed = Place(std::move(container), &path);
         stack.push_back(placed);
         paths.push_back(std::move(path));
         return true;
@@ -239,9 +243,17 @@ bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, s
         report.AddFile("the file cannot be read");
         return false;
     }
-    text.assign(maxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in blocks up to one byte past the bound (the file may have grown since its size was
+    // taken), so a small file costs no buffer of the bound's size.
+    text.clear();
+    constexpr std::size_t kBlock = 64 << 10;
+    while (text.size() <= maxBytes) {
+        const std::size_t at = text.size();
+        text.resize(at + std::min(kBlock, maxBytes + 1 - at));
+        in.read(text.data() + at, static_cast<std::streamsize>(text.size() - at));
+        text.resize(at + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (text.size() > maxBytes) {
         report.AddFile("expected a file of at most " + std::to_string(maxBytes) + " bytes, found more");
         return false;
@@ -497,17 +509,20 @@ class LevelReader {
             report.Add(path, "expected a course object {\"kind\": ...}, found " + Found(j));
             return false;
         }
-        std::vector<std::string> names;
-        for (const auto& kind : schema.kinds) names.push_back(kind.name);
+        const auto names = [&] {
+            std::vector<std::string> out;
+            for (const auto& kind : schema.kinds) out.push_back(kind.name);
+            return out;
+        };
         const auto kindIt = j.find("kind");
         if (kindIt == j.end()) {
-            report.Add(path, "missing \"kind\"; expected one of " + Join(names));
+            report.Add(path, "missing \"kind\"; expected one of " + Join(names()));
             return false;
         }
         const KindSpec* spec =
             kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
         if (spec == nullptr) {
-            report.Add(path + "/kind", "expected one of " + Join(names) + ", found " + Found(*kindIt));
+            report.Add(path + "/kind", "expected one of " + Join(names()) + ", found " + Found(*kindIt));
             return false;
         }
         out.kind = spec->name;

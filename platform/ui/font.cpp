@@ -51,8 +51,11 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
     if (!in) return fail("cannot be opened");
     std::shared_ptr<Font> font(new Font());
     Impl& m = *font->impl;
-    m.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (m.data.size() != bytes) return fail("could not be read whole");
+    // One read of the size found, and one byte more to tell a file that grew since.
+    m.data.resize(static_cast<size_t>(bytes) + 1);
+    in.read(reinterpret_cast<char*>(m.data.data()), static_cast<std::streamsize>(m.data.size()));
+    if (static_cast<std::uintmax_t>(in.gcount()) != bytes) return fail("could not be read whole");
+    m.data.resize(static_cast<size_t>(bytes));
     const int offset = stbtt_GetFontOffsetForIndex(m.data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&m.info, m.data.data(), offset)) return fail("is no TrueType font");
     font->path = file;
@@ -60,37 +63,58 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
     if (m.ascent - m.descent <= 0) return fail("has no usable line metrics");
     m.unitScale = 1.0f / static_cast<float>(m.ascent - m.descent);
 
-    // Pack every range at the atlas size, doubling the height until it fits.
+    // Place every range's glyphs at the atlas size, doubling the height until all fit, and only
+    // then draw them: a height that is too small costs the placing, not the rasterising.
     std::vector<stbtt_packedchar> packed;
     size_t total = 0;
     for (const auto& r : kRanges) total += r.count;
     packed.resize(total);
+    std::vector<stbtt_pack_range> ranges;
+    size_t at = 0;
+    for (const auto& r : kRanges) {
+        stbtt_pack_range pr{};
+        pr.font_size = kAtlasSize;
+        pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+        pr.num_chars = static_cast<int>(r.count);
+        pr.chardata_for_range = packed.data() + at;
+        ranges.push_back(pr);
+        at += r.count;
+    }
+    std::vector<stbrp_rect> rects(total);
     GlyphAtlas& atlas = font->atlas;
     atlas.width = 512;
     for (atlas.height = 256; atlas.height <= 4096; atlas.height *= 2) {
-        atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, atlas.pixels.data(), atlas.width, atlas.height, 0, 1, nullptr))
+        if (!stbtt_PackBegin(&pc, nullptr, atlas.width, atlas.height, 0, 1, nullptr))
             return fail("could not start packing glyphs");
         stbtt_PackSetSkipMissingCodepoints(&pc, 1);
-        std::vector<stbtt_pack_range> ranges;
-        size_t at = 0;
-        for (const auto& r : kRanges) {
-            stbtt_pack_range pr{};
-            pr.font_size = kAtlasSize;
-            pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
-            pr.num_chars = static_cast<int>(r.count);
-            pr.chardata_for_range = packed.data() + at;
-            ranges.push_back(pr);
-            at += r.count;
+        const int n = stbtt_PackFontRangesGatherRects(&pc, &m.info, ranges.data(),
+                                                      static_cast<int>(ranges.size()), rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        const bool fits = std::all_of(rects.begin(), rects.begin() + n,
+                                      [](const stbrp_rect& r) { return r.was_packed != 0; });
+        if (fits) {
+            atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
+            pc.pixels = atlas.pixels.data();
+            const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &m.info, ranges.data(),
+                                                               static_cast<int>(ranges.size()), rects.data());
+            stbtt_PackEnd(&pc);
+            if (!ok) return fail("could not draw its glyphs");
+            break;
         }
-        const int ok =
-            stbtt_PackFontRanges(&pc, m.data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
         stbtt_PackEnd(&pc);
-        if (ok) break;
     }
     if (atlas.height > 4096) return fail("has glyphs too large to pack");
-    size_t at = 0;
+    // The packer fills rows from the top; the rows below the last glyph are dropped, so neither
+    // this copy nor the interface's texture page holds empty rows.
+    int usedHeight = 1;
+    for (const stbtt_packedchar& pc : packed) usedHeight = std::max(usedHeight, static_cast<int>(pc.y1) + 1);
+    if (usedHeight < atlas.height) {
+        atlas.height = usedHeight;
+        atlas.pixels.resize(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height));
+        atlas.pixels.shrink_to_fit();
+    }
+    at = 0;
     for (const auto& r : kRanges) {
         for (uint32_t i = 0; i < r.count; ++i, ++at) {
             const uint32_t cp = r.first + i;

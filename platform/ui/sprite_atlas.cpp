@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -126,17 +127,16 @@ SpriteAtlas SpriteAtlas::Load(const std::filesystem::path& folder) {
             continue;
         }
         int iw = 0, ih = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &iw, &ih, &channels, 4);
-        if (pixels == nullptr) {
+        if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+            !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), &iw, &ih, &channels)) {
             atlas.Fault(file.string() + ": not a readable PNG (" + stbi_failure_reason() + ")");
             continue;
         }
         SpriteImage image;
         image.width = iw;
         image.height = ih;
-        image.rgba.assign(pixels, pixels + static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
-        stbi_image_free(pixels);
+        image.png.assign(bytes.begin(), bytes.end());
         if (iw != w || ih != h) {
             atlas.Fault(file.string() + ": is " + std::to_string(iw) + "x" + std::to_string(ih) +
                         ", the index says " + std::to_string(w) + "x" + std::to_string(h));
@@ -175,4 +175,15 @@ std::shared_ptr<const Sprite> SpriteAtlas::Find(std::string_view name) const {
 const SpriteImage* SpriteAtlas::Image(std::string_view name) const {
     auto it = images.find(name);
     return it == images.end() ? nullptr : &it->second;
+}
+
+std::vector<uint8_t> SpriteImage::Pixels() const {
+    int iw = 0, ih = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &iw, &ih, &channels, 4);
+    std::vector<uint8_t> out;
+    // A body that no longer matches the header read at load is treated as no pixels at all.
+    if (pixels != nullptr && iw == width && ih == height)
+        out.assign(pixels, pixels + static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+    stbi_image_free(pixels);
+    return out;
 }

@@ -7,7 +7,9 @@
 // Each entry names <name>.png in the same folder (names are lower-case letters, digits and
 // '_', so an index never reaches another folder); size is the image's in pixels, border the
 // 9-slice borders left, bottom, right, top (optional, 0 when left out). Loading checks every
-// image against its entry. Pixels stay in memory, RGBA, row 0 at the top, for the renderer.
+// image's header against its entry and keeps the file's bytes; the pixels are decoded only when
+// asked for (Pixels), so a run that draws nothing (headless) decodes none, and the interface's
+// textures hold the only lasting copy of those that are drawn.
 
 #include <filesystem>
 #include <map>
@@ -20,10 +22,13 @@
 
 struct SpriteImage {
     std::shared_ptr<const Sprite> sprite;
-    /// width * height * 4 bytes, straight (not premultiplied) alpha.
-    std::vector<uint8_t> rgba;
+    /// The PNG file as read.
+    std::vector<uint8_t> png;
     int width = 0;
     int height = 0;
+    /// The pixels, width * height * 4 bytes, straight (not premultiplied) alpha, row 0 at the
+    /// top, decoded anew on each call; empty when the file's body does not decode.
+    std::vector<uint8_t> Pixels() const;
 };
 
 class SpriteAtlas {

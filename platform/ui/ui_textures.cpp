@@ -87,18 +87,18 @@ UiTextureRegion UiTextures::White() {
     return white;
 }
 
-const std::vector<uint8_t>* UiTextures::PixelsOf(const Sprite& sprite, int& w, int& h) const {
-    auto from = [&](const SpriteAtlas& atlas) -> const std::vector<uint8_t>* {
+std::vector<uint8_t> UiTextures::PixelsOf(const Sprite& sprite, int& w, int& h) const {
+    auto from = [&](const SpriteAtlas& atlas) -> const SpriteImage* {
         const SpriteImage* image = atlas.Image(sprite.name);
-        if (image == nullptr || image->sprite.get() != &sprite) return nullptr;
-        w = image->width;
-        h = image->height;
-        return &image->rgba;
+        return image != nullptr && image->sprite.get() == &sprite ? image : nullptr;
     };
-    if (const auto* p = from(SpriteAtlas::Shared())) return p;
-    for (const SpriteAtlas* a : atlases)
-        if (const auto* p = from(*a)) return p;
-    return nullptr;
+    const SpriteImage* image = from(SpriteAtlas::Shared());
+    for (size_t i = 0; image == nullptr && i < atlases.size(); ++i) image = from(*atlases[i]);
+    if (image == nullptr) return {};
+    w = image->width;
+    h = image->height;
+    // Decoded for the upload only: the page keeps the pixels from here on.
+    return image->Pixels();
 }
 
 UiTextureRegion UiTextures::ForSprite(const std::shared_ptr<const Sprite>& sprite) {
@@ -108,20 +108,19 @@ UiTextureRegion UiTextures::ForSprite(const std::shared_ptr<const Sprite>& sprit
     if (it != sprites.end() && it->second.owner.lock() == sprite) return it->second.region;
     int w = 0, h = 0;
     UiTextureRegion region;
-    if (const std::vector<uint8_t>* pixels = PixelsOf(*sprite, w, h); pixels && w > 0 && h > 0) {
+    if (const std::vector<uint8_t> pixels = PixelsOf(*sprite, w, h); !pixels.empty() && w > 0 && h > 0) {
         // Only the sprite's own region of its image.
         const int x0 = std::clamp(static_cast<int>(sprite->origin.x), 0, w - 1);
         const int y0 = std::clamp(static_cast<int>(sprite->origin.y), 0, h - 1);
         const int rw = sprite->size.x > 0 ? std::min(static_cast<int>(sprite->size.x), w - x0) : w - x0;
         const int rh = sprite->size.y > 0 ? std::min(static_cast<int>(sprite->size.y), h - y0) : h - y0;
         if (x0 == 0 && y0 == 0 && rw == w && rh == h) {
-            region = Place(w, h, pixels->data());
+            region = Place(w, h, pixels.data());
         } else {
             std::vector<uint8_t> cut(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
             for (int row = 0; row < rh; ++row)
-                std::copy_n(
-                    pixels->data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
-                    static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
+                std::copy_n(pixels.data() + (static_cast<size_t>(y0 + row) * static_cast<size_t>(w) + x0) * 4,
+                            static_cast<size_t>(rw) * 4, cut.data() + static_cast<size_t>(row) * rw * 4);
             region = Place(rw, rh, cut.data());
         }
     } else if (std::find(warned.begin(), warned.end(), sprite->name) == warned.end()) {

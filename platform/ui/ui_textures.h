@@ -31,8 +31,11 @@ struct UiTextureRegion {
 
 class UiTextures {
   public:
-    static constexpr int kPageWidth = 2048;
-    static constexpr int kPageHeight = 1024;
+    /// A page holds the game's whole interface (its sprites and both fonts' atlases, about 0.9
+    /// million pixels) in any order they are first drawn, at 6 MiB; the shelves waste least on
+    /// a narrow page, since most sprites are 128 pixels square.
+    static constexpr int kPageWidth = 1024;
+    static constexpr int kPageHeight = 1536;
 
     /// renderer must outlive this; a GL context must be current whenever it is used.
     explicit UiTextures(GlRenderer& renderer);
@@ -74,7 +77,8 @@ class UiTextures {
     /// (so filtering at the edge stays inside the image); texture 0 when it cannot.
     UiTextureRegion Place(int w, int h, const uint8_t* rgba);
     bool FindRoom(Page& page, int w, int h, int& x, int& y);
-    const std::vector<uint8_t>* PixelsOf(const Sprite& sprite, int& w, int& h) const;
+    /// The sprite's image decoded (empty when no atlas holds it), its size in w and h.
+    std::vector<uint8_t> PixelsOf(const Sprite& sprite, int& w, int& h) const;
 
     GlRenderer& renderer;
     std::vector<Page> pages;

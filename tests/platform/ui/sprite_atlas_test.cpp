@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/device/debug_log.h"
@@ -33,9 +34,11 @@ TEST(SpriteAtlas, LoadsEveryGeneratedSpriteWithItsSizeAndBorders) {
     EXPECT_EQ(panel->border, (SpriteBorder{32, 32, 32, 32}));
     const SpriteImage* gem = atlas.Image("gem");
     ASSERT_NE(gem, nullptr);
-    ASSERT_EQ(gem->rgba.size(), 128u * 128u * 4u);
-    EXPECT_EQ(gem->rgba[3], 0) << "a transparent corner";
-    EXPECT_EQ(gem->rgba[(64 * 128 + 64) * 4 + 3], 255) << "an opaque middle";
+    const std::vector<uint8_t> rgba = gem->Pixels();
+    ASSERT_EQ(rgba.size(), 128u * 128u * 4u);
+    EXPECT_EQ(rgba[3], 0) << "a transparent corner";
+    EXPECT_EQ(rgba[(64 * 128 + 64) * 4 + 3], 255) << "an opaque middle";
+    EXPECT_EQ(gem->Pixels(), rgba) << "decoded alike each time";
     EXPECT_FALSE(atlas.Find("nonexistent"));
 }
 
@@ -81,6 +84,18 @@ TEST_F(SpriteFaults, EachFaultNamesItsFileAndLeavesOnlyThatSpriteOut) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(atlas.Errors()[i].rfind(expected[i], 0), 0u) << atlas.Errors()[i];
     EXPECT_EQ(log.Count("Sprites: "), static_cast<int>(expected.size()));
+}
+
+// Loading reads only the header; a file whose header is sound but whose image data is cut off
+// is listed, and decodes to no pixels (the interface then draws the sprite in its tint).
+TEST_F(SpriteFaults, AnImageCutOffAfterItsHeaderDecodesToNothing) {
+    std::ifstream in(kBuilt / "gem.png", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write("cut.png", whole.substr(0, 60));
+    Write(SpriteAtlas::kIndexFile, R"({"sprites": [{"name": "cut", "size": [128, 128]}]})");
+    const SpriteAtlas atlas = SpriteAtlas::Load(dir.Path());
+    ASSERT_NE(atlas.Image("cut"), nullptr);
+    EXPECT_TRUE(atlas.Image("cut")->Pixels().empty());
 }
 
 TEST_F(SpriteFaults, AMissingOrBrokenIndexLoadsNothing) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "platform/device/debug_log.h"
@@ -50,6 +51,18 @@ TEST(Font, TheAtlasHoldsEveryPrintableGlyphAndMissingOnesDrawAsAQuestionMark) {
         EXPECT_LE(g->atlasY + g->atlasHeight, atlas.height);
     }
     EXPECT_EQ(f.Glyph(0x4E2D)->codepoint, uint32_t{'?'});  // a CJK character
+    // The atlas ends one empty row below its lowest glyph: no unused rows are kept, and the
+    // glyphs of the bottom row still filter against transparent pixels.
+    const auto row = [&](int y) {
+        return std::span<const uint8_t>(atlas.pixels)
+            .subspan(static_cast<size_t>(y * atlas.width), static_cast<size_t>(atlas.width));
+    };
+    const auto empty = [](std::span<const uint8_t> r) {
+        return std::all_of(r.begin(), r.end(), [](uint8_t p) { return p == 0; });
+    };
+    ASSERT_GE(atlas.height, 2);
+    EXPECT_TRUE(empty(row(atlas.height - 1)));
+    EXPECT_FALSE(empty(row(atlas.height - 2)));
 }
 
 TEST(Font, MalformedUtf8ReadsAsReplacementCharactersOneByteAtATime) {

@@ -18,6 +18,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
@@ -160,6 +161,40 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
     EXPECT_EQ(painter->Textures().PageCount(), 1);
 }
+
+// The page is sized for the game's whole interface: every sprite of the built content and both
+// fonts share one texture, whichever is drawn first, so a screen of them still draws in one call.
+class WholeInterface : public UiDrawing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeInterface, EverySpriteAndBothFontsShareOnePage) {
+    const bool fontsFirst = GetParam();
+    Canvas& canvas = MakeCanvas();
+    Transform& root = *canvas.Rect();
+    const SpriteAtlas& atlas = SpriteAtlas::Shared();
+    ASSERT_FALSE(atlas.Names().empty()) << "the built content's sprites are missing";
+    const auto sprites = [&] {
+        for (const std::string& name : atlas.Names())
+            Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
+    };
+    const auto texts = [&] {
+        for (const auto& font : {Font::Regular(), Font::Bold()}) {
+            Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
+            label.SetFont(font);
+            label.SetText("Aa");
+        }
+    };
+    if (fontsFirst) texts();
+    sprites();
+    if (!fontsFirst) texts();
+    Frame();
+    EXPECT_EQ(painter->Textures().PageCount(), 1);
+    EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(InEitherOrder, WholeInterface, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FontsFirst" : "SpritesFirst";
+                         });
 
 TEST_F(UiDrawing, CanvasGroupsFadeTheirSubtreeAndSortOrderPutsACanvasOnTop) {
     Canvas& back = MakeCanvas(5);
