@@ -143,7 +143,7 @@ class Scene {
                 if (!c || !Listed(*c, includeInactive)) continue;
                 if constexpr (ListedKind<T>) {
                     if (!fn(static_cast<T&>(*c))) return;
-                } else if (auto* t = dynamic_cast<T*>(c)) {
+                } else if (auto* t = ComponentAs<T>(c)) {
                     if (!fn(*t)) return;
                 }
             }

@@ -57,6 +57,7 @@ class SceneObject : public Lifetime {
         T& ref = *c;
         std::span<const ComponentKind> kinds;
         if constexpr (requires { typename T::Kinds::Type; }) kinds = T::Kinds::Ids();
+        static_cast<Component&>(ref).madeAs = ComponentTypeOf<T>();
         Attach(std::move(c), FrameHooksOf<T>(), ActivationHooksOf<T>(), kinds);
         return ref;
     }
@@ -64,7 +65,7 @@ class SceneObject : public Lifetime {
     T* GetComponent() const {
         for (auto& c : components)
             if (!c->destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -72,7 +73,7 @@ class SceneObject : public Lifetime {
         std::vector<T*> out;
         for (auto& c : components)
             if (!c->destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// Depth-first, this object first; inactive objects only when includeInactive.
@@ -148,7 +149,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (auto& c : components) {
         if (c->destroyQueued) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -143,3 +143,54 @@ TEST(SubtreeSearch, AnswersMakingRoomForOthersAreAskedAgainCorrectly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Speaker {
+    virtual ~Speaker() = default;
+    virtual std::string Say() const = 0;
+};
+struct Loud : Named, Speaker {  // a component that is also an interface
+    using Named::Named;
+    std::string Say() const override { return "loud " + label; }
+};
+struct Quiet : Speaker, Component {  // the component part second: the cast moves the pointer
+    std::string Say() const override { return "quiet"; }
+};
+
+// The answer to "is this a T" is kept per type the component was made as: every object of a
+// type answers as the first one did, whichever was asked first.
+TEST(ComponentTypes, EveryComponentOfATypeAnswersAsADynamicCastWould) {
+    Engine engine;
+    Scene& scene = engine.Scenes().Active();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SceneObject& o = scene.CreateObject("o");
+        Marked& marked = o.AddComponent<Marked>("m");
+        Loud& loud = o.AddComponent<Loud>("l");
+        Quiet& quiet = o.AddComponent<Quiet>();
+        if (round == 0) {
+            // Asked first about a type that is not there, then about the rest.
+            EXPECT_EQ(o.GetComponent<Quiet>(), &quiet);
+        }
+        EXPECT_EQ(o.GetComponent<Named>(), &marked);
+        EXPECT_EQ(o.GetComponent<Marked>(), &marked);
+        EXPECT_EQ(o.GetComponent<Loud>(), &loud);
+        EXPECT_EQ(o.GetComponent<Quiet>(), &quiet);
+        const std::vector<Speaker*> speakers = o.GetComponents<Speaker>();
+        ASSERT_EQ(speakers.size(), 2u);
+        EXPECT_EQ(speakers[0]->Say(), "loud l");
+        EXPECT_EQ(speakers[1]->Say(), "quiet");
+        EXPECT_EQ(o.GetComponents<Named>().size(), 2u);
+        EXPECT_EQ(o.GetComponents<const Named>().size(), 2u);
+
+        SceneObject& plain = scene.CreateObject("plain");
+        plain.AddComponent<Named>("n");
+        EXPECT_EQ(plain.GetComponent<Marked>(), nullptr);
+        EXPECT_EQ(plain.GetComponent<Speaker>(), nullptr);
+        EXPECT_EQ(plain.GetComponent<Quiet>(), nullptr);
+        EXPECT_NE(plain.GetComponent<Named>(), nullptr);
+    }
+}
+
+}  // namespace
