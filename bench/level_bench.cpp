@@ -28,6 +28,7 @@
 #include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -46,13 +47,18 @@ struct Game {
         }();
         ok = installed;
         Storage::LevelTotal.SetValue(levelTotal);
+        // In the executable's order: the content, the input, the physics, the interface (the
+        // autoplay leaves each level's dialogs through it).
+        RegisterContent(engine);
         input = std::make_unique<Input>(engine);
         script = &input->UseSource<InputScript>();
         physics = InstallPhysics(engine);
-        RegisterContent(engine);
+        ui = InstallUi(engine);
         ok = ok && engine.Scenes().LoadSceneNow(kMainSceneName);
     }
     ~Game() {
+        ui.reset();
+        physics.reset();
         input.reset();
         Resources::Clear();
         PlatformInfo::ResetForTest();
@@ -62,6 +68,7 @@ struct Game {
     std::unique_ptr<Input> input;
     InputScript* script = nullptr;
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<UiSystem> ui;
     bool ok = false;
 };
 
@@ -85,7 +92,11 @@ void BM_WholeLevel(benchmark::State& state) {
         game.engine.RunUntil([&] { return runner.Done(); }, 60 * 400);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         simulated += Time::GameTimePrecise() - gameFrom;
-        won += runner.AllWon() && runner.Done() ? 1 : 0;
+        if (!runner.Done() || runner.Stuck()) {
+            state.SkipWithError(runner.Stuck() ? runner.Fault().c_str() : "the level did not end in 400 s");
+            return;
+        }
+        won += runner.AllWon() ? 1 : 0;
     }
     state.counters["sim_per_wall"] = wall > 0 ? simulated / wall : 0;
     state.counters["won"] = won;

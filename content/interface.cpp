@@ -242,7 +242,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     const Zone zones[] = {{&d.leftX2, -330, 2}, {&d.leftX3, -232, 3}, {&d.leftX4, -137, 4}, {&d.X5, 0, 5},
                           {&d.rightX4, 137, 4}, {&d.rightX3, 232, 3}, {&d.rightX2, 330, 2}};
     for (const Zone& z : zones) {
-        Text& label = Label(s, &bar, "x" + std::to_string(z.m), "x" + std::to_string(z.m), z.m == 5 ? 76 : 60,
+        const std::string name = std::string("x").append(std::to_string(z.m));
+        Text& label = Label(s, &bar, name, name, z.m == 5 ? 76 : 60,
                             z.m == 5 ? kOrange : kInk, At({z.x, -30}, {100, 100}));
         *z.field = &label.Object();
     }

@@ -291,7 +291,7 @@ void DressPrizeRoom(SceneObject& room, int multiplier) {
     // The sign stands over the open side, facing the character.
     SceneObject& sign = scene.CreateObject("Sign", &root.GetTransform());
     sign.GetTransform().SetLocalPosition({0, size.y / 2 + 0.6f, -size.z / 2});
-    const std::string text = "x" + std::to_string(multiplier);
+    const std::string text = std::string("x").append(std::to_string(multiplier));
     const float height = FittingHeight(text, 1.1f, size.x);
     Part(sign, "Board", MeshKind::Box, {0, 0, 0.08f},
          {BlockLabelWidth(text, height) + 0.5f, height + 0.4f, 0.12f}, LookColors::PRIZE_WALL, m.lacquer);

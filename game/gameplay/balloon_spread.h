@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/core/vec.h"
@@ -30,11 +31,22 @@ class BalloonSpread {
     void Solve(std::span<Sphere> spheres, float dt);
 
   private:
+    // Spheres tested together for a touch.
+    static constexpr size_t LANES = 8;
+    // Pushes sphere a (in sorted order) and each sphere of [from, to) it touches apart; true if
+    // any touched.
+    bool PushApart(size_t a, size_t from, size_t to);
+    // Bit j set: sphere b + j (in sorted order) overlaps the sphere at (xa, ya, za) of radius ra.
+    uint32_t Touching(size_t b, float xa, float ya, float za, float ra) const;
+
+    struct Cells {
+        int64_t x, y, z;
+    };
     std::vector<Vec3> predicted;
-    std::vector<uint64_t> keys;
+    std::vector<Cells> cells;                             // of each sphere's predicted position
+    std::vector<std::pair<uint64_t, uint32_t>> entries;  // cell key and sphere, sorted
     std::vector<uint32_t> order;
     std::vector<uint64_t> sortedKeys;
     std::vector<uint8_t> touched;
-    std::vector<Vec3> sortedPositions;
-    std::vector<float> sortedRadii;
+    std::vector<float> sortedX, sortedY, sortedZ, sortedRadii;
 };

@@ -1,6 +1,8 @@
 #include "platform/effects/particle_effect.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/device/random.h"
@@ -68,14 +70,17 @@ void ParticleEffect::EmitBurstsBetween(float from, float to) {
 void ParticleEffect::Simulate(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
 
-    // Local-space particles fall along the world's gravity as the object is turned now.
-    const Vec3 gravity = settings.space == ParticleSpace::World
+    // Local-space particles fall along the world's gravity as the object is turned now. Without
+    // gravity the object's turn is not needed (most effects: sparkles, streaks, puffs), which
+    // spares bringing its world placement up to date every frame.
+    const bool falls = settings.gravity != Vec3{};
+    const Vec3 gravity = !falls || settings.space == ParticleSpace::World
                              ? settings.gravity
                              : GetTransform().Rotation().Inverse() * settings.gravity;
     std::erase_if(particles, [&](Particle& p) {
         p.age += dt;
         if (p.age >= p.lifetime) return true;
-        p.velocity += gravity * dt;
+        if (falls) p.velocity += gravity * dt;
         p.position += p.velocity * dt;
         return false;
     });
@@ -86,6 +91,7 @@ void ParticleEffect::Simulate(float dt) {
     for (int cycle = 0; emitting && left > 0 && cycle < MAX_CYCLES_PER_STEP; ++cycle) {
         const float from = cycleTime;
         const float to = std::min(from + left, duration);
+        const float carried = rateCarry, wasLeft = left;
         EmitBurstsBetween(from, to);
         rateCarry += std::max(settings.rate, 0.0f) * (to - from);
         // Frame times add up a hair short: a thousandth of a particle counts as a whole one.
@@ -100,6 +106,13 @@ void ParticleEffect::Simulate(float dt) {
             else
                 emitting = false;
         }
+        // What is left of the step can be below the rounding of the cycle time: then the cycle
+        // does not move, and every further round would repeat this one exactly, emitting
+        // nothing, up to the cap. Half the frames of every playing effect ended that way.
+        if (due == 0 && std::bit_cast<uint32_t>(left) == std::bit_cast<uint32_t>(wasLeft) &&
+            std::bit_cast<uint32_t>(cycleTime) == std::bit_cast<uint32_t>(from) &&
+            std::bit_cast<uint32_t>(rateCarry) == std::bit_cast<uint32_t>(carried))
+            break;
     }
 }
 

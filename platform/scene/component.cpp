@@ -9,6 +9,11 @@ ComponentKind NextComponentKind() {
     return last++;
 }
 
+uint32_t NextComponentType() {
+    static uint32_t last = 0;
+    return ++last;
+}
+
 Transform& Component::GetTransform() const {
     return owner->GetTransform();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/lifetime.h"
 #include "platform/routine/routine.h"
@@ -24,6 +25,14 @@ template <class T>
 ComponentKind KindOf() {
     static const ComponentKind kind = NextComponentKind();
     return kind;
+}
+
+/// A small number for each type components are made of (AddComponent's T), from 1.
+uint32_t NextComponentType();
+template <class T>
+uint32_t ComponentTypeOf() {
+    static const uint32_t type = NextComponentType();
+    return type;
 }
 
 /// Declared by a component type to be listed by kind, so Scene::Each, FindFirst and FindAll
@@ -62,6 +71,10 @@ enum ActivationHooks : uint8_t {
     kDisableHook = 4,
     kAllActivationHooks = 7
 };
+
+class Component;
+template <class T>
+T* ComponentAs(Component* c);
 
 class Component : public Lifetime {
   public:
@@ -104,6 +117,8 @@ class Component : public Lifetime {
   private:
     friend class SceneObject;
     friend class Scene;
+    template <class T>
+    friend T* ComponentAs(Component* c);
     SceneObject* owner = nullptr;
     std::span<const ComponentKind> kinds;  // the kind lists it is in
     uint8_t hooks = kAllFrameHooks;        // the frame walks it is in
@@ -116,7 +131,34 @@ class Component : public Lifetime {
     bool destroyQueued = false;
     uint64_t slotKey = 0;   // its place in the scene's lists (see OrderedSlots)
     uint64_t lastPass = 0;  // the last frame walk that called a hook of this component
+    uint32_t madeAs = 0;    // the type it was made as (ComponentTypeOf), 0 if not known
 };
+
+/// c as a T, or null: dynamic_cast<T*>(c), with the answer kept per type c was made as (a made
+/// object's type decides it), so a search among many components tests each type once.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component> || std::is_same_v<T, const Component>) {
+        return c;
+    } else {
+        const uint32_t type = c->madeAs;
+        if (type == 0) return dynamic_cast<T*>(c);
+        // By type: 0 not asked yet, 1 not a T, 2 a T.
+        thread_local std::vector<uint8_t> known;
+        if (type < known.size() && known[type] != 0) {
+            if (known[type] == 1) return nullptr;
+            // A base of T reached without a virtual step (the usual case) converts statically.
+            if constexpr (requires(Component* p) { static_cast<T*>(p); })
+                return static_cast<T*>(c);
+            else
+                return dynamic_cast<T*>(c);
+        }
+        T* t = dynamic_cast<T*>(c);
+        if (type >= known.size()) known.resize(type + 1, 0);
+        known[type] = t ? 2 : 1;
+        return t;
+    }
+}
 
 /// The frame hooks T overrides. A hook T does not override still has the type of Component's,
 /// void (Component::*)(); one T overrides out of reach (private) cannot be named here and counts

@@ -247,6 +247,7 @@ void Scene::Destroy(SceneObject& obj) {
 void Scene::Destroy(Component& c) {
     if (c.destroyQueued) return;
     c.destroyQueued = true;
+    c.owner->SubtreeChanged();
     componentDestroyQueue.emplace_back(&c);
 }
 
@@ -517,6 +518,8 @@ void Scene::DestroyAll() {
     lateFrameWalk.Clear();
     kindLists.clear();
     startQueue.clear();
+    searchAnswers.clear();
+    nextSearchAnswer = 0;
     deadStarts = 0;
     untidy = false;
 }

@@ -143,7 +143,7 @@ class Scene {
                 if (!c || !Listed(*c, includeInactive)) continue;
                 if constexpr (ListedKind<T>) {
                     if (!fn(static_cast<T&>(*c))) return;
-                } else if (auto* t = dynamic_cast<T*>(c)) {
+                } else if (auto* t = ComponentAs<T>(c)) {
                     if (!fn(*t)) return;
                 }
             }
@@ -226,4 +226,16 @@ class Scene {
     std::vector<Ref<Component>> spareStarts;
     std::unique_ptr<RoutineScheduler> ownRoutines;
     RoutineScheduler* routines;
+    // The last answers of SceneObject::GetComponentsInChildren, each good while its subtree's
+    // version stays; the oldest makes room once there are MAX_SEARCH_ANSWERS.
+    struct SearchAnswer {
+        int root;  // instance id
+        const void* type;
+        bool includeInactive;
+        uint64_t version;
+        std::vector<void*> found;
+    };
+    static constexpr size_t MAX_SEARCH_ANSWERS = 64;
+    std::vector<SearchAnswer> searchAnswers;
+    size_t nextSearchAnswer = 0;
 };

@@ -6,13 +6,47 @@
 
 namespace {
 int nextInstanceId = 1;
-}
+uint64_t lastSubtreeVersion = 0;
+}  // namespace
 
 SceneObject::SceneObject(Scene& s, std::string n)
     : scene(&s),
       name(std::move(n)),
       instanceId(nextInstanceId++),
+      subtreeVersion(++lastSubtreeVersion),
       transform(std::make_unique<Transform>(*this)) {}
+
+void SceneObject::SubtreeChanged() {
+    const uint64_t version = ++lastSubtreeVersion;
+    for (SceneObject* o = this; o != nullptr;) {
+        o->subtreeVersion = version;
+        Transform* p = o->transform->Parent();
+        o = p ? &p->Object() : nullptr;
+    }
+}
+
+const std::vector<void*>* SceneObject::KeptSearch(const void* type, bool includeInactive) const {
+    for (const Scene::SearchAnswer& a : scene->searchAnswers)
+        if (a.root == instanceId && a.type == type && a.includeInactive == includeInactive)
+            return a.version == subtreeVersion ? &a.found : nullptr;
+    return nullptr;
+}
+
+void SceneObject::KeepSearch(const void* type, bool includeInactive, std::vector<void*> found) const {
+    auto& answers = scene->searchAnswers;
+    Scene::SearchAnswer answer{instanceId, type, includeInactive, subtreeVersion, std::move(found)};
+    for (Scene::SearchAnswer& a : answers)
+        if (a.root == instanceId && a.type == type && a.includeInactive == includeInactive) {
+            a = std::move(answer);
+            return;
+        }
+    if (answers.size() < Scene::MAX_SEARCH_ANSWERS) {
+        answers.push_back(std::move(answer));
+        return;
+    }
+    answers[scene->nextSearchAnswer] = std::move(answer);
+    scene->nextSearchAnswer = (scene->nextSearchAnswer + 1) % Scene::MAX_SEARCH_ANSWERS;
+}
 
 SceneObject::~SceneObject() {
     // Components first: their destructors may still look at the transform.
@@ -27,6 +61,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks, uint8_t ac
     ref.activationHooks = activationHooks;
     ref.kinds = kinds;
     components.push_back(std::move(c));
+    SubtreeChanged();
     scene->Register(ref);
     if (scene->IsInert()) return;
     if (scene->HooksHeld())
@@ -46,6 +81,7 @@ void SceneObject::RecomputeActive(std::vector<ActivationChange>& changes) {
     bool now = activeSelf && (p == nullptr || p->Object().activeInHierarchy);
     if (now == activeInHierarchy) return;  // nothing below can change either
     activeInHierarchy = now;
+    SubtreeChanged();
     // Held by Ref: a hook may move an object of the list to another scene and destroy it there.
     changes.push_back({Ref<SceneObject>(this), now});
     for (Transform* child : transform->Children()) child->Object().RecomputeActive(changes);

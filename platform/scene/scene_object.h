@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/lifetime.h"
@@ -56,6 +57,7 @@ class SceneObject : public Lifetime {
         T& ref = *c;
         std::span<const ComponentKind> kinds;
         if constexpr (requires { typename T::Kinds::Type; }) kinds = T::Kinds::Ids();
+        static_cast<Component&>(ref).madeAs = ComponentTypeOf<T>();
         Attach(std::move(c), FrameHooksOf<T>(), ActivationHooksOf<T>(), kinds);
         return ref;
     }
@@ -63,7 +65,7 @@ class SceneObject : public Lifetime {
     T* GetComponent() const {
         for (auto& c : components)
             if (!c->destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -71,17 +73,25 @@ class SceneObject : public Lifetime {
         std::vector<T*> out;
         for (auto& c : components)
             if (!c->destroyQueued)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// Depth-first, this object first; inactive objects only when includeInactive.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+    /// Every T in GetComponentInChildren's order. The scene keeps the last answers per object
+    /// and type for as long as the subtree's version stays (see SubtreeVersion): asking again
+    /// about a subtree nothing changed in costs a copy of the answer, not a walk.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    /// Changes whenever what a search of this subtree finds may have changed: a component added
+    /// to it or destroyed in it, an object of it (this one included) entering or leaving the
+    /// active hierarchy, a child added to it, taken from it or moved among its siblings. Values
+    /// never repeat, across all objects.
+    uint64_t SubtreeVersion() const { return subtreeVersion; }
 
   private:
     friend class Scene;
@@ -100,6 +110,17 @@ class SceneObject : public Lifetime {
     void RecomputeActive(std::vector<ActivationChange>& changes);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    // A new version for this object and each of its ancestors.
+    void SubtreeChanged();
+    // The scene's kept answer of GetComponentsInChildren for this subtree, type and flag, if the
+    // subtree has not changed since; and keeping one.
+    const std::vector<void*>* KeptSearch(const void* type, bool includeInactive) const;
+    void KeepSearch(const void* type, bool includeInactive, std::vector<void*> found) const;
+    template <class T>
+    static const void* SearchKey() {
+        static const char key = 0;
+        return &key;
+    }
 
     Scene* scene;
     std::string name;
@@ -113,6 +134,7 @@ class SceneObject : public Lifetime {
     // Marks of the destruction that last looked at it (Scene::FreeObjects).
     uint64_t visitMark = 0;
     uint64_t nestedMark = 0;
+    uint64_t subtreeVersion;
     std::unique_ptr<Transform> transform;
     std::vector<std::unique_ptr<Component>> components;
 };
@@ -127,7 +149,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (auto& c : components) {
         if (c->destroyQueued) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }
@@ -148,7 +170,18 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    // Kept as void* made from T*, so read back as T* exactly.
+    using Stored = std::conditional_t<std::is_const_v<T>, const void*, void*>;
+    if (const std::vector<void*>* kept = KeptSearch(SearchKey<T>(), includeInactive)) {
+        out.reserve(kept->size());
+        for (void* p : *kept) out.push_back(static_cast<T*>(static_cast<Stored>(p)));
+        return out;
+    }
     CollectInChildren(out, includeInactive, false);
+    std::vector<void*> found;
+    found.reserve(out.size());
+    for (T* t : out) found.push_back(const_cast<void*>(static_cast<const void*>(t)));
+    KeepSearch(SearchKey<T>(), includeInactive, std::move(found));
     return out;
 }
 

@@ -147,10 +147,12 @@ void Transform::AddChild(Transform& child) {
     if (size_t{childHoles} * 2 > children.size()) SqueezeChildren();
     child.siblingSlot = static_cast<uint32_t>(children.size());
     children.push_back(&child);
+    owner->SubtreeChanged();
 }
 
 void Transform::LeaveParent() {
     if (!parent) return;
+    parent->owner->SubtreeChanged();
     auto& siblings = parent->children;
     siblings[siblingSlot] = nullptr;
     ++parent->childHoles;
@@ -216,6 +218,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
     for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot = static_cast<uint32_t>(i);
+    parent->owner->SubtreeChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -97,7 +97,7 @@ class GameScenario : public ::testing::Test {
         std::vector<std::string> out;
         for (const std::string& line : Analytics::RecentLines()) {
             auto field = [&](std::string_view key) {
-                const std::string k = "\"" + std::string(key) + "\":\"";
+                const std::string k = std::string("\"").append(key).append("\":\"");
                 const size_t at = line.find(k);
                 if (at == std::string::npos) return std::string("?");
                 const size_t from = at + k.size();

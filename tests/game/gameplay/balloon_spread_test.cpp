@@ -28,7 +28,13 @@ TEST(BalloonSpread, SpheresThatWouldOverlapArePushedApartAndTheOthersKeepTheirVe
         const char* name;
         Spheres spheres;
     };
+    // A pair met far down a crowded run: a dozen small spheres in the same cell that touch
+    // neither of the two come between them.
+    Spheres crowded = {{{0.1f, 0.1f, 0.1f}, {}, 0.5f}};
+    for (int k = 0; k < 12; ++k) crowded.push_back({{0.9f, 0.9f, 0.1f + 0.05f * k}, {}, 0.01f});
+    crowded.push_back({{0.1f, 0.1f, 0.8f}, {}, 0.5f});
     const Case cases[] = {
+        {"the last of a crowded run", crowded},
         {"two at one point", {{{0, 10, 0}, {}, 0.5f}, {{0, 10, 0}, {}, 0.5f}}},
         {"two overlapping along x", {{{0, 0, 0}, {}, 0.5f}, {{0.6f, 0, 0}, {}, 0.5f}}},
         {"moving into each other", {{{-1, 0, 0}, {40, 0, 0}, 0.5f}, {{1, 0, 0}, {-40, 0, 0}, 0.5f}}},
