@@ -47,7 +47,11 @@ constexpr float MOST_BRUSH = 2;
 constexpr int UNREACHABLE_RISK = 5;
 // Through a gate the character's volume goes this far into it, and keeps this far off the
 // others of its row.
-constexpr float GATE_DEPTH = 0.6f, GATE_CLEAR = 0.2f;
+constexpr float GATE_DEPTH = 0.6f, GATE_CLEAR = 0.35f;
+// A stretch the character must be in this wide is no gate: it keeps to the side of the next.
+constexpr float WIDE = 4;
+// Seconds spared when setting out for a gate from a keep-out that gives way to it.
+constexpr float SET_OUT = 0.15f;
 constexpr float REACH_SHARE = 0.7f;
 
 float OutQuad(float u) {
@@ -439,6 +443,8 @@ struct Search {
                         // while it passes: kept clear until it is by.
                         PilotCommit clear = Avoid(c.box, HalfSpan(cur.n) + BALLOON_RADIUS);
                         clear.zmax = c.box.max.z + Behind(c);
+                        // A few balloons brushed off are better than the wrong gate.
+                        clear.yields = true;
                         cur.Commit(clear);
                     }
                     live.push_back(std::move(cur));
@@ -691,7 +697,7 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
     for (const PilotCommit* c : musts) {
         const float mid = (c->xmin + c->xmax) / 2;
         const float edge = std::min(0.3f, (c->xmax - c->xmin) / 2);
-        aims.push_back(c->xmax - c->xmin > 2 && then != nullptr
+        aims.push_back(c->xmax - c->xmin > WIDE && then != nullptr
                            ? std::clamp((then->xmin + then->xmax) / 2, c->xmin + edge, c->xmax - edge)
                            : mid);
     }
@@ -715,6 +721,25 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
         near.push_back({&b, c.pole.Get(), t0, t1});
     }
 
+    // The gates of the row ahead other than the one steered for: the wrong gate of a row can
+    // end the level (a multiplier that carries the character off for good).
+    struct Wrong {
+        const CourseBox* box;
+        float t0, t1;
+    };
+    std::vector<Wrong> wrong;
+    if (!musts.empty()) {
+        const PilotCommit& m = *musts.front();
+        const float mid = (m.xmin + m.xmax) / 2;
+        for (const CourseFeature& c : course) {
+            if (c.kind != Kind::Gate || c.box.max.z + HALF_WIDE < z || c.box.min.z > m.zmax) continue;
+            if (c.box.max.z < m.zmin) continue;
+            if (mid >= c.box.min.x - HALF_WIDE && mid <= c.box.max.x + HALF_WIDE) continue;
+            wrong.push_back({&c.box, std::max(0.0f, c.box.min.z - HALF_WIDE - z) / speed,
+                             std::max(0.0f, c.box.max.z + HALF_WIDE - z) / speed});
+        }
+    }
+
     float bestX = view.position.x, bestCost = 1e30f;
     for (float x = -view.halfWidth; x <= view.halfWidth + 1e-4f; x += 0.05f) {
         float cost = 0.05f * std::abs(x - view.position.x);
@@ -729,10 +754,25 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
             if (x > c.xmin && x < c.xmax) {
                 const float t = std::max(0.0f, c.zmin - z) / speed;
                 const float depth = std::min(x - c.xmin, c.xmax - x);
+                // ... once the character must set out for the gate to make it in time.
+                bool givesWay = false;
+                if (c.yields && !musts.empty() && musts.front()->zmin <= c.zmax) {
+                    const PilotCommit& m = *musts.front();
+                    const float away = std::max({0.0f, m.xmin - view.position.x, view.position.x - m.xmax});
+                    givesWay = m.zmin - z <= speed * (away / (view.dragSpeed * REACH_SHARE) + SET_OUT);
+                }
                 // What lies further ahead than the next gate weighs little yet.
-                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
+                cost += (c.soft || givesWay ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
             }
         }
+        for (const Wrong& w : wrong)
+            for (const float t : {w.t0, w.t1}) {
+                const float across = std::clamp(x - view.position.x, -view.dragSpeed * t, view.dragSpeed * t);
+                const float at = view.position.x + across;
+                const float into = std::min(at + HALF_WIDE + GATE_CLEAR - w.box->min.x,
+                                            w.box->max.x - (at - HALF_WIDE - GATE_CLEAR));
+                if (into > 0) cost += 200 * (1 + into) / (0.3f + w.t0);
+            }
         // The way across to x, at the finger's pace, must not run into a pole while the
         // character is at its depth.
         for (const Near& n : near) {

@@ -37,6 +37,8 @@ struct PilotCommit {
     float xmin = 0, xmax = 0;
     bool must = true;
     bool soft = false;
+    /// A keep-out that gives way to a gate or pickup the character must be in meanwhile.
+    bool yields = false;
 };
 
 /// The outcome the plan expects.
