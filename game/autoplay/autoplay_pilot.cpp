@@ -124,6 +124,7 @@ struct Search {
     std::vector<Flight> finished;
     // The few features every step looks at, apart from the walk along the course.
     std::vector<const CourseFeature*> grounds, deathZones;
+    bool fallResets = false;
 
     // How far past a feature the character still has to do with it: a pole until the cluster
     // trailing behind has gone by.
@@ -334,7 +335,9 @@ struct Search {
                 f.groundTop = g.box.max.y;
             }
         }
-        if (onGround && !f.grounded) f.fallMul = 1;
+        // Only a big-fall trigger of the level sets the fall back at a landing: a level without
+        // one keeps what the last level's left.
+        if (onGround && !f.grounded && fallResets) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
         f.grounded = onGround;
         for (const CourseFeature* dp : deathZones)
@@ -457,7 +460,7 @@ struct Search {
                     live.push_back(std::move(cur));
                     break;
                 case Kind::BigFall:
-                    if (over) {
+                    if (over && c.value == 0) {
                         cur.fallU = 0;
                         cur.fallMul = 1;
                     }
@@ -527,6 +530,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     for (const CourseFeature& c : course) {
         if (c.kind == Kind::Ground) search.grounds.push_back(&c);
         if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
+        if (c.kind == Kind::BigFall) search.fallResets = true;
     }
     Flight start;
     start.z = view.position.z;
