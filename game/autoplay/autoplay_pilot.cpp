@@ -18,7 +18,7 @@ using Kind = CourseFeature::Kind;
 constexpr float HALF_WIDE = 0.8f;
 constexpr float BELOW = 0.2f, ABOVE = 2.2f;
 // The cluster floats this far above the character, spread about this much around it.
-constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13, CLUSTER_SPREAD = 3.8f, CLUSTER_TRAIL = 10;
+constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13;
 // The lift model's fixed pull down (units per second) and the take-off ramp.
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
@@ -27,8 +27,32 @@ constexpr float BOOSTED_AIR_SPEED = 45, BOOST_TIME = 3.5f, BIG_FALL_TIME = 1.5f;
 // floats over the poles (14 high).
 constexpr float CRUISE_Y = 10;
 constexpr float STEP = 0.1f;
+// How far below a block's top the character's feet may meet its front and still get onto it.
+constexpr float CLIMB = 1.5f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
+// The balloons close on their point above the character at this share of the distance a
+// second, so the cluster trails speed / 3 units behind it and follows a sideways move late.
+constexpr float BALLOON_LAG = 1.0f / 3;
+constexpr float BALLOON_RADIUS = 0.5f;
+// Room kept between the pole and the character, and between the pole and the outer balloons.
+constexpr float BODY_MARGIN = 0.35f, CLUSTER_MARGIN = 0.3f;
+// The character is at a pole's side this long before it reaches the pole, so the cluster has
+// come across behind it.
+constexpr float POLE_LEAD = 0.45f;
+// Leaving a pole's side early so as to make the next gate brushes the cluster on the pole; the
+// side is given up by at most this much.
+constexpr float MOST_BRUSH = 2;
+// A gate or a side the finger cannot get the character to in time counts as this many edges.
+constexpr int UNREACHABLE_RISK = 5;
+// Through a gate the character's volume goes this far into it, and keeps this far off the
+// others of its row.
+constexpr float GATE_DEPTH = 0.6f, GATE_CLEAR = 0.35f;
+// A stretch the character must be in this wide is no gate: it keeps to the side of the next.
+constexpr float WIDE = 4;
+// Seconds spared when setting out for a gate from a keep-out that gives way to it.
+constexpr float SET_OUT = 0.15f;
+constexpr float REACH_SHARE = 0.7f;
 
 float OutQuad(float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -61,9 +85,21 @@ struct Flight {
     float air = 14, airFrom = 14, airU = -1;
     size_t next = 0;
     bool done = false, won = false, secret = false;
+    // Ended far above the finish: nothing brings the character down again, so the level would
+    // never end.
+    bool flownOver = false;
     float factor = 0;
     // Gates met only at their very edge, where a small sink would miss them.
     int risk = 0;
+    // Where the last gate, pickup or pole side leaves the character across the lane, and the
+    // depth up to which it holds.
+    float xlo = 0, xhi = 0, zFree = 0;
+    // When the last of those is a side of a pole: the side, how near the pole's sweep comes to
+    // it, how far the character may go towards the pole, and the cluster's size.
+    struct Side {
+        bool on = false, left = false;
+        float sweep = 0, body = 0, radius = 0, reach = 0;
+    } side;
     std::shared_ptr<const CommitLink> commits;
 
     float VerticalSpeed(float lift) const {
@@ -73,7 +109,7 @@ struct Flight {
     void Commit(PilotCommit c) { commits = std::make_shared<CommitLink>(CommitLink{c, commits}); }
     float Score() const {
         if (!done) return -1e6f;
-        if (!won) return -20000 + z;
+        if (!won) return (flownOver ? -30000 : -20000) + z;
         return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f -
                static_cast<float>(risk) * 60;
     }
@@ -82,9 +118,148 @@ struct Flight {
 struct Search {
     const std::vector<CourseFeature>& course;
     const PilotView& view;
+    // The moving poles as they are now and were a frame ago.
+    const std::map<const void*, float>& poleX;
+    const std::map<const void*, float>& lastPoleX;
     std::vector<Flight> finished;
     // The few features every step looks at, apart from the walk along the course.
     std::vector<const CourseFeature*> grounds, deathZones;
+    bool fallResets = false;
+
+    // How far past a feature the character still has to do with it: a pole until the cluster
+    // trailing behind has gone by.
+    float Behind(const CourseFeature& c) const {
+        if (c.kind != Kind::Pole) return HALF_WIDE;
+        return (view.clusterHigh.z - view.clusterLow.z) / 2 + BALLOON_RADIUS +
+               std::max(view.airSpeed, view.groundSpeed) * BALLOON_LAG;
+    }
+
+    float Speed(const Flight& f) const { return std::max(1.0f, f.grounded ? view.groundSpeed : f.air); }
+
+    // The cluster's half width across the lane with n balloons (it grows as their volume).
+    float HalfSpan(int n) const {
+        const float seen = (view.clusterHigh.x - view.clusterLow.x) / 2;
+        if (view.balloons <= 0 || n <= 0) return seen;
+        return seen * std::cbrt(static_cast<float>(n) / static_cast<float>(view.balloons));
+    }
+
+    // A gate, pickup or pole side the character must be in. When the finger cannot bring the
+    // character there from the last one in time, a pole's side just before is left early (the
+    // cluster brushes the pole and loses what it pops); what is still short counts against the
+    // flight.
+    void CommitMust(Flight& f, const PilotCommit& c, Flight::Side side = {}) const {
+        const float gap = std::max({0.0f, c.xmin - f.xhi, f.xlo - c.xmax});
+        const float time = (c.zmin - f.zFree) / Speed(f);
+        float shortBy = gap - view.dragSpeed * REACH_SHARE * std::max(0.0f, time);
+        const Flight::Side& last = f.side;
+        if (shortBy > 0 && last.on && f.commits && (last.left ? c.xmin > f.xhi : c.xmax < f.xlo)) {
+            PilotCommit relaxed = f.commits->commit;
+            float& bound = last.left ? relaxed.xmax : relaxed.xmin;
+            const float wanted = last.left ? std::min(bound + shortBy, last.body) : std::max(bound - shortBy, last.body);
+            const float given = std::min(MOST_BRUSH, std::abs(wanted - bound));
+            if (given > 0) {
+                const float before = AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
+                bound += last.left ? given : -given;
+                const float after = AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
+                f.n -= static_cast<int>(std::ceil(std::max(0.0f, after - before) * static_cast<float>(f.n)));
+                f.commits = std::make_shared<CommitLink>(CommitLink{relaxed, f.commits->parent});
+                f.xlo = relaxed.xmin;
+                f.xhi = relaxed.xmax;
+                shortBy -= given;
+            }
+        }
+        if (shortBy > 0) f.risk += UNREACHABLE_RISK;
+        if (time < 0 && gap <= 0) {
+            f.xlo = std::max(f.xlo, c.xmin);
+            f.xhi = std::min(f.xhi, c.xmax);
+        } else {
+            f.xlo = c.xmin;
+            f.xhi = c.xmax;
+        }
+        f.zFree = std::max(f.zFree, c.zmax);
+        f.side = side;
+        f.Commit(c);
+    }
+
+    // A pole ahead: the flight goes by on each side where the character keeps off it, as far
+    // from where the pole will be while the cluster goes by as the cluster needs to be clear of
+    // it or the lane allows (losing what the pole pops of the cluster then).
+    void PassPole(Flight cur, const CourseFeature& c, std::vector<Flight>& live) {
+        float x = c.box.Center().x, previous = x, width = 0;
+        if (c.pole) {
+            const SpikedPoleObstacle* pole = c.pole.Get();
+            const auto now = pole ? poleX.find(pole) : poleX.end();
+            if (now == poleX.end()) {
+                live.push_back(std::move(cur));
+                return;
+            }
+            const auto last = lastPoleX.find(pole);
+            x = now->second;
+            previous = last == lastPoleX.end() ? x : last->second;
+            width = pole->movementWidth;
+        }
+        const float speed = Speed(cur);
+        const float seconds = cur.t + (c.box.min.z - cur.z) / speed;
+        const AutoplayPilot::PolePass pass = AutoplayPilot::PassPole(c.box, x, previous, width, seconds, speed, cur.y, view);
+        if (!pass.meets) {
+            live.push_back(std::move(cur));
+            return;
+        }
+        const float hw = view.halfWidth;
+        const float radius = HalfSpan(cur.n) + BALLOON_RADIUS;
+        const float reach = (c.box.max.z - c.box.min.z) / 2 + BALLOON_RADIUS;
+        const float clear = radius + reach + CLUSTER_MARGIN;
+        bool any = false;
+        for (const bool left : {true, false}) {
+            const float body = left ? pass.bodyLeftMax : pass.bodyRightMin;
+            if (left ? body < -hw : body > hw) continue;
+            float bound = body;
+            Flight::Side side{true, left, left ? pass.sweepMin : pass.sweepMax, body, radius, reach};
+            if (pass.cluster) bound = left ? std::min(body, pass.sweepMin - clear) : std::max(body, pass.sweepMax + clear);
+            else side.on = false;
+            bound = std::clamp(bound, -hw, hw);
+            Flight f = cur;
+            if (pass.cluster) {
+                const float share = AutoplayPilot::PoppedShare(radius, reach, std::abs(side.sweep - bound));
+                const int popped = static_cast<int>(std::ceil(share * static_cast<float>(f.n)));
+                if (popped > 0) f.risk += 1;
+                f.n -= popped;
+                if (f.n <= 0) {
+                    End(std::move(f), false);
+                    continue;
+                }
+            }
+            PilotCommit m;
+            m.zmin = pass.zmin - POLE_LEAD * speed;
+            m.zmax = pass.zmax;
+            m.xmin = left ? -hw : bound;
+            m.xmax = left ? bound : hw;
+            CommitMust(f, m, side);
+            live.push_back(std::move(f));
+            any = true;
+        }
+        if (!any) End(std::move(cur), false);
+    }
+
+    // Through gate i of the row of gates [from, to): well into it, and off the others.
+    PilotCommit InGate(size_t from, size_t to, size_t i) const {
+        const CourseBox& g = course[i].box;
+        PilotCommit c = Must(g, 0);
+        c.xmin = g.min.x + GATE_DEPTH - HALF_WIDE;
+        c.xmax = g.max.x - GATE_DEPTH + HALF_WIDE;
+        for (size_t j = from; j < to; ++j) {
+            if (j == i) continue;
+            const CourseBox& other = course[j].box;
+            if (other.Center().x > g.Center().x)
+                c.xmax = std::min(c.xmax, other.min.x - HALF_WIDE - GATE_CLEAR);
+            else
+                c.xmin = std::max(c.xmin, other.max.x + HALF_WIDE + GATE_CLEAR);
+        }
+        c.xmin = std::max(c.xmin, -view.halfWidth);
+        c.xmax = std::min(c.xmax, view.halfWidth);
+        if (c.xmin > c.xmax) c.xmin = c.xmax = std::clamp(g.Center().x, -view.halfWidth, view.halfWidth);
+        return c;
+    }
 
     PilotCommit Must(const CourseBox& b, float inset) const {
         PilotCommit c;
@@ -150,12 +325,19 @@ struct Search {
         for (const CourseFeature* gp : grounds) {
             const CourseFeature& g = *gp;
             if (f.z < g.box.min.z || f.z > g.box.max.z) continue;
-            if (std::abs(f.y - g.box.max.y) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f)) {
+            const float below = g.box.max.y - f.y;
+            // Flying into the front of a block a little below its top, the character is pushed
+            // up onto it (held back at the edge a moment: counted as a risk when deep).
+            const bool climbs = z0 < g.box.min.z && below > 0 && below <= CLIMB;
+            if (climbs && below > 0.5f) f.risk += 1;
+            if (climbs || (std::abs(below) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f))) {
                 onGround = true;
                 f.groundTop = g.box.max.y;
             }
         }
-        if (onGround && !f.grounded) f.fallMul = 1;
+        // Only a big-fall trigger of the level sets the fall back at a landing: a level without
+        // one keeps what the last level's left.
+        if (onGround && !f.grounded && fallResets) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
         f.grounded = onGround;
         for (const CourseFeature* dp : deathZones)
@@ -178,7 +360,7 @@ struct Search {
                 continue;
             }
             const size_t at = cur.next++;
-            if (c.box.max.z + HALF_WIDE < z0 - 1e-3f && c.kind != Kind::FinishBox) {
+            if (c.box.max.z + Behind(c) < z0 - 1e-3f && c.kind != Kind::FinishBox) {
                 live.push_back(std::move(cur));
                 continue;
             }
@@ -203,7 +385,7 @@ struct Search {
                             if (g.op == 1) child.n += g.value;
                             if (g.op == 2) child.n = std::max(0, child.n - g.value);
                         }
-                        child.Commit(Must(g.box, HALF_WIDE + 0.15f));
+                        CommitMust(child, InGate(at, end, i));
                         if (child.n == 0)
                             End(std::move(child), false);
                         else
@@ -223,7 +405,7 @@ struct Search {
                         const float mid = c.box.Center().x;
                         m.xmin = std::max(m.xmin, mid - 0.4f);
                         m.xmax = std::min(m.xmax, mid + 0.4f);
-                        take.Commit(m);
+                        CommitMust(take, m);
                         live.push_back(std::move(take));
                         cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
                     }
@@ -242,7 +424,7 @@ struct Search {
                         const float mid = c.box.Center().x;
                         m.xmin = std::max(m.xmin, mid - 0.3f);
                         m.xmax = std::min(m.xmax, mid + 0.3f);
-                        thrown.Commit(m);
+                        CommitMust(thrown, m);
                         live.push_back(std::move(thrown));
                         cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
                     }
@@ -254,18 +436,19 @@ struct Search {
                     live.push_back(std::move(cur));
                     break;
                 case Kind::Pole:
-                    // A sweeping pole cannot be kept off a cluster it reaches: some of it pops.
-                    if (c.pole && cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y)
-                        cur.risk += 1;
-                    if (!c.pole) {
-                        if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
-                        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
-                            // The cluster trails the character and keeps popping on the pole while
-                            // it passes: kept clear until it is by.
-                            PilotCommit clear = Avoid(c.box, CLUSTER_SPREAD);
-                            clear.zmax += CLUSTER_TRAIL;
-                            cur.Commit(clear);
-                        }
+                    if (c.pole) {
+                        PassPole(std::move(cur), c, live);
+                        break;
+                    }
+                    if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
+                    if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
+                        // The cluster trails the character and keeps popping on a still pole
+                        // while it passes: kept clear until it is by.
+                        PilotCommit clear = Avoid(c.box, HalfSpan(cur.n) + BALLOON_RADIUS);
+                        clear.zmax = c.box.max.z + Behind(c);
+                        // A few balloons brushed off are better than the wrong gate.
+                        clear.yields = true;
+                        cur.Commit(clear);
                     }
                     live.push_back(std::move(cur));
                     break;
@@ -277,7 +460,7 @@ struct Search {
                     live.push_back(std::move(cur));
                     break;
                 case Kind::BigFall:
-                    if (over) {
+                    if (over && c.value == 0) {
                         cur.fallU = 0;
                         cur.fallMul = 1;
                     }
@@ -287,7 +470,7 @@ struct Search {
                     if (over) {
                         Flight carried = cur;
                         carried.y = c.factor;
-                        carried.Commit(Must(c.box, HALF_WIDE));
+                        CommitMust(carried, Must(c.box, HALF_WIDE));
                         const float factor = FinishFactor(carried, at);
                         End(std::move(carried), true, factor > 0 ? factor : 1);
                         break;
@@ -298,7 +481,7 @@ struct Search {
                 case Kind::Secret:
                     if (over) {
                         Flight take = cur;
-                        take.Commit(Must(c.box, HALF_WIDE * 0.5f));
+                        CommitMust(take, Must(c.box, HALF_WIDE * 0.5f));
                         End(std::move(take), true, c.kind == Kind::PrizeRoom ? c.factor : 1,
                             c.kind == Kind::Secret);
                         cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
@@ -310,11 +493,12 @@ struct Search {
                     if (factor > 0) {
                         for (size_t i = at; i < course.size(); ++i)
                             if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
-                                cur.Commit(Must(course[i].box, 0.3f));
+                                CommitMust(cur, Must(course[i].box, 0.3f));
                                 break;
                             }
                         End(std::move(cur), true, factor);
                     } else if (cur.y > c.box.max.y + 40) {
+                        cur.flownOver = true;
                         End(std::move(cur), false);
                     } else {
                         // Below or above the row: keep flying; a later box may still be met.
@@ -339,10 +523,14 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 }  // namespace
 
 void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotView& view) {
-    Search search{course, view, {}, {}, {}};
+    std::map<const void*, float> poleX;
+    for (const CourseFeature& c : course)
+        if (const SpikedPoleObstacle* pole = c.pole.Get()) poleX[pole] = pole->GetTransform().Position().x;
+    Search search{course, view, poleX, lastPoleX, {}, {}, {}};
     for (const CourseFeature& c : course) {
         if (c.kind == Kind::Ground) search.grounds.push_back(&c);
         if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
+        if (c.kind == Kind::BigFall) search.fallResets = true;
     }
     Flight start;
     start.z = view.position.z;
@@ -352,10 +540,13 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     start.groundTop = view.position.y;
     start.fallMul = view.fallMultiplier;
     start.air = view.airSpeed;
+    start.xlo = start.xhi = view.position.x;
+    start.zFree = view.position.z;
     // Where the take-off ramp stands, from its value (out-quad from -0.3 to 1 over 1.3 s).
     const float done = std::clamp((view.ramp - RAMP_FROM) / RAMP_SPAN, 0.0f, 1.0f);
     start.rampU = 1 - std::sqrt(1 - done);
-    while (start.next < course.size() && course[start.next].box.max.z + HALF_WIDE < start.z) ++start.next;
+    while (start.next < course.size() && course[start.next].box.max.z + search.Behind(course[start.next]) < start.z)
+        ++start.next;
 
     // Flights that reach up for a secret trigger or a prize room are kept beside those that
     // cruise at gate height, so the search can weigh both.
@@ -372,7 +563,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
         for (Flight& f : beam) search.Advance(std::move(f), next);
         if (next.size() > BEAM) {
             std::vector<Flight> kept;
-            std::map<std::tuple<int, int, bool>, bool> seen;
+            std::map<std::tuple<int, int, bool, int>, bool> seen;
             auto keep = [&](float targetY, size_t quota) {
                 std::sort(next.begin(), next.end(), [&](const Flight& a, const Flight& b) {
                     return Heuristic(a, view.lift, targetY) > Heuristic(b, view.lift, targetY);
@@ -381,7 +572,10 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
                 for (Flight& f : next) {
                     if (taken >= quota) break;
                     if (f.done) continue;
-                    const auto key = std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded);
+                    // Flights alike but for the side of the lane they hold are both kept.
+                    const float across = (f.xlo + f.xhi) / 2;
+                    const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
+                    const auto key = std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
                     if (seen[key]) continue;
                     seen[key] = true;
                     kept.push_back(f);
@@ -425,6 +619,63 @@ float AutoplayPilot::PoleXAfter(float x, float previousX, float width, float sec
     return phase < LEG ? -width + 2 * width * eased : width - 2 * width * eased;
 }
 
+AutoplayPilot::PolePass AutoplayPilot::PassPole(const CourseBox& box, float x, float previousX, float width,
+                                                float seconds, float speed, float y, const PilotView& view) {
+    PolePass pass;
+    const float radius = (box.max.z - box.min.z) / 2;  // as deep as it is wide
+    speed = std::max(1.0f, speed);
+    const bool body = Overlaps(y, box);
+    const bool cluster = y + view.clusterHigh.y + BALLOON_RADIUS > box.min.y &&
+                         y + view.clusterLow.y - BALLOON_RADIUS < box.max.y;
+    // The cluster's middle trails the character by what the balloons lag at this speed.
+    const float trail = speed * BALLOON_LAG;
+    const float halfDepth = (view.clusterHigh.z - view.clusterLow.z) / 2 + BALLOON_RADIUS;
+    // The windows of the character's z in which it, and its cluster, are at the pole's depth.
+    struct Window {
+        bool on, isBody;
+        float z0, z1;
+    };
+    const Window windows[] = {
+        {body, true, box.min.z - HALF_WIDE, box.max.z + HALF_WIDE},
+        {cluster, false, box.min.z - halfDepth + trail, box.max.z + halfDepth + trail},
+    };
+    pass.zmin = 1e9f;
+    pass.zmax = -1e9f;
+    for (const Window& w : windows) {
+        // What has gone by already (seconds counts from now) no longer matters.
+        const float t0 = std::max(0.0f, seconds + (w.z0 - box.min.z) / speed);
+        const float t1 = seconds + (w.z1 - box.min.z) / speed;
+        if (!w.on || t1 < t0) continue;
+        pass.meets = true;
+        pass.zmin = std::min(pass.zmin, w.z0);
+        pass.zmax = std::max(pass.zmax, w.z1);
+        if (!w.isBody) pass.cluster = true;
+        constexpr float SAMPLE = 0.04f;
+        for (float t = t0;; t = std::min(t1, t + SAMPLE)) {
+            const float px = PoleXAfter(x, previousX, width, t);
+            if (w.isBody) {
+                const float keep = radius + HALF_WIDE + BODY_MARGIN;
+                pass.bodyLeftMax = std::min(pass.bodyLeftMax, px - keep);
+                pass.bodyRightMin = std::max(pass.bodyRightMin, px + keep);
+            } else {
+                pass.sweepMin = std::min(pass.sweepMin, px);
+                pass.sweepMax = std::max(pass.sweepMax, px);
+            }
+            if (t >= t1) break;
+        }
+    }
+    return pass;
+}
+
+float AutoplayPilot::PoppedShare(float radius, float reach, float distance) {
+    if (radius <= 0) return 0;
+    // The balloons within reach of the pole's line: a slab of the ball the cluster fills.
+    const float a = std::clamp(distance - reach, -radius, radius), b = std::clamp(distance + reach, -radius, radius);
+    if (b <= a) return 0;
+    auto below = [radius](float u) { return radius * radius * u - u * u * u / 3; };
+    return (below(b) - below(a)) / (4.0f / 3 * radius * radius * radius);
+}
+
 float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const PilotView& view) {
     const float z = view.position.z;
     const float speed = std::max(1.0f, view.grounded ? view.groundSpeed : view.airSpeed);
@@ -432,44 +683,113 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
     for (const CourseFeature& c : course)
         if (const SpikedPoleObstacle* pole = c.pole.Get()) poleX[pole] = pole->GetTransform().Position().x;
 
+    // The gate, pickup or pole side steered for: the nearest ahead, and those whose stretch
+    // begins before it ends (the character must be in all of them at once there).
+    std::vector<const PilotCommit*> musts;
+    const PilotCommit* then = nullptr;  // the one after them
+    for (const PilotCommit& c : commits) {
+        if (!c.must || c.zmax < z) continue;
+        if (!musts.empty() && c.zmin > musts.front()->zmax) {
+            then = &c;
+            break;
+        }
+        musts.push_back(&c);
+    }
+    // Inside a narrow one (a gate) the character keeps to its middle; inside a wide one (a
+    // side of a pole) to where the next is.
+    std::vector<float> aims;
+    for (const PilotCommit* c : musts) {
+        const float mid = (c->xmin + c->xmax) / 2;
+        const float edge = std::min(0.3f, (c->xmax - c->xmin) / 2);
+        aims.push_back(c->xmax - c->xmin > WIDE && then != nullptr
+                           ? std::clamp((then->xmin + then->xmax) / 2, c->xmin + edge, c->xmax - edge)
+                           : mid);
+    }
+
+    // The poles the character reaches within two seconds at its height.
+    struct Near {
+        const CourseBox* box;
+        const SpikedPoleObstacle* pole;
+        float t0, t1;
+    };
     const float vy = (view.lift * static_cast<float>(view.balloons) - GRAVITY) *
                      (view.grounded ? 0.0f : view.ramp * view.fallMultiplier);
+    std::vector<Near> near;
+    for (const CourseFeature& c : course) {
+        if (c.kind != Kind::Pole) continue;
+        const CourseBox& b = c.box;
+        if (b.max.z + HALF_WIDE < z || b.min.z - HALF_WIDE - z > speed * 2) continue;
+        const float t0 = std::max(0.0f, b.min.z - HALF_WIDE - z) / speed;
+        const float t1 = std::max(0.0f, b.max.z + HALF_WIDE - z) / speed;
+        if (!Overlaps(view.position.y + vy * t0, b)) continue;
+        near.push_back({&b, c.pole.Get(), t0, t1});
+    }
+
+    // The gates of the row ahead other than the one steered for: the wrong gate of a row can
+    // end the level (a multiplier that carries the character off for good).
+    struct Wrong {
+        const CourseBox* box;
+        float t0, t1;
+    };
+    std::vector<Wrong> wrong;
+    if (!musts.empty()) {
+        const PilotCommit& m = *musts.front();
+        const float mid = (m.xmin + m.xmax) / 2;
+        for (const CourseFeature& c : course) {
+            if (c.kind != Kind::Gate || c.box.max.z + HALF_WIDE < z || c.box.min.z > m.zmax) continue;
+            if (c.box.max.z < m.zmin) continue;
+            if (mid >= c.box.min.x - HALF_WIDE && mid <= c.box.max.x + HALF_WIDE) continue;
+            wrong.push_back({&c.box, std::max(0.0f, c.box.min.z - HALF_WIDE - z) / speed,
+                             std::max(0.0f, c.box.max.z + HALF_WIDE - z) / speed});
+        }
+    }
+
     float bestX = view.position.x, bestCost = 1e30f;
     for (float x = -view.halfWidth; x <= view.halfWidth + 1e-4f; x += 0.05f) {
         float cost = 0.05f * std::abs(x - view.position.x);
-        bool mustSeen = false;
+        for (size_t i = 0; i < musts.size(); ++i) {
+            const PilotCommit* c = musts[i];
+            const float t = std::max(0.0f, c->zmin - z) / speed;
+            const float out = std::max({0.0f, c->xmin - x, x - c->xmax});
+            cost += out * 100 / (0.25f + t) + 0.2f * std::abs(x - aims[i]);
+        }
         for (const PilotCommit& c : commits) {
-            if (c.zmax < z || c.zmin - z > 45) continue;
-            const float t = std::max(0.0f, c.zmin - z) / speed;
-            if (c.must) {
-                // Only the nearest gate or pickup ahead is steered for.
-                if (mustSeen) continue;
-                mustSeen = true;
-                const float out = std::max({0.0f, c.xmin - x, x - c.xmax});
-                cost += out * 100 / (0.25f + t) + 0.2f * std::abs(x - (c.xmin + c.xmax) / 2);
-            } else if (x > c.xmin && x < c.xmax) {
+            if (c.must || c.zmax < z || c.zmin - z > 45) continue;
+            if (x > c.xmin && x < c.xmax) {
+                const float t = std::max(0.0f, c.zmin - z) / speed;
                 const float depth = std::min(x - c.xmin, c.xmax - x);
+                // ... once the character must set out for the gate to make it in time.
+                bool givesWay = false;
+                if (c.yields && !musts.empty() && musts.front()->zmin <= c.zmax) {
+                    const PilotCommit& m = *musts.front();
+                    const float away = std::max({0.0f, m.xmin - view.position.x, view.position.x - m.xmax});
+                    givesWay = m.zmin - z <= speed * (away / (view.dragSpeed * REACH_SHARE) + SET_OUT);
+                }
                 // What lies further ahead than the next gate weighs little yet.
-                cost += (c.soft ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
+                cost += (c.soft || givesWay ? 3.0f : 60.0f) * (1 + depth) / ((0.3f + t) * (0.3f + t));
             }
         }
-        for (size_t i = 0; i < course.size(); ++i) {
-            if (!course[i].pole) continue;
-            const CourseBox& b = course[i].box;
-            if (b.max.z + HALF_WIDE < z || b.min.z - HALF_WIDE - z > speed * 2) continue;
-            const float t0 = std::max(0.0f, b.min.z - HALF_WIDE - z) / speed;
-            const float t1 = std::max(0.0f, b.max.z + HALF_WIDE - z) / speed;
-            const float yThen = view.position.y + vy * t0;
-            if (!Overlaps(yThen, b)) continue;
-            const float half = (b.max.z - b.min.z) / 2;  // the pole's own radius (its box is as deep as wide)
-            const SpikedPoleObstacle* pole = course[i].pole.Get();
-            const float now = poleX[pole];
-            const auto last = lastPoleX.find(pole);
+        for (const Wrong& w : wrong)
+            for (const float t : {w.t0, w.t1}) {
+                const float across = std::clamp(x - view.position.x, -view.dragSpeed * t, view.dragSpeed * t);
+                const float at = view.position.x + across;
+                const float into = std::min(at + HALF_WIDE + GATE_CLEAR - w.box->min.x,
+                                            w.box->max.x - (at - HALF_WIDE - GATE_CLEAR));
+                if (into > 0) cost += 200 * (1 + into) / (0.3f + w.t0);
+            }
+        // The way across to x, at the finger's pace, must not run into a pole while the
+        // character is at its depth.
+        for (const Near& n : near) {
+            const float half = (n.box->max.z - n.box->min.z) / 2;  // the pole's own radius
+            const auto last = n.pole ? lastPoleX.find(n.pole) : lastPoleX.end();
+            const float now = n.pole ? poleX[n.pole] : n.box->Center().x;
             const float prev = last == lastPoleX.end() ? now : last->second;
-            for (float t : {t0, (t0 + t1) / 2, t1}) {
-                const float px = PoleXAfter(now, prev, pole->movementWidth, t);
-                const float gap = std::abs(x - px) - (half + HALF_WIDE + 0.6f);
-                if (gap < 0) cost += 200 * (1 - gap) / (0.3f + t0);
+            for (float t = n.t0;; t = std::min(n.t1, t + 0.03f)) {
+                const float px = n.pole ? PoleXAfter(now, prev, n.pole->movementWidth, t) : now;
+                const float across = std::clamp(x - view.position.x, -view.dragSpeed * t, view.dragSpeed * t);
+                const float gap = std::abs(view.position.x + across - px) - (half + HALF_WIDE + 0.6f);
+                if (gap < 0) cost += 200 * (1 - gap) / (0.3f + n.t0);
+                if (t >= n.t1) break;
             }
         }
         if (cost < bestCost) {

@@ -24,6 +24,11 @@ struct PilotView {
     float groundSpeed = 8;     // ForwardSpeed
     float halfWidth = 4.5f;    // ClampingWidth
     float gameTime = 0;
+    /// How fast the finger moves the character across the lane, units per second.
+    float dragSpeed = 12;
+    /// The balloons as they float around the character: the span of their centres, relative
+    /// to the character's position (what a player sees of the cluster).
+    Vec3 clusterLow{-2.6f, 7.2f, -7.5f}, clusterHigh{2.6f, 12.7f, -1.8f};
 };
 
 /// A stretch of the course where the character must be inside (or keep out of) an x range.
@@ -32,6 +37,8 @@ struct PilotCommit {
     float xmin = 0, xmax = 0;
     bool must = true;
     bool soft = false;
+    /// A keep-out that gives way to a gate or pickup the character must be in meanwhile.
+    bool yields = false;
 };
 
 /// The outcome the plan expects.
@@ -55,6 +62,30 @@ class AutoplayPilot {
 
     /// Where a moving pole will be after seconds, from where it is and where it was a frame ago.
     static float PoleXAfter(float x, float previousX, float width, float seconds);
+
+    /// How the character gets past a pole (moving or still) that reaches its height or its
+    /// cluster's.
+    struct PolePass {
+        /// The pole reaches the character's height or its cluster's at all, ahead of now.
+        bool meets = false;
+        /// Left of bodyLeftMax or right of bodyRightMin the character keeps off the pole while
+        /// it goes by (touching the pole fails the level); no bound while it has gone by.
+        float bodyLeftMax = 1e9f, bodyRightMin = -1e9f;
+        /// The cluster meets the pole's height, and the pole's x ranges over sweepMin..sweepMax
+        /// while the cluster goes by.
+        bool cluster = false;
+        float sweepMin = 1e9f, sweepMax = -1e9f;
+        /// The z range of the character over which that holds.
+        float zmin = 0, zmax = 0;
+    };
+    /// Where the pole whose sweep is described by x, previousX and width (its box the pole's
+    /// own at its depth; width 0 for a still pole) will be while a character reaching
+    /// z = box.min.z in seconds at speed, at height y, and its cluster go by.
+    static PolePass PassPole(const CourseBox& box, float x, float previousX, float width, float seconds,
+                             float speed, float y, const PilotView& view);
+    /// The share of a cluster of radius radius (centred on the character) that a pole sweeping
+    /// the line distance away pops, for a pole and balloon of reach together.
+    static float PoppedShare(float radius, float reach, float distance);
 
   private:
     std::vector<PilotCommit> commits;

@@ -12,6 +12,7 @@
 #include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/bonus_areas.h"
+#include "game/gameplay/course_objects.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/player_controller.h"
@@ -317,6 +318,19 @@ void AutoplayRunner::Steer() {
     view.groundSpeed = player->ForwardSpeed;
     view.halfWidth = player->ClampingWidth;
     view.gameTime = Time::GameTime();
+    view.dragSpeed = DRAG_SPEED;
+    // The cluster as it floats around the character.
+    Vec3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (const Ref<Balloon>& b : cluster->ConnectedBalloons)
+        if (const Balloon* one = b.Get()) {
+            const Vec3 p = one->GetTransform().Position() - view.position;
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    if (low.x <= high.x) {
+        view.clusterLow = low;
+        view.clusterHigh = high;
+    }
 
     const std::vector<CourseFeature> course = ScanCourse(*level);
     if (Time::GameTimePrecise() >= nextPlan) {
@@ -332,9 +346,37 @@ void AutoplayRunner::Steer() {
                           view.grounded ? "ground" : "air", o.wins ? "wins" : "fails", o.factor,
                           o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size());
             Logs::I(line);
+            if (std::getenv("UPFLOAT_AUTOPLAY_FRAMES"))
+                for (const PilotCommit& c : pilot.Commits())
+                    if (c.zmax >= view.position.z && c.zmin < view.position.z + 60) {
+                        std::snprintf(line, sizeof line, "Autoplay:   commit %s z %.1f..%.1f x %.2f..%.2f",
+                                      c.must ? "must" : c.soft ? "soft" : "avoid", c.zmin, c.zmax, c.xmin, c.xmax);
+                        Logs::I(line);
+                    }
+            std::snprintf(line, sizeof line, "Autoplay:   cluster x %.1f..%.1f y %.1f..%.1f z %.1f..%.1f",
+                          view.clusterLow.x, view.clusterHigh.x, view.clusterLow.y, view.clusterHigh.y,
+                          view.clusterLow.z, view.clusterHigh.z);
+            Logs::I(line);
         }
     }
     const float target = pilot.SteerX(course, view);
+    if (trace && std::getenv("UPFLOAT_AUTOPLAY_FRAMES")) {
+        char line[300];
+        int n = std::snprintf(line, sizeof line, "F z %.1f x %.2f y %.2f n %d target %.2f", view.position.z,
+                              view.position.x, view.position.y, view.balloons, target);
+        for (const CourseFeature& c : course)
+            if (const SpikedPoleObstacle* p = c.pole.Get();
+                p != nullptr && c.box.min.z < view.position.z + 40 && c.box.max.z > view.position.z - 15)
+                n += std::snprintf(line + n, sizeof line - n, " pole@%.0f x %.2f", c.box.min.z,
+                                   p->GetTransform().Position().x);
+        const auto& cm = pilot.Commits();
+        for (const PilotCommit& c : cm)
+            if (c.must && c.zmax >= view.position.z) {
+                n += std::snprintf(line + n, sizeof line - n, " must z %.0f [%.2f, %.2f]", c.zmin, c.xmin, c.xmax);
+                break;
+            }
+        Logs::I(line);
+    }
 
     // Where the character ends up once the steps have taken the drag made so far.
     const float perPixel = player->SpeedMultiplier * Time::FixedDeltaTime();

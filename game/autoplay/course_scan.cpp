@@ -123,8 +123,11 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     AddEach<DeathZone>(out, level, Kind::DeathZone);
     for (SpeedTrigger* t : level.GetComponentsInChildren<SpeedTrigger>())
         if (!t->used) Add(out, Kind::SpeedTrigger, ColliderBox(t->Object()));
-    for (BigFallTrigger* t : level.GetComponentsInChildren<BigFallTrigger>())
-        if (!t->used) Add(out, Kind::BigFall, ColliderBox(t->Object()));
+    // A used one still sets the fall back to normal at every landing: kept, with value 1.
+    for (BigFallTrigger* t : level.GetComponentsInChildren<BigFallTrigger>()) {
+        Add(out, Kind::BigFall, ColliderBox(t->Object()));
+        if (!out.empty() && out.back().kind == Kind::BigFall) out.back().value = t->used ? 1 : 0;
+    }
     for (GlassTrigger* glass : level.GetComponentsInChildren<GlassTrigger>()) {
         Add(out, Kind::Glass, ColliderBox(glass->Object()));
         if (SceneObject* waypoint = glass->Waypoint.Get())

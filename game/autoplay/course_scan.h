@@ -30,7 +30,7 @@ struct CourseFeature {
         Ground,        // solid scenery tagged "Ground": the character walks on its top
         DeathZone,     // fails the level
         SpeedTrigger,  // air speed ramps to 45
-        BigFall,       // vertical speed ramps to double
+        BigFall,       // vertical speed ramps to double (value 1: used already)
         Glass,         // carries the character to its waypoint (value: waypoint y)
         FinishBox,     // wins with factor
         PrizeRoom,     // wins with factor (whole)

@@ -118,11 +118,28 @@ void PlayerController::OnVolumeEnter(Collider& other) {
         }
     }
     if (entered.GetComponent<JumpPadObstacle>() != nullptr) {
+        auto inside = std::find_if(padsInside.begin(), padsInside.end(),
+                                   [&](const auto& pad) { return pad.first.Get() == &entered; });
+        if (inside != padsInside.end()) {
+            // The character's other collider coming in: the same entry.
+            ++inside->second;
+            return;
+        }
+        padsInside.erase(std::remove_if(padsInside.begin(), padsInside.end(),
+                                        [](const auto& pad) { return !pad.first; }),
+                         padsInside.end());
+        padsInside.emplace_back(&entered, 1);
         Transform& self = GetTransform();
         TransformTweens::MoveAxisTo(self, Axis::Y, 20, 1).SetRelative().LinkTo(*this);
         TransformTweens::MoveAxisTo(self, Axis::Z, ForwardSpeed, 1).SetRelative().LinkTo(*this);
         VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     }
+}
+
+void PlayerController::OnVolumeExit(Collider& other) {
+    auto inside = std::find_if(padsInside.begin(), padsInside.end(),
+                               [&](const auto& pad) { return pad.first.Get() == &other.Object(); });
+    if (inside != padsInside.end() && --inside->second <= 0) padsInside.erase(inside);
 }
 
 void PlayerController::StopMovement() {
@@ -166,6 +183,7 @@ void PlayerController::OnLeavingGround() {
 
 void PlayerController::OnLevelLoaded() {
     ForwardSpeedInAir = DefaultSpeedInAir;
+    padsInside.clear();
     Transform& self = GetTransform();
     // A launch or a fall still under way belongs to the last level.
     TransformTweens::Kill(self);

@@ -3,6 +3,9 @@
 // sideways by the player's drag, vertically by the lift of its balloons), its animation
 // parameters, and its reactions to spiked poles and jump pads.
 
+#include <utility>
+#include <vector>
+
 #include "game/core/scene_singleton.h"
 #include "game/gameplay/ground_checker.h"
 #include "platform/anim/pose_machine.h"
@@ -49,8 +52,10 @@ class PlayerController : public SceneSingleton<PlayerController> {
     void OnDestroy() override;
     /// The movement: drag, clamp, forward and vertical speed, then the balloon waypoint.
     void OnStep() override;
-    /// Spiked poles (while the game runs) and jump pads (always).
+    /// Spiked poles (while the game runs) and jump pads (always). The character meets a pad
+    /// with its body and with its trigger volume: it is launched once as it comes in.
     void OnVolumeEnter(Collider& other) override;
+    void OnVolumeExit(Collider& other) override;
 
     /// Movement off, velocities zero, body kinematic.
     void StopMovement();
@@ -69,4 +74,6 @@ class PlayerController : public SceneSingleton<PlayerController> {
 
     /// The take-off ramp of fallingAcceleration; restarted at every take-off.
     Tween fallingRamp;
+    /// The jump pads the character is inside, with how many of its colliders are.
+    std::vector<std::pair<Ref<SceneObject>, int>> padsInside;
 };

@@ -22,14 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The levels the pilot wins from a fresh save: the first seven (on the eighth it still loses
-// its balloons to the sweeping pole after the jump pads; raise this to 13 once it wins them
-// all). Under the sanitizers the game plays several times slower than real time, so there two
-// levels stand for the run: the same dialogs and the same sums.
+// The levels the pilot wins from a fresh save with this seed: the first ten, the sweeping
+// poles of level 8 included. Level 11 (its still poles just before the gates on their side)
+// still goes wrong with this seed after the levels before it: the cluster brushes a pole and a
+// multiplying gate carries the character off. Raise this to 13 once it wins them all. Under
+// the sanitizers the game plays several times slower than real time, so there two levels
+// stand for the run: the same dialogs and the same sums.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int LEVELS = 2;
 #else
-constexpr int LEVELS = 7;
+constexpr int LEVELS = 10;
 #endif
 
 fs::path Upfloat() {
@@ -66,7 +68,7 @@ TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredite
     EXPECT_EQ(run.exitCode, 0) << run.out;
 
     const std::regex line(
-        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=\S+ seconds=\S+ credited=(\d+))");
+        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=(\S+) seconds=\S+ credited=(\d+))");
     std::istringstream lines(run.out);
     std::vector<int> won;
     long long credited = 0;
@@ -75,8 +77,12 @@ TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredite
         if (!std::regex_match(text, m, line)) continue;
         EXPECT_EQ(m[2], "won") << text;
         won.push_back(std::stoi(m[1]));
-        const long long gems = std::stoll(m[3]), c = std::stoll(m[4]);
-        EXPECT_GE(c, 2 * gems) << "the results dialog was claimed at a zone of at least x2: " << text;
+        const long long gems = std::stoll(m[3]), c = std::stoll(m[5]);
+        // A win at the secret trigger (box 0) opens no results dialog and credits nothing.
+        if (m[4] != "0")
+            EXPECT_GE(c, 2 * gems) << "the results dialog was claimed at a zone of at least x2: " << text;
+        else
+            EXPECT_EQ(c, 0) << "the secret trigger credits nothing: " << text;
         credited += c;
     }
     std::vector<int> every(LEVELS);

@@ -9,6 +9,7 @@
 #include "content/content.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "game/autoplay/autoplay_pilot.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
@@ -79,6 +80,43 @@ TEST(Autoplay, TakesTheSecretTriggerAndWinsTheSecretLevel) {
     EXPECT_NE(lines[0].find(" box=0 "), std::string::npos)
         << "the secret trigger multiplies nothing: " << lines[0];
     EXPECT_EQ(lines[1].rfind("level 5 won ", 0), 0u) << lines[1];
+}
+
+// A pole 0.8 wide: the sides left for the character and where the pole is while the cluster
+// goes by, still and sweeping.
+TEST(AutoplayPilot, PassesAPoleOnTheSidesItLeavesClear) {
+    const CourseBox box{{-4.9f, 0, 99.6f}, {4.9f, 14, 100.4f}};
+    const PilotView view;
+    // Still at x = -3.2: no room on the left, the right from -3.2 + 0.4 + 0.8 + margin.
+    const AutoplayPilot::PolePass still = AutoplayPilot::PassPole(box, -3.2f, -3.2f, 0, 1, 14, 0, view);
+    ASSERT_TRUE(still.meets);
+    EXPECT_LT(still.bodyLeftMax, -view.halfWidth);
+    EXPECT_NEAR(still.bodyRightMin, -3.2f + 0.4f + 0.8f + 0.35f, 1e-4f);
+    EXPECT_TRUE(still.cluster);
+    EXPECT_FLOAT_EQ(still.sweepMin, -3.2f);
+    EXPECT_FLOAT_EQ(still.sweepMax, -3.2f);
+    // Sweeping the lane, at its left end turning right: while the cluster goes by (0.2 to
+    // 0.7 s on) it is still in the left half, moving right; the right side is clear.
+    const AutoplayPilot::PolePass sweeping = AutoplayPilot::PassPole(box, -4.5f, -4.5f, 4.5f, 0.1f, 14, 0, view);
+    EXPECT_LT(sweeping.sweepMax, 0);
+    EXPECT_GT(sweeping.sweepMax, -3);
+    EXPECT_LT(sweeping.sweepMin, -4);
+    EXPECT_LT(sweeping.bodyRightMin, -2);
+    // Far above the pole (the cluster floats over it) nothing meets.
+    EXPECT_FALSE(AutoplayPilot::PassPole(box, 0, 0, 4.5f, 1, 14, 20, view).meets);
+}
+
+TEST(AutoplayPilot, APoleOnlyPopsTheBalloonsWithinItsReach) {
+    const float radius = 3.4f, reach = 0.9f;
+    EXPECT_EQ(AutoplayPilot::PoppedShare(radius, reach, radius + reach), 0);
+    EXPECT_NEAR(AutoplayPilot::PoppedShare(radius, 2 * radius, 0), 1, 1e-5f);
+    float last = 0;
+    for (float distance : {4.0f, 3.0f, 2.0f, 1.0f, 0.0f}) {
+        const float share = AutoplayPilot::PoppedShare(radius, reach, distance);
+        EXPECT_GT(share, last) << distance;
+        EXPECT_LE(share, 1);
+        last = share;
+    }
 }
 
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {

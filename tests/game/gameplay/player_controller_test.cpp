@@ -277,4 +277,30 @@ TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunc
     EXPECT_NEAR(PlayerPosition().z - before.z, controller->ForwardSpeed, 1e-3f);
 }
 
+// The character meets a pad with its body and with its trigger volume, and every collider
+// that comes in is told: one launch of 20 up as it comes in, another only once it has left.
+TEST_F(PlayerTest, AJumpPadLaunchesOnceForBothCollidersOfTheCharacter) {
+    SceneObject& pad = Active().CreateObject("Pad");
+    pad.GetTransform().SetPosition({0, 0, 600});
+    pad.AddComponent<JumpPadObstacle>();
+    Collider& padCollider = pad.AddComponent<BoxCollider>();
+    mgr->BeginLevel();
+    engine->RunFrames(1);
+    const size_t heavy = HeavyImpacts();
+    const Vec3 before = PlayerPosition();
+    controller->OnVolumeEnter(padCollider);
+    controller->OnVolumeEnter(padCollider);
+    EXPECT_EQ(HeavyImpacts(), heavy + 1);
+    RunGameSeconds(1.1);
+    EXPECT_NEAR(PlayerPosition().y - before.y, 20, 0.5f);  // and what the lift adds meanwhile
+
+    controller->OnVolumeExit(padCollider);
+    controller->OnVolumeEnter(padCollider);  // one collider still inside: no new entry
+    EXPECT_EQ(HeavyImpacts(), heavy + 1);
+    controller->OnVolumeExit(padCollider);
+    controller->OnVolumeExit(padCollider);
+    controller->OnVolumeEnter(padCollider);
+    EXPECT_EQ(HeavyImpacts(), heavy + 2);
+}
+
 }  // namespace
