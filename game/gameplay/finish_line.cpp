@@ -1,5 +1,6 @@
 #include "game/gameplay/finish_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -101,4 +102,20 @@ void FinishLine::OnCreate() {
         renderer->SetColor(BaseColor,
                            Rgba::Lerp(palette[0], palette[1], static_cast<float>(i) / static_cast<float>(n)));
     }
+}
+
+void FinishLine::OnStep() {
+    if (missed) return;
+    GMgr* mgr = GMgr::Instance.Get();
+    const PlayerController* character = PlayerController::Instance.Get();
+    if (mgr == nullptr || character == nullptr || !mgr->GameRunning) return;
+    if (const FinishTrigger* finish = FinishTrigger::Instance.Get(); finish != nullptr && finish->AlreadyTouched())
+        return;
+    float end = GetTransform().Position().z;
+    for (const Ref<MultiplierBox>& box : multiplierBoxes)
+        if (const MultiplierBox* b = box.Get()) end = std::max(end, b->GetTransform().Position().z);
+    if (character->GetTransform().Position().z <= end + MISSED_AFTER) return;
+    missed = true;
+    Logs::I("FinishLine: the character flew past the finish without touching a box; the level is lost");
+    mgr->OnFail(0);
 }

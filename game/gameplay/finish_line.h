@@ -91,9 +91,20 @@ class MultiplierBoxSetter : public Component {
 /// last box.
 class FinishLine : public Component {
   public:
+    /// How far past the row (along the course) the character may fly without touching a box
+    /// before the level is lost: over or beside the boxes it would otherwise float on for ever,
+    /// and the level would never end.
+    static constexpr float MISSED_AFTER = 20;
+
     std::vector<Ref<MultiplierBox>> multiplierBoxes;
     /// The shader property the box colours are written to, shared by the class.
     static constexpr std::string_view BaseColor = MeshRenderer::BASE_COLOR;
 
     void OnCreate() override;
+    /// Fails the running level once the character is MISSED_AFTER past the farthest box with
+    /// no box touched.
+    void OnStep() override;
+
+  private:
+    bool missed = false;
 };

@@ -183,6 +183,9 @@ void PlayerController::OnLeavingGround() {
 
 void PlayerController::OnLevelLoaded() {
     ForwardSpeedInAir = DefaultSpeedInAir;
+    // A big fall belongs to its level: without this a level with no big-fall trigger of its own
+    // (whose landing hook resets it) would fly and fall at the last level's doubled speed.
+    fallingSpeedMultiplier = 1;
     padsInside.clear();
     Transform& self = GetTransform();
     // A launch or a fall still under way belongs to the last level.

@@ -119,6 +119,14 @@ TEST(AutoplayPilot, APoleOnlyPopsTheBalloonsWithinItsReach) {
     }
 }
 
+// A run from a fresh save takes the secret trigger, and the secret level takes level 5's turn:
+// level 5 is played here from the counter that reaches it.
+TEST(Autoplay, WinsTheLevelTheSecretLevelTakesTheTurnOf) {
+    const std::vector<std::string> lines = Autoplay(4, 1, 7);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("level 5 won ", 0), 0u) << lines[0];
+}
+
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {
     const std::vector<std::string> first = Autoplay(1, 1, 42);
     ASSERT_EQ(first.size(), 1u);

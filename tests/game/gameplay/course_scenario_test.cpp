@@ -83,6 +83,29 @@ TEST_F(CourseScenario, ADeathZoneFailsAtOnceWithTheDialogASecondLaterAndNothingA
     EXPECT_EQ(Failures(), 1);
 }
 
+// Over or beside the boxes a character with lift to spare would float on for ever: once it is
+// past the row with no box touched, the level is lost, once.
+TEST_F(CourseScenario, FlyingPastTheFinishWithoutTouchingABoxFailsTheLevelOnce) {
+    StartWith(5);
+    SceneObject& row = Active().CreateObject("Finish");
+    row.GetTransform().SetPosition({0, 0, 30});
+    FinishLine& line = row.AddComponent<FinishLine>();
+    SceneObject& boxObj = Active().CreateObject("Box", &row.GetTransform());
+    boxObj.GetTransform().SetLocalPosition({0, 0, 2});
+    line.multiplierBoxes.push_back(&boxObj.AddComponent<MultiplierBox>());
+    engine->RunFrames(2);
+    const auto placeAt = [&](float z) {
+        player->GetTransform().SetPosition({0, 40, z});
+        engine->RunFrames(3);
+    };
+    placeAt(32 + FinishLine::MISSED_AFTER - 1);  // high above the box, not yet past the row
+    EXPECT_TRUE(mgr->GameRunning);
+    placeAt(32 + FinishLine::MISSED_AFTER + 1);
+    EXPECT_FALSE(mgr->GameRunning);
+    placeAt(32 + FinishLine::MISSED_AFTER + 30);
+    EXPECT_EQ(Failures(), 1);
+}
+
 TEST(FinishTrigger, GemsTimesTheFactorInSinglePrecisionTruncatedAndSaturated) {
     struct Case {
         int64_t gems;

@@ -165,6 +165,7 @@ TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
     Poses().SetBool("Dance", true);
     Poses().SetBool("SadIdle", true);
     controller->ForwardSpeedInAir = 30;
+    controller->fallingSpeedMultiplier = 2;  // a big fall still on when the level ended
     ASSERT_GT(PlayerPosition().z, 1);
     mgr->OnFail(0);  // a load follows the end of a level
 
@@ -173,6 +174,7 @@ TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
     EXPECT_EQ(Poses().GetTransform().Position(), Vec3(0, 0, 0));
     EXPECT_EQ(cluster->BallonWaypoint->GetTransform().Position(), Vec3(0, 10, 1));
     EXPECT_FLOAT_EQ(controller->ForwardSpeedInAir, 14);
+    EXPECT_FLOAT_EQ(controller->fallingSpeedMultiplier, 1) << "the next level has no big fall of its own";
     EXPECT_TRUE(Poses().GetBool("Grounded"));
     EXPECT_TRUE(Poses().GetBool("Idle"));
     for (const char* off : {"Dance", "FallingBackwards", "SadIdle", "Falling"})
