@@ -24,10 +24,9 @@
 
 namespace {
 
-// A player looks at the settled level for a moment before pressing start, and at the result
-// dialog before leaving it (seconds of real time).
+// A player looks at the settled level for a moment before pressing start (seconds of real time;
+// at a dialog, AutoplayFlow::LOOK_AT_DIALOG).
 constexpr double LOOK_BEFORE_START = 0.3;
-constexpr double LOOK_AT_DIALOG = 0.5;
 // A press that has not begun the level after this long (real seconds) is lifted and tried again.
 constexpr double START_TIMEOUT = 1;
 constexpr double REPLAN_EVERY = 0.25;
@@ -78,7 +77,7 @@ void RunnerFlow::Leave(double now, LevelExit& e) {
     if (gems && !e.gems) e.gems = gems;
     if (!shown || left) return;
     if (shownAt < 0) shownAt = now;
-    if (now < shownAt + LOOK_AT_DIALOG) return;
+    if (now < shownAt + AutoplayFlow::LOOK_AT_DIALOG) return;
     left = true;
     LevelMgr* loader = LevelMgr::Instance.Get();
     if (loader == nullptr) return;

@@ -38,6 +38,9 @@ struct LevelExit {
 /// What the player does on the interface around a level.
 class AutoplayFlow {
   public:
+    /// A player looks at a dialog this long (seconds of real time) before the first tap on it.
+    static constexpr double LOOK_AT_DIALOG = 0.5;
+
     virtual ~AutoplayFlow() = default;
     /// The runner has been made (its scene is loaded); the flow may install what it needs.
     virtual void Attach(AutoplayRunner&) {}

@@ -18,9 +18,8 @@
 
 namespace {
 
-// A player looks at a dialog for a moment before the first tap, and taps no faster than this
-// (seconds of real time).
-constexpr double LOOK_AT_DIALOG = 0.5;
+// A player taps no faster than this (seconds of real time); before the first tap on a dialog it
+// looks at it for AutoplayFlow::LOOK_AT_DIALOG.
 constexpr double TAP_SPACING = 0.35;
 // Phase 2 of the results dialog: the gift bar fills before the player goes on.
 constexpr double WATCH_GIFT_BAR = 2.5;

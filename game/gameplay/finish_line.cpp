@@ -104,6 +104,12 @@ void FinishLine::OnCreate() {
     }
 }
 
+void FinishLine::OnReady() {
+    rowEnd = GetTransform().Position().z;
+    for (const Ref<MultiplierBox>& box : multiplierBoxes)
+        if (const MultiplierBox* b = box.Get()) rowEnd = std::max(rowEnd, b->GetTransform().Position().z);
+}
+
 void FinishLine::OnStep() {
     if (missed) return;
     GMgr* mgr = GMgr::Instance.Get();
@@ -111,10 +117,7 @@ void FinishLine::OnStep() {
     if (mgr == nullptr || character == nullptr || !mgr->GameRunning) return;
     if (const FinishTrigger* finish = FinishTrigger::Instance.Get(); finish != nullptr && finish->AlreadyTouched())
         return;
-    float end = GetTransform().Position().z;
-    for (const Ref<MultiplierBox>& box : multiplierBoxes)
-        if (const MultiplierBox* b = box.Get()) end = std::max(end, b->GetTransform().Position().z);
-    if (character->GetTransform().Position().z <= end + MISSED_AFTER) return;
+    if (character->GetTransform().Position().z <= rowEnd + MISSED_AFTER) return;
     missed = true;
     Logs::I("FinishLine: the character flew past the finish without touching a box; the level is lost");
     mgr->OnFail(0);

@@ -101,10 +101,14 @@ class FinishLine : public Component {
     static constexpr std::string_view BaseColor = MeshRenderer::BASE_COLOR;
 
     void OnCreate() override;
-    /// Fails the running level once the character is MISSED_AFTER past the farthest box with
-    /// no box touched.
+    /// Takes the row's end: the farthest of the line and its boxes along the course (the row
+    /// stands still).
+    void OnReady() override;
+    /// Fails the running level once the character is MISSED_AFTER past the row's end with no box
+    /// touched.
     void OnStep() override;
 
   private:
+    float rowEnd = 0;
     bool missed = false;
 };

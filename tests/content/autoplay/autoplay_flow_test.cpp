@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/screens/screens_fixture.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
@@ -40,31 +41,9 @@ namespace {
 
 using testing::HasSubstr;
 
-class InterfaceAutoplay : public ::testing::Test {
+// The main scene with its interface on two stand-in levels, the first loaded and running.
+class InterfaceAutoplay : public ScreensTest {
   protected:
-    InterfaceAutoplay() {
-        DebugLog::SetEchoToStderr(false);
-        PlatformInfo::SetForTest(PlatformKind::Linux);
-        Screen::ResetForTest();
-        Analytics::ResetForTest();
-        engine = std::make_unique<Engine>();
-        input = std::make_unique<Input>(*engine);
-        script = &input->UseSource<InputScript>();
-        ui = InstallUi(*engine);
-        RegisterContent(*engine);
-        EXPECT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
-        LevelMgr::Instance->SetLevels({&first, &second});
-        EXPECT_TRUE(
-            engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 2000));
-    }
-    ~InterfaceAutoplay() override {
-        ui.reset();
-        input.reset();
-        engine.reset();
-        PlatformInfo::ResetForTest();
-        Analytics::ResetForTest();
-    }
-
     AutoplayRunner& Runner(int levels, InterfaceFlow::Choices choices = {}) {
         return engine->Scenes()
             .Active()
@@ -73,18 +52,6 @@ class InterfaceAutoplay : public ::testing::Test {
                 *script, levels, [this](const std::string& l) { lines.push_back(l); },
                 std::make_unique<InterfaceFlow>(*script, choices));
     }
-    /// Runs until pred holds or seconds of game time have passed; whether it held.
-    bool RunUntil(const std::function<bool()>& pred, double seconds) {
-        const double until = Time::GameTimePrecise() + seconds;
-        bool held = false;
-        engine->RunUntil(
-            [&] {
-                held = pred();
-                return held || Time::GameTimePrecise() > until;
-            },
-            1000000);
-        return held;
-    }
     /// Until the autoplay's finger has begun the level on the press area.
     bool Begun() {
         return RunUntil(
@@ -92,13 +59,6 @@ class InterfaceAutoplay : public ::testing::Test {
     }
     std::string LevelName() const { return LevelMgr::Instance->CurrentLevel->Name(); }
 
-    ScopedPlayerStore store;
-    Template first{"Level1", [](Scene& s) -> SceneObject& { return s.CreateObject("Level1"); }};
-    Template second{"Level2", [](Scene& s) -> SceneObject& { return s.CreateObject("Level2"); }};
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Input> input;
-    InputScript* script = nullptr;
-    std::unique_ptr<UiSystem> ui;
     std::vector<std::string> lines;
 };
 

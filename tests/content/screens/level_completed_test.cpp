@@ -112,13 +112,7 @@ TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEa
 
 TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {
     for (int id = 0; id < Skin::ITEM_COUNT; ++id) Storage::SkinHelmet.Unlocked.SetValue(id, true);
-    Storage::LevelTotal.SetValue(4);
-    LevelMgr::Instance->LoadLevel();
-    RunSeconds(0.5);
-    Loaded();
-    Tap(Hud(), "DragToMove");
-    Win(10);
-    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     EXPECT_FALSE(d.SkinUnlocked);
     ClaimAt(d, [](float x) { return x > 300; });
     ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
@@ -131,14 +125,8 @@ TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {
 }
 
 TEST_F(LevelCompleted, CollectingTheGiftWithTheToggleOffUnlocksWithoutWearing) {
-    Storage::LevelTotal.SetValue(4);
     Storage::SkinHelmet.SetSelected(0);
-    LevelMgr::Instance->LoadLevel();
-    RunSeconds(0.5);
-    Loaded();
-    Tap(Hud(), "DragToMove");
-    Win(10);
-    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
     ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
@@ -155,13 +143,7 @@ TEST_F(LevelCompleted, CollectingTheGiftWithTheToggleOffUnlocksWithoutWearing) {
 }
 
 TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
-    Storage::LevelTotal.SetValue(4);
-    LevelMgr::Instance->LoadLevel();
-    RunSeconds(0.5);
-    Loaded();
-    Tap(Hud(), "DragToMove");
-    Win(10);
-    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
     ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));

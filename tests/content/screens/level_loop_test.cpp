@@ -117,13 +117,7 @@ TEST_F(LevelLoop, DecliningCreditsTheGemsOnceAndAKeyCountsWhenTheDialogIsLeft) {
 }
 
 TEST_F(LevelLoop, TheFifthWinOffersAHelmetAndCollectingItUnlocksAndWearsIt) {
-    Storage::LevelTotal.SetValue(4);
-    LevelMgr::Instance->LoadLevel();
-    RunSeconds(0.5);
-    Loaded();
-    Tap(Hud(), "DragToMove");
-    Win(10);
-    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     ASSERT_TRUE(d.SkinUnlocked);
     ASSERT_TRUE(d.UnlockedSkinResult);
     const int id = d.UnlockedSkinResult->id;

@@ -115,6 +115,17 @@ class ScreensTest : public ::testing::Test {
         GMgr::Instance->OnWin(0, false);
         ASSERT_TRUE(RunUntil([&] { return Shown<LevelCompletedDialog_Full>() != nullptr; }));
     }
+    /// Loads the level that follows `finished` levels, starts it on the HUD and wins it with 10
+    /// gems: its results dialog.
+    LevelCompletedDialog_Full& WinTheLevelAfter(int finished) {
+        Storage::LevelTotal.SetValue(finished);
+        LevelMgr::Instance->LoadLevel();
+        RunSeconds(0.5);
+        Loaded();
+        Tap(Hud(), "DragToMove");
+        Win(10);
+        return *Shown<LevelCompletedDialog_Full>();
+    }
     /// Taps claim when the arrow is over the chosen zone; returns the multiplier applied.
     int ClaimAt(LevelCompletedDialog_Full& d, const std::function<bool(float)>& arrowAt) {
         auto* arrow = dynamic_cast<RectTransform*>(&d.XCoinsArrow->GetTransform());

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "content/content.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
-#include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
@@ -38,8 +36,6 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/gl/scene_renderer.h"
-#include "platform/render/screenshot.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -47,20 +43,14 @@
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
+#include "support/game_picture.h"
 #include "support/gl_context.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int W = 180, H = 320;
-
-// <build>/tests/test_content_shots -> <build>/screenshots
-fs::path PictureFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
-}
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
@@ -172,20 +162,10 @@ class Screenshots : public ::testing::Test {
 
     /// Runs one frame with the game's drawing attached and keeps its picture as name.png.
     Picture Shoot(const std::string& name) {
+        GamePicture drawn = DrawGameFrame(*engine, *renderer, name + ".png");
         Picture shot;
-        {
-            SceneRenderer drawing(*engine, *renderer);
-            drawing.Settings() = LookSkySettings();
-            UiPainter painter(*engine, drawing);
-            engine->RunFrame(Engine::kHeadlessFrame);
-            EXPECT_EQ(drawing.Error(), "") << name;
-            shot.pixels = renderer->ReadPixels();
-            shot.drawCalls = renderer->LastStats().drawCalls;
-        }
-        std::error_code ec;
-        fs::create_directories(PictureFolder(), ec);
-        std::string error;
-        EXPECT_TRUE(WritePng(PictureFolder() / (name + ".png"), W, H, shot.pixels, error)) << error;
+        shot.pixels = std::move(drawn.pixels);
+        shot.drawCalls = drawn.stats.drawCalls;
         return shot;
     }
 
@@ -317,7 +297,7 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
         // A camera of its own in front of each text; the game's camera steps back meanwhile.
         Camera* game = Camera::Main();
         ASSERT_NE(game, nullptr);
-        game->Object().SetTag("Untagged");
+        game->Object().SetTag("");
         SceneObject& eye = scene.CreateObject("TextCamera");
         eye.SetTag("MainCamera");
         eye.AddComponent<Camera>();

@@ -8,23 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "content/look/palette.h"
 #include "content/screens/screens_fixture.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/gl/scene_renderer.h"
-#include "platform/render/screenshot.h"
 #include "platform/ui/camera_window.h"
-#include "platform/ui/ui_painter.h"
+#include "support/game_picture.h"
 #include "support/gl_context.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,23 +74,8 @@ class ShopPreview : public ScreensTest {
 
     /// One frame drawn as the game draws it; kept as <build>/screenshots/shop_<name>.png.
     Shot Take(const std::string& name) {
-        Shot shot;
-        {
-            SceneRenderer drawing(*engine, *renderer);
-            drawing.Settings() = LookSkySettings();
-            UiPainter painter(*engine, drawing);
-            engine->RunFrame(Engine::kHeadlessFrame);
-            EXPECT_EQ(drawing.Error(), "") << name;
-            shot.pixels = renderer->ReadPixels();
-            shot.stats = renderer->LastStats();
-        }
-        const fs::path folder =
-            fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        std::string error;
-        EXPECT_TRUE(WritePng(folder / ("shop_" + name + ".png"), W, H, shot.pixels, error)) << error;
-        return shot;
+        GamePicture drawn = DrawGameFrame(*engine, *renderer, "shop_" + name + ".png");
+        return {std::move(drawn.pixels), drawn.stats};
     }
     /// The element's rect in picture pixels (rows from the top, as screen rects are), pulled in
     /// by inset pixels.
@@ -167,13 +147,7 @@ TEST_F(ShopPreview, TheWindowShowsTheFigureInTheSelectedHelmetAndGoesWithTheShop
 // The results dialog's gift view: the preview character dances in the offered helmet beside its
 // picture; before the gift view the dialog shows no preview.
 TEST_F(ShopPreview, TheGiftViewShowsTheFigureInTheOfferedHelmet) {
-    Storage::LevelTotal.SetValue(4);  // this win completes a gift
-    LevelMgr::Instance->LoadLevel();
-    RunSeconds(0.5);
-    Loaded();
-    Tap(Hud(), "DragToMove");
-    Win(10);
-    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);  // this win completes a gift
     ASSERT_TRUE(d.UnlockedSkinResult);
     RunSeconds(1);
     EXPECT_EQ(Take("4_results").stats.views, 0) << "no window before the gift view";

@@ -157,7 +157,18 @@ TEST_F(MovementTest, NothingMovesWhileMovementIsDisabled) {
 }
 
 // The rest runs in a headless level with the character built by the game's content.
-class PlayerTest : public CharacterScenario {};
+class PlayerTest : public CharacterScenario {
+  protected:
+    /// A course object of kind T with a box volume, far down the course at z: the test hands
+    /// the character its contacts itself.
+    template <class T>
+    Collider& ObstacleAt(const char* name, float z) {
+        SceneObject& o = Active().CreateObject(name);
+        o.GetTransform().SetPosition({0, 0, z});
+        o.AddComponent<T>();
+        return o.AddComponent<BoxCollider>();
+    }
+};
 
 TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
     mgr->BeginLevel();
@@ -244,15 +255,8 @@ TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysT
 }
 
 TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunches) {
-    // Far down the course: the test hands the character the contacts itself.
-    SceneObject& pole = Active().CreateObject("Pole");
-    pole.GetTransform().SetPosition({0, 0, 500});
-    pole.AddComponent<SpikedPoleObstacle>();
-    Collider& poleCollider = pole.AddComponent<BoxCollider>();
-    SceneObject& pad = Active().CreateObject("Pad");
-    pad.GetTransform().SetPosition({0, 0, 600});
-    pad.AddComponent<JumpPadObstacle>();
-    Collider& padCollider = pad.AddComponent<BoxCollider>();
+    Collider& poleCollider = ObstacleAt<SpikedPoleObstacle>("Pole", 500);
+    Collider& padCollider = ObstacleAt<JumpPadObstacle>("Pad", 600);
     mgr->BeginLevel();
     engine->RunFrames(1);
     const size_t heavy = HeavyImpacts();
@@ -282,10 +286,7 @@ TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunc
 // The character meets a pad with its body and with its trigger volume, and every collider
 // that comes in is told: one launch of 20 up as it comes in, another only once it has left.
 TEST_F(PlayerTest, AJumpPadLaunchesOnceForBothCollidersOfTheCharacter) {
-    SceneObject& pad = Active().CreateObject("Pad");
-    pad.GetTransform().SetPosition({0, 0, 600});
-    pad.AddComponent<JumpPadObstacle>();
-    Collider& padCollider = pad.AddComponent<BoxCollider>();
+    Collider& padCollider = ObstacleAt<JumpPadObstacle>("Pad", 600);
     mgr->BeginLevel();
     engine->RunFrames(1);
     const size_t heavy = HeavyImpacts();
