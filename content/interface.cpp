@@ -243,8 +243,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                           {&d.rightX4, 137, 4}, {&d.rightX3, 232, 3}, {&d.rightX2, 330, 2}};
     for (const Zone& z : zones) {
         const std::string name = std::string("x").append(std::to_string(z.m));
-        Text& label = Label(s, &bar, name, name, z.m == 5 ? 76 : 60,
-                            z.m == 5 ? kOrange : kInk, At({z.x, -30}, {100, 100}));
+        Text& label = Label(s, &bar, name, name, z.m == 5 ? 76 : 60, z.m == 5 ? kOrange : kInk,
+                            At({z.x, -30}, {100, 100}));
         *z.field = &label.Object();
     }
     Image& arrow = Picture(s, &bar, "Arrow", "arrow", kOrange, At({0, 75}, {90, 90}));

@@ -155,12 +155,15 @@ struct Search {
         if (shortBy > 0 && last.on && f.commits && (last.left ? c.xmin > f.xhi : c.xmax < f.xlo)) {
             PilotCommit relaxed = f.commits->commit;
             float& bound = last.left ? relaxed.xmax : relaxed.xmin;
-            const float wanted = last.left ? std::min(bound + shortBy, last.body) : std::max(bound - shortBy, last.body);
+            const float wanted =
+                last.left ? std::min(bound + shortBy, last.body) : std::max(bound - shortBy, last.body);
             const float given = std::min(MOST_BRUSH, std::abs(wanted - bound));
             if (given > 0) {
-                const float before = AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
+                const float before =
+                    AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
                 bound += last.left ? given : -given;
-                const float after = AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
+                const float after =
+                    AutoplayPilot::PoppedShare(last.radius, last.reach, std::abs(last.sweep - bound));
                 f.n -= static_cast<int>(std::ceil(std::max(0.0f, after - before) * static_cast<float>(f.n)));
                 f.commits = std::make_shared<CommitLink>(CommitLink{relaxed, f.commits->parent});
                 f.xlo = relaxed.xmin;
@@ -200,7 +203,8 @@ struct Search {
         }
         const float speed = Speed(cur);
         const float seconds = cur.t + (c.box.min.z - cur.z) / speed;
-        const AutoplayPilot::PolePass pass = AutoplayPilot::PassPole(c.box, x, previous, width, seconds, speed, cur.y, view);
+        const AutoplayPilot::PolePass pass =
+            AutoplayPilot::PassPole(c.box, x, previous, width, seconds, speed, cur.y, view);
         if (!pass.meets) {
             live.push_back(std::move(cur));
             return;
@@ -215,8 +219,10 @@ struct Search {
             if (left ? body < -hw : body > hw) continue;
             float bound = body;
             Flight::Side side{true, left, left ? pass.sweepMin : pass.sweepMax, body, radius, reach};
-            if (pass.cluster) bound = left ? std::min(body, pass.sweepMin - clear) : std::max(body, pass.sweepMax + clear);
-            else side.on = false;
+            if (pass.cluster)
+                bound = left ? std::min(body, pass.sweepMin - clear) : std::max(body, pass.sweepMax + clear);
+            else
+                side.on = false;
             bound = std::clamp(bound, -hw, hw);
             Flight f = cur;
             if (pass.cluster) {
@@ -545,7 +551,8 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     // Where the take-off ramp stands, from its value (out-quad from -0.3 to 1 over 1.3 s).
     const float done = std::clamp((view.ramp - RAMP_FROM) / RAMP_SPAN, 0.0f, 1.0f);
     start.rampU = 1 - std::sqrt(1 - done);
-    while (start.next < course.size() && course[start.next].box.max.z + search.Behind(course[start.next]) < start.z)
+    while (start.next < course.size() &&
+           course[start.next].box.max.z + search.Behind(course[start.next]) < start.z)
         ++start.next;
 
     // Flights that reach up for a secret trigger or a prize room are kept beside those that
@@ -575,7 +582,8 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
                     // Flights alike but for the side of the lane they hold are both kept.
                     const float across = (f.xlo + f.xhi) / 2;
                     const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
-                    const auto key = std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
+                    const auto key =
+                        std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
                     if (seen[key]) continue;
                     seen[key] = true;
                     kept.push_back(f);
@@ -670,7 +678,8 @@ AutoplayPilot::PolePass AutoplayPilot::PassPole(const CourseBox& box, float x, f
 float AutoplayPilot::PoppedShare(float radius, float reach, float distance) {
     if (radius <= 0) return 0;
     // The balloons within reach of the pole's line: a slab of the ball the cluster fills.
-    const float a = std::clamp(distance - reach, -radius, radius), b = std::clamp(distance + reach, -radius, radius);
+    const float a = std::clamp(distance - reach, -radius, radius),
+                b = std::clamp(distance + reach, -radius, radius);
     if (b <= a) return 0;
     auto below = [radius](float u) { return radius * radius * u - u * u * u / 3; };
     return (below(b) - below(a)) / (4.0f / 3 * radius * radius * radius);

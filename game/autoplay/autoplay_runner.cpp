@@ -349,7 +349,10 @@ void AutoplayRunner::Steer() {
                 for (const PilotCommit& c : pilot.Commits())
                     if (c.zmax >= view.position.z && c.zmin < view.position.z + 60) {
                         std::snprintf(line, sizeof line, "Autoplay:   commit %s z %.1f..%.1f x %.2f..%.2f",
-                                      c.must ? "must" : c.soft ? "soft" : "avoid", c.zmin, c.zmax, c.xmin, c.xmax);
+                                      c.must   ? "must"
+                                      : c.soft ? "soft"
+                                               : "avoid",
+                                      c.zmin, c.zmax, c.xmin, c.xmax);
                         Logs::I(line);
                     }
             std::snprintf(line, sizeof line, "Autoplay:   cluster x %.1f..%.1f y %.1f..%.1f z %.1f..%.1f",
@@ -371,7 +374,8 @@ void AutoplayRunner::Steer() {
         const auto& cm = pilot.Commits();
         for (const PilotCommit& c : cm)
             if (c.must && c.zmax >= view.position.z) {
-                n += std::snprintf(line + n, sizeof line - n, " must z %.0f [%.2f, %.2f]", c.zmin, c.xmin, c.xmax);
+                n += std::snprintf(line + n, sizeof line - n, " must z %.0f [%.2f, %.2f]", c.zmin, c.xmin,
+                                   c.xmax);
                 break;
             }
         Logs::I(line);

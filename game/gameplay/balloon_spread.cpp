@@ -111,8 +111,8 @@ void BalloonSpread::Solve(std::span<Sphere> spheres, float dt) {
                 else
                     while (start < n && sortedKeys[start] < first) ++start;
                 if (last < lasts[k])
-                    end = static_cast<size_t>(
-                        std::upper_bound(sortedKeys.begin(), sortedKeys.end(), last) - sortedKeys.begin());
+                    end = static_cast<size_t>(std::upper_bound(sortedKeys.begin(), sortedKeys.end(), last) -
+                                              sortedKeys.begin());
                 else
                     while (end < n && sortedKeys[end] <= last) ++end;
                 firsts[k] = first;

@@ -43,7 +43,7 @@ class BalloonSpread {
         int64_t x, y, z;
     };
     std::vector<Vec3> predicted;
-    std::vector<Cells> cells;                             // of each sphere's predicted position
+    std::vector<Cells> cells;                            // of each sphere's predicted position
     std::vector<std::pair<uint64_t, uint32_t>> entries;  // cell key and sphere, sorted
     std::vector<uint32_t> order;
     std::vector<uint64_t> sortedKeys;

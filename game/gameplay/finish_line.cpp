@@ -115,7 +115,8 @@ void FinishLine::OnStep() {
     GMgr* mgr = GMgr::Instance.Get();
     const PlayerController* character = PlayerController::Instance.Get();
     if (mgr == nullptr || character == nullptr || !mgr->GameRunning) return;
-    if (const FinishTrigger* finish = FinishTrigger::Instance.Get(); finish != nullptr && finish->AlreadyTouched())
+    if (const FinishTrigger* finish = FinishTrigger::Instance.Get();
+        finish != nullptr && finish->AlreadyTouched())
         return;
     if (character->GetTransform().Position().z <= rowEnd + MISSED_AFTER) return;
     missed = true;

@@ -125,9 +125,9 @@ void PlayerController::OnVolumeEnter(Collider& other) {
             ++inside->second;
             return;
         }
-        padsInside.erase(std::remove_if(padsInside.begin(), padsInside.end(),
-                                        [](const auto& pad) { return !pad.first; }),
-                         padsInside.end());
+        padsInside.erase(
+            std::remove_if(padsInside.begin(), padsInside.end(), [](const auto& pad) { return !pad.first; }),
+            padsInside.end());
         padsInside.emplace_back(&entered, 1);
         Transform& self = GetTransform();
         TransformTweens::MoveAxisTo(self, Axis::Y, 20, 1).SetRelative().LinkTo(*this);

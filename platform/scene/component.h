@@ -148,7 +148,7 @@ T* ComponentAs(Component* c) {
         if (type < known.size() && known[type] != 0) {
             if (known[type] == 1) return nullptr;
             // A base of T reached without a virtual step (the usual case) converts statically.
-            if constexpr (requires(Component* p) { static_cast<T*>(p); })
+            if constexpr (requires(Component * p) { static_cast<T*>(p); })
                 return static_cast<T*>(c);
             else
                 return dynamic_cast<T*>(c);

@@ -97,7 +97,8 @@ TEST(AutoplayPilot, PassesAPoleOnTheSidesItLeavesClear) {
     EXPECT_FLOAT_EQ(still.sweepMax, -3.2f);
     // Sweeping the lane, at its left end turning right: while the cluster goes by (0.2 to
     // 0.7 s on) it is still in the left half, moving right; the right side is clear.
-    const AutoplayPilot::PolePass sweeping = AutoplayPilot::PassPole(box, -4.5f, -4.5f, 4.5f, 0.1f, 14, 0, view);
+    const AutoplayPilot::PolePass sweeping =
+        AutoplayPilot::PassPole(box, -4.5f, -4.5f, 4.5f, 0.1f, 14, 0, view);
     EXPECT_LT(sweeping.sweepMax, 0);
     EXPECT_GT(sweeping.sweepMax, -3);
     EXPECT_LT(sweeping.sweepMin, -4);

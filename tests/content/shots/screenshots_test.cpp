@@ -20,12 +20,12 @@
 #include "game/autoplay/autoplay_runner.h"
 #include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
+#include "game/core/level_mgr.h"
+#include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/balloon_gate.h"
 #include "game/gameplay/level_effects.h"
 #include "game/screens/level_completed_dialog.h"
-#include "game/core/level_mgr.h"
-#include "game/data/storage.h"
 #include "game/ui/dialog_mgr.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/platform_info.h"
@@ -46,7 +46,6 @@
 #include "platform/ui/ui_system.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
-
 
 namespace {
 
@@ -139,11 +138,12 @@ class Screenshots : public ::testing::Test {
         // sees the first level load.
         engine->Scenes().SceneLoaded.Add([this](const std::string& name) {
             if (name != kMainSceneName || runner != nullptr) return;
-            runner = &engine->Scenes()
-                          .Active()
-                          .CreateObject("Autoplay")
-                          .AddComponent<AutoplayRunner>(*script, 1, [](const std::string&) {},
-                                                         std::make_unique<InterfaceFlow>(*script));
+            runner =
+                &engine->Scenes()
+                     .Active()
+                     .CreateObject("Autoplay")
+                     .AddComponent<AutoplayRunner>(
+                         *script, 1, [](const std::string&) {}, std::make_unique<InterfaceFlow>(*script));
             runner->SetEnabled(false);  // until the view before the level is pictured
         });
         ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));

@@ -20,7 +20,6 @@
 #include "support/game_picture.h"
 #include "support/gl_context.h"
 
-
 namespace {
 
 constexpr int W = 270, H = 480;

@@ -43,7 +43,7 @@ TEST_F(GroundCheckerTest, OnlyGroundTaggedColliderWithinAUnitBelowGroundsAndOnly
     Box("Ground", {0, -0.5f, 0});  // top at y = 0
     Box("Scenery", {20, -0.5f, 0});
     Box("Ground", {40, -0.5f, 0}, true);  // a trigger is no ground
-    Box("Scenery", {60, 1.6f, 0});       // something else floats just above the ground below
+    Box("Scenery", {60, 1.6f, 0});        // something else floats just above the ground below
     Box("Ground", {60, 0.5f, 0});
     struct Case {
         Vec3 at;

@@ -109,7 +109,8 @@ TEST(SubtreeSearch, AnAnswerKeptBeforeAChangeIsNeverGivenAfterIt) {
              t.scene.Destroy(t.a1);
              t.engine.RunFrames(1);
          }},
-        {"object made below", [](Tree& t) { t.scene.CreateObject("new", &t.c.GetTransform()).AddComponent<Named>("n"); }},
+        {"object made below",
+         [](Tree& t) { t.scene.CreateObject("new", &t.c.GetTransform()).AddComponent<Named>("n"); }},
         {"object deactivated", [](Tree& t) { t.a1.SetActive(false); }},
         {"object activated", [](Tree& t) { t.b.SetActive(true); }},
         {"ancestor above the searched object deactivated", [](Tree& t) { t.holder.SetActive(false); }},
@@ -139,7 +140,8 @@ TEST(SubtreeSearch, AnswersMakingRoomForOthersAreAskedAgainCorrectly) {
     }
     for (SceneObject* p : parents) EXPECT_EQ(Found<Named>(*p, false).size(), 1u);
     for (int i = 0; i < 100; i += 7) parents[i]->AddComponent<Named>("extra");
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(Found<Named>(*parents[i], false), Expected<Named>(*parents[i], false));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(Found<Named>(*parents[i], false), Expected<Named>(*parents[i], false));
 }
 
 }  // namespace
