@@ -95,6 +95,9 @@ Vec3 BalloonController::MainBalloonPosition() const {
 }
 
 void BalloonController::OnLevelLoaded() {
+    // A retry can come before a lost level has let all of its balloons go: what is left of
+    // that release must not take the new level's balloons.
+    CurrentTweens().KillTweensOf(&failRelease);
     Scene& scene = GetScene();
     for (const Ref<Balloon>& balloon : ConnectedBalloons)
         if (Balloon* b = balloon.Get()) scene.Destroy(b->Object());
@@ -228,6 +231,7 @@ void BalloonController::CheckForFail() {
                      [main] {
                          if (MainBalloonController* m = main.Get()) m->DestroyBalloon();
                      })
+        .SetTarget(&failRelease)
         .LinkTo(*this);
     mgr->OnFail(2);
     if (PlayerController* player = PlayerController::Instance.Get())
@@ -241,11 +245,13 @@ void BalloonController::OnLevelFail() {
                      [main] {
                          if (MainBalloonController* m = main.Get()) m->DropBalloon();
                      })
+        .SetTarget(&failRelease)
         .LinkTo(*this);
     for (size_t i = 0; i < ConnectedBalloons.size(); ++i) {
         if (Balloon* balloon = ConnectedBalloons[i].Get()) balloon->HideString();
         CurrentTweens()
             .DelayedCall(static_cast<float>(i) * RELEASE_SPACING, [this] { DropBalloon(); })
+            .SetTarget(&failRelease)
             .LinkTo(*this);
     }
 }

@@ -74,6 +74,8 @@ class BalloonController : public SceneSingleton<BalloonController> {
     /// Draws the loose balloon into the main balloon over a second, then destroys it.
     Routine MoveIntoMainBalloon(Ref<SceneObject> loose);
 
+    /// Tags the delayed calls that let a lost level's balloons go, so a load can stop them.
+    char failRelease = 0;
     BalloonSpread spread;
     std::vector<BalloonSpread::Sphere> spheres;
     std::vector<Balloon*> spreading;

@@ -232,6 +232,23 @@ TEST_F(ClusterTest, ALostLevelReleasesTheBalloonsNewestFirstAFifthOfATenthApart)
     EXPECT_EQ(cluster->BalloonCount, 0);
 }
 
+TEST_F(ClusterTest, ARetryBeforeALostLevelHasLetItsBalloonsGoKeepsTheNewLevelsBalloons) {
+    cluster->StartingBalloons = 40;  // two seconds of release, a twentieth apart
+    Reload();
+    mgr->BeginLevel();
+    engine->RunFrames(1);
+    mgr->OnFail(2);
+    RunGameSeconds(0.5);
+    ASSERT_GT(cluster->BalloonCount, 0);  // the release is still under way
+    Reload();
+    RunGameSeconds(3);
+    EXPECT_EQ(cluster->BalloonCount, 40);
+    ExpectCountMatchesList();
+    EXPECT_TRUE(MainBalloonShown());
+    EXPECT_TRUE(std::all_of(cluster->ConnectedBalloons.begin(), cluster->ConnectedBalloons.end(),
+                            [](const Ref<Balloon>& b) { return b && b->ConnectedToPlayer; }));
+}
+
 TEST_F(ClusterTest, ALooseBalloonOnTheWayIsPickedUpOnceAndDrawnIntoTheMainBalloon) {
     // Hanging over the ground at z = 4: the walking character's volume meets it.
     SceneObject& loose = Active().CreateObject("Loose");
