@@ -43,6 +43,11 @@ class JumpPadObstacle : public Component {
     Ref<SceneObject> JumpPlatform;
     Ref<SceneObject> Spring;
 
-    /// The character entering springs the pad, every time.
+    /// The character entering springs the pad, every time: once however many of its colliders
+    /// come in, again only after all of them have left.
     void OnVolumeEnter(Collider& other) override;
+    void OnVolumeExit(Collider& other) override;
+
+  private:
+    int characterColliders = 0;
 };

@@ -111,7 +111,7 @@ void SpikedPoleObstacle::OnDestroy() {
 }
 
 void JumpPadObstacle::OnVolumeEnter(Collider& other) {
-    if (CharacterOf(other) == nullptr) return;
+    if (CharacterOf(other) == nullptr || characterColliders++ > 0) return;
     if (SceneObject* platform = JumpPlatform.Get())
         TransformTweens::MoveAxisTo(platform->GetTransform(), Axis::Y, PAD_RISE, PAD_SECONDS)
             .SetRelative()
@@ -120,6 +120,10 @@ void JumpPadObstacle::OnVolumeEnter(Collider& other) {
         TransformTweens::ScaleAxisTo(spring->GetTransform(), Axis::Z, SPRING_STRETCH, PAD_SECONDS)
             .SetRelative()
             .SetEase(Ease::OutBounce);
+}
+
+void JumpPadObstacle::OnVolumeExit(Collider& other) {
+    if (CharacterOf(other) != nullptr && characterColliders > 0) --characterColliders;
 }
 
 void GlassTrigger::OnVolumeEnter(Collider& other) {

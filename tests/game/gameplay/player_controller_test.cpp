@@ -306,4 +306,24 @@ TEST_F(PlayerTest, AJumpPadLaunchesOnceForBothCollidersOfTheCharacter) {
     EXPECT_EQ(HeavyImpacts(), heavy + 2);
 }
 
+// The pad itself hears both colliders too: its platform springs up once per entry.
+TEST_F(PlayerTest, AJumpPadSpringsItsPlatformOncePerEntryOfTheCharacter) {
+    Collider& padCollider = ObstacleAt<JumpPadObstacle>("Pad", 600);
+    auto& pad = *padCollider.GetComponent<JumpPadObstacle>();
+    SceneObject& platform = Active().CreateObject("Platform");
+    pad.JumpPlatform = &platform;
+    Collider& body = *controller->GetComponent<Collider>();
+    const float rest = platform.GetTransform().Position().y;
+    for (const int entry : {1, 2}) {
+        SCOPED_TRACE(entry);
+        pad.OnVolumeEnter(body);
+        pad.OnVolumeEnter(body);
+        RunGameSeconds(0.6);
+        EXPECT_NEAR(platform.GetTransform().Position().y - rest, 2.0f * static_cast<float>(entry), 1e-4f);
+        pad.OnVolumeExit(body);
+        pad.OnVolumeExit(body);
+        pad.OnVolumeExit(body);  // an exit too many counts for nothing
+    }
+}
+
 }  // namespace
