@@ -656,8 +656,21 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
         const uint64_t version = t.Version();
         if (version == rec->seenVersion) continue;
         rec->seenVersion = version;
-        if (AbsScale(t) != rec->builtScale) {
-            // The shape's size follows the object's scale: build it again (and its body).
+        if (const Vec3 scale = AbsScale(t); scale != rec->builtScale) {
+            // The shape's size follows the object's scale. A collider with an object of its own
+            // (a static one, a trigger) keeps that object and takes a shape of the new size, so
+            // a pulsing pickup costs no new broadphase proxy and keeps its pairs; parts of a
+            // body build the body's shape again.
+            if (rec->object && NearestBody(*c) == c->attachedBody) {
+                std::unique_ptr<btCollisionShape> shape = MakeShape(*c);
+                rec->object->setCollisionShape(shape.get());
+                rec->shape = std::move(shape);
+                rec->builtScale = scale;
+                rec->object->setWorldTransform(ColliderPose(*c));
+                w.updateSingleAabb(rec->object.get());
+                ++posesPushed;
+                continue;
+            }
             MarkDirty(*c);
             continue;
         }
