@@ -12,9 +12,6 @@
 namespace {
 
 constexpr int64_t CELL_BIAS = 1 << 20;
-// Up to this many spheres more than twice the radius of the rest (the main balloon of a bunch)
-// are met one by one against every other sphere, so the cells are sized by the rest.
-constexpr size_t MAX_MET_APART = 8;
 constexpr uint64_t CELL_MASK = (uint64_t{1} << 21) - 1;
 
 uint64_t CellKey(int64_t x, int64_t y, int64_t z) {
@@ -45,81 +42,44 @@ Vec3 SplitDirection(uint32_t a, uint32_t b) {
 void BalloonSpread::Solve(std::span<Sphere> spheres, float dt) {
     const size_t n = spheres.size();
     if (n < 2 || !(dt > 0)) return;
+    // Two spheres touch only within the sum of their radii, never more than the two largest.
+    float largest = 0, second = 0;
     predicted.resize(n);
-    float largest = 0;
     for (size_t i = 0; i < n; ++i) {
         predicted[i] = spheres[i].position + spheres[i].velocity * dt;
-        largest = std::max(largest, spheres[i].radius);
-    }
-    if (!(largest > 0)) return;
-    // A few spheres far larger than the rest are met apart; the others go into the cells.
-    apart.clear();
-    gridded.clear();
-    for (size_t i = 0; i < n; ++i) (spheres[i].radius > largest * 0.5f ? apart : gridded).push_back(static_cast<uint32_t>(i));
-    if (apart.size() > MAX_MET_APART || gridded.size() < 2) {
-        apart.clear();
-        gridded.resize(n);
-        std::iota(gridded.begin(), gridded.end(), 0u);
-    }
-    apartRank.assign(n, 0);
-    for (size_t k = 0; k < apart.size(); ++k) apartRank[apart[k]] = static_cast<uint32_t>(k + 1);
-    // Two spheres touch only within the sum of their radii, never more than the two largest in
-    // the cells.
-    float widest = 0, nextWidest = 0;
-    for (uint32_t i : gridded) {
         const float r = spheres[i].radius;
-        if (r > widest) {
-            nextWidest = widest;
-            widest = r;
-        } else if (r > nextWidest) {
-            nextWidest = r;
+        if (r > largest) {
+            second = largest;
+            largest = r;
+        } else if (r > second) {
+            second = r;
         }
     }
-    const float cell = std::max(widest + nextWidest, 1e-6f);  // two touching spheres are never more than a cell apart
-    const size_t m = gridded.size();
+    if (!(largest > 0)) return;
+    const float cell = largest + second;  // two touching spheres are never more than a cell apart
 
     // Each pass works in cell order: the spheres of a cell, and of the cells after it along z,
     // lie side by side, and a pair is met once, from the sphere that comes first.
     touched.assign(n, 0);
     cells.resize(n);
-    entries.resize(m);
-    order.resize(m);
-    sortedKeys.resize(m);
+    entries.resize(n);
+    order.resize(n);
+    sortedKeys.resize(n);
     // Room for a whole block of lanes past the last sphere (read, never counted).
-    for (std::vector<float>* v : {&sortedX, &sortedY, &sortedZ, &sortedRadii}) v->assign(m + LANES, 0);
+    for (std::vector<float>* v : {&sortedX, &sortedY, &sortedZ, &sortedRadii}) v->assign(n + LANES, 0);
     // The runs of (x, y) columns that sort after a sphere's own: its own column and the four that
     // follow it (the other four sort wholly before it).
     static constexpr int64_t COLUMNS[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (int pass = 0; pass < ITERATIONS; ++pass) {
-        bool moved = false;
-        // The large ones first, each against every sphere (a pair of two large ones once).
-        for (size_t k = 0; k < apart.size(); ++k) {
-            const uint32_t ia = apart[k];
-            for (uint32_t ib = 0; ib < n; ++ib) {
-                if (ib == ia || (apartRank[ib] != 0 && apartRank[ib] <= k + 1)) continue;
-                const float reach = spheres[ia].radius + spheres[ib].radius;
-                const Vec3 between = predicted[ib] - predicted[ia];
-                const float d2 = Vec3::Dot(between, between);
-                if (d2 >= reach * reach) continue;
-                const float d = std::sqrt(d2);
-                const Vec3 dir = d > 1e-6f ? between * (1 / d) : SplitDirection(ia, ib);
-                const Vec3 push = dir * ((reach - d) * 0.5f);
-                predicted[ia] -= push;
-                predicted[ib] += push;
-                touched[ia] = touched[ib] = 1;
-                moved = true;
-            }
-        }
-        for (size_t g = 0; g < m; ++g) {
-            const uint32_t i = gridded[g];
+        for (size_t i = 0; i < n; ++i) {
             Cells& c = cells[i];
             c = {Cell(predicted[i].x, cell), Cell(predicted[i].y, cell), Cell(predicted[i].z, cell)};
-            entries[g] = {CellKey(c.x, c.y, c.z), i};
+            entries[i] = {CellKey(c.x, c.y, c.z), static_cast<uint32_t>(i)};
         }
         // By cell, then by index: keys and indices together are unique, so the order is the same
         // whatever the sort.
         std::sort(entries.begin(), entries.end());
-        for (size_t i = 0; i < m; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             const uint32_t at = entries[i].second;
             order[i] = at;
             sortedKeys[i] = entries[i].first;
@@ -135,7 +95,8 @@ void BalloonSpread::Solve(std::span<Sphere> spheres, float dt) {
         // below the one before it (only cells of broken positions) is searched for.
         size_t starts[5] = {}, ends[5] = {};
         uint64_t firsts[5] = {}, lasts[5] = {};
-        for (size_t a = 0; a < m; ++a) {
+        bool moved = false;
+        for (size_t a = 0; a < n; ++a) {
             const uint32_t ia = order[a];
             const Cells& c = cells[ia];
             for (int k = 0; k < 5; ++k) {
@@ -148,18 +109,18 @@ void BalloonSpread::Solve(std::span<Sphere> spheres, float dt) {
                     start = static_cast<size_t>(
                         std::lower_bound(sortedKeys.begin(), sortedKeys.end(), first) - sortedKeys.begin());
                 else
-                    while (start < m && sortedKeys[start] < first) ++start;
+                    while (start < n && sortedKeys[start] < first) ++start;
                 if (last < lasts[k])
                     end = static_cast<size_t>(std::upper_bound(sortedKeys.begin(), sortedKeys.end(), last) -
                                               sortedKeys.begin());
                 else
-                    while (end < m && sortedKeys[end] <= last) ++end;
+                    while (end < n && sortedKeys[end] <= last) ++end;
                 firsts[k] = first;
                 lasts[k] = last;
                 moved |= PushApart(a, std::max(start, a + 1), end);
             }
         }
-        for (size_t i = 0; i < m; ++i) predicted[order[i]] = {sortedX[i], sortedY[i], sortedZ[i]};
+        for (size_t i = 0; i < n; ++i) predicted[order[i]] = {sortedX[i], sortedY[i], sortedZ[i]};
         if (!moved) break;
     }
     const float inv = 1 / dt;

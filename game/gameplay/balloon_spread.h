@@ -27,8 +27,7 @@ class BalloonSpread {
 
     /// Changes the velocities so that, moved for dt seconds, the spheres overlap as little as
     /// ITERATIONS passes manage. Spheres that will not touch keep their velocity exactly. Costs
-    /// about n log n per pass; a few spheres more than twice the size of the rest (a bunch's main
-    /// balloon) are tested against every other one, so the cells are sized by the rest.
+    /// about n log n per pass.
     void Solve(std::span<Sphere> spheres, float dt);
 
   private:
@@ -49,7 +48,5 @@ class BalloonSpread {
     std::vector<uint32_t> order;
     std::vector<uint64_t> sortedKeys;
     std::vector<uint8_t> touched;
-    std::vector<uint32_t> apart, gridded;  // spheres met one by one, and those in the cells
-    std::vector<uint32_t> apartRank;       // of each sphere: 1 + its place among those met apart, or 0
     std::vector<float> sortedX, sortedY, sortedZ, sortedRadii;
 };

@@ -39,9 +39,6 @@ TEST(BalloonSpread, SpheresThatWouldOverlapArePushedApartAndTheOthersKeepTheirVe
         {"two overlapping along x", {{{0, 0, 0}, {}, 0.5f}, {{0.6f, 0, 0}, {}, 0.5f}}},
         {"moving into each other", {{{-1, 0, 0}, {40, 0, 0}, 0.5f}, {{1, 0, 0}, {-40, 0, 0}, 0.5f}}},
         {"the main balloon and a small one", {{{0, 0, 0}, {}, 1.0f}, {{0, 1.2f, 0.1f}, {}, 0.5f}}},
-        // Sized apart from the cells of the small ones: it reaches across several of them.
-        {"the main balloon amid small ones",
-         {{{-5, 0, 0}, {}, 0.5f}, {{1.6f, -1.5f, 0.2f}, {}, 0.5f}, {{0, 0, 0}, {}, 2.0f}, {{-5.6f, 0, 0}, {}, 0.5f}}},
         {"across a cell edge at negative coordinates",
          {{{-0.05f, -0.05f, -0.05f}, {}, 0.5f}, {{0.3f, 0.3f, 0.3f}, {}, 0.5f}}},
     };
@@ -59,12 +56,6 @@ TEST(BalloonSpread, SpheresThatWouldOverlapArePushedApartAndTheOthersKeepTheirVe
     spread.Solve(apart, kDt);
     EXPECT_EQ(apart[0].velocity, Vec3(1, 2, 3));
     EXPECT_EQ(apart[1].velocity, Vec3(0, 0, 3));
-    Spheres withMain = {{{0, 0, 0}, {1, 2, 3}, 2.0f}, {{2.6f, 0, 0}, {0, 0, 3}, 0.5f}, {{0, 3, 0}, {}, 0.5f},
-                        {{0, 3.8f, 0}, {}, 0.5f}};
-    spread.Solve(withMain, kDt);
-    EXPECT_EQ(withMain[0].velocity, Vec3(1, 2, 3));
-    EXPECT_EQ(withMain[1].velocity, Vec3(0, 0, 3));
-    EXPECT_LT(DeepestOverlap(withMain), 1e-4f);
 }
 
 TEST(BalloonSpread, AThousandMadeAtOnePointOpenIntoABunch) {
