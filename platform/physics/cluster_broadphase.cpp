@@ -18,7 +18,7 @@ struct ClusterBroadphase::PairFinder : btDbvt::ICollide {
     void Process(const btDbvtNode* a, const btDbvtNode* b) override {
         if (a == b) return;
         main->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data),
-                                             static_cast<btDbvtProxy*>(b->data));
+                                              static_cast<btDbvtProxy*>(b->data));
         ++main->m_newpairs;
     }
     void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
@@ -45,7 +45,8 @@ btBroadphaseProxy* ClusterBroadphase::createProxy(const btVector3& aabbMin, cons
         cluster.collideTV(cluster.m_root, volume, finder);
         return proxy;
     }
-    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(aabbMin, aabbMax, userPtr, group, mask);
+    auto* proxy =
+        new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(aabbMin, aabbMax, userPtr, group, mask);
     proxy->stage = kClusterStage;
     proxy->m_uniqueId = ++main.m_gid;  // one sequence for both trees: the pair cache keys on it
     proxy->leaf = cluster.insert(volume, proxy);
@@ -76,8 +77,8 @@ void ClusterBroadphase::FindPairsOfMoved(btDbvtProxy* proxy) {
     if (*clusterPairs) cluster.collideTTpersistentStack(cluster.m_root, proxy->leaf, finder);
 }
 
-void ClusterBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* dispatcher) {
+void ClusterBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin,
+                                const btVector3& aabbMax, btDispatcher* dispatcher) {
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
     if (!IsCluster(proxy)) {
         // The main tree finds the pairs within itself; when the proxy's box in it grew or
@@ -122,14 +123,15 @@ struct AabbTester : btDbvt::ICollide {
 };
 }  // namespace
 
-void ClusterBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
-                                const btVector3& aabbMin, const btVector3& aabbMax) {
+void ClusterBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                                btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                                const btVector3& aabbMax) {
     main.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
     if (!cluster.m_root) return;
     btAlignedObjectArray<const btDbvtNode*> stack;
     RayTester tester(rayCallback);
-    cluster.rayTestInternal(cluster.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
-                            rayCallback.m_lambda_max, aabbMin, aabbMax, stack, tester);
+    cluster.rayTestInternal(cluster.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
+                            rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack, tester);
 }
 
 void ClusterBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,

@@ -140,8 +140,8 @@ TEST_F(PhysicsTest, ClusterBodiesOutOfBulletStillMeetEverythingElse) {
     Step(10);
     EXPECT_EQ(a.GetTransform().Position(), Vec3{}) << "b passed through a";
     Step(50);
-    for (const char* line : {"zone enter b", "b enter zone", "zone exit b", "b exit zone", "b hit wall", "c hit a",
-                             "a hit c"})
+    for (const char* line :
+         {"zone enter b", "b enter zone", "zone exit b", "b exit zone", "b hit wall", "c hit a", "a hit c"})
         EXPECT_NE(std::find(journal.begin(), journal.end(), line), journal.end()) << line;
     EXPECT_NEAR(b.GetTransform().Position().x, 5, 0.05f) << "stopped by the wall";
 

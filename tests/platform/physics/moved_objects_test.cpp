@@ -106,7 +106,8 @@ TEST_F(PhysicsTest, ATriggerGrowsIntoWhatItDidNotReach) {
     EXPECT_EQ(journal.size(), 2u);
     zone.SetLocalScale({1, 1, 1});
     Step(2);
-    EXPECT_EQ(journal, (ContactJournal{"zone enter ball", "ball enter zone", "zone exit ball", "ball exit zone"}))
+    EXPECT_EQ(journal,
+              (ContactJournal{"zone enter ball", "ball enter zone", "zone exit ball", "ball exit zone"}))
         << "shrunk away from the ball";
 }
 
