@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
+#include "platform/physics/cluster_broadphase.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 
@@ -122,12 +123,9 @@ struct PairFilter : btOverlapFilterCallback {
 // never tests a kinematic body against a static object. Solid pairs need a dynamic side.
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
-    const bool* clusterPairsInBullet = nullptr;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
         if ((fa | fb) & kTrigger) return IsAwake(a) || IsAwake(b);
-        // A pair found before the cluster left Bullet may linger in the pair cache.
-        if ((fa & fb & kCluster) && !*clusterPairsInBullet) return false;
         if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
@@ -135,9 +133,10 @@ struct Dispatcher : btCollisionDispatcher {
 }  // namespace
 
 struct PhysicsWorld::Native {
+    explicit Native(const bool* clusterPairsInBullet) : broadphase(kCluster, clusterPairsInBullet) {}
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    ClusterBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
@@ -146,11 +145,10 @@ struct PhysicsWorld::Native {
 // ---------------------------------------------------------------------------------------------
 // The world
 
-PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), native(std::make_unique<Native>()) {
+PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), native(std::make_unique<Native>(&clusterPairsInBullet)) {
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
     gCalculateCombinedFrictionCallback = &SmallerFriction;
     native->filter.clusterPairsInBullet = &clusterPairsInBullet;
-    native->dispatcher.clusterPairsInBullet = &clusterPairsInBullet;
     native->world.getPairCache()->setOverlapFilterCallback(&native->filter);
     // Only awake objects get new bounds each step; moved static colliders are updated one by one.
     native->world.setForceUpdateAllAabbs(false);
@@ -245,12 +243,20 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
 void PhysicsWorld::SetClusterPairsInBullet(bool value) {
     if (clusterPairsInBullet == value) return;
     clusterPairsInBullet = value;
-    auto* cache = native->world.getPairCache();
-    for (RigidBody* b : clusterBodies) {
-        auto* rec = static_cast<BodyRecord*>(b->native);
-        if (auto* proxy = rec->rb->getBroadphaseHandle())
-            cache->cleanProxyFromPairs(proxy, &native->dispatcher);
+    if (value) {
+        native->broadphase.PairClusterNow();
+        return;
     }
+    // The pairs of two cluster bodies go (with their contacts); the rest stay.
+    struct DropClusterPairs : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& pair) override {
+            auto flags = [](const btBroadphaseProxy* p) {
+                return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex2();
+            };
+            return (flags(pair.m_pProxy0) & flags(pair.m_pProxy1) & kCluster) != 0;
+        }
+    } drop;
+    native->world.getPairCache()->processAllOverlappingPairs(&drop, &native->dispatcher);
 }
 
 int PhysicsWorld::BulletObjectCount() const {
@@ -656,8 +662,21 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
         const uint64_t version = t.Version();
         if (version == rec->seenVersion) continue;
         rec->seenVersion = version;
-        if (AbsScale(t) != rec->builtScale) {
-            // The shape's size follows the object's scale: build it again (and its body).
+        if (const Vec3 scale = AbsScale(t); scale != rec->builtScale) {
+            // The shape's size follows the object's scale. A collider with an object of its own
+            // (a static one, a trigger) keeps that object and takes a shape of the new size, so
+            // a pulsing pickup costs no new broadphase proxy and keeps its pairs; parts of a
+            // body build the body's shape again.
+            if (rec->object && NearestBody(*c) == c->attachedBody) {
+                std::unique_ptr<btCollisionShape> shape = MakeShape(*c);
+                rec->object->setCollisionShape(shape.get());
+                rec->shape = std::move(shape);
+                rec->builtScale = scale;
+                rec->object->setWorldTransform(ColliderPose(*c));
+                w.updateSingleAabb(rec->object.get());
+                ++posesPushed;
+                continue;
+            }
             MarkDirty(*c);
             continue;
         }

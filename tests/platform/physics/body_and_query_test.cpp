@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "physics_fixture.h"
@@ -117,6 +118,43 @@ TEST_F(PhysicsTest, ClusterBodiesReportNoHitsAmongThemselvesAndCanLeaveBullet) {
     b.GetComponent<RigidBody>()->SetVelocity({});
     Step(3);
     EXPECT_NEAR(b.GetTransform().Position().x, 0.6f, 1e-5f);
+}
+
+// A bunch whose mutual contacts a solver of ours takes still meets everything else: triggers,
+// static and moving solids, rays; and it meets itself again once handed back, even at rest.
+TEST_F(PhysicsTest, ClusterBodiesOutOfBulletStillMeetEverythingElse) {
+    world->SetClusterPairsInBullet(false);
+    TriggerBox("zone", {3, 0, 0}, {1, 1, 1});
+    Object("wall", {6, 0, 0}).AddComponent<BoxCollider>(Vec3{1, 4, 4});
+    SceneObject& a = Ball("a", {0, 0, 0});
+    SceneObject& b = Ball("b", {0.6f, 0, 0});
+    SceneObject& c = Ball("c", {0, -3, 0});  // an ordinary body
+    for (SceneObject* o : {&a, &b}) o->GetComponent<RigidBody>()->SetGroup(BodyGroup::Cluster);
+    RaycastHit hit;
+    ASSERT_EQ(world->Raycast({0, 10, 0}, {0, -1, 0}, 20, {&hit, 1}), 1);
+    EXPECT_EQ(hit.collider->Object().Name(), "a");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+
+    b.GetComponent<RigidBody>()->SetVelocity({5, 0, 0});
+    c.GetComponent<RigidBody>()->SetVelocity({0, 5, 0});
+    Step(10);
+    EXPECT_EQ(a.GetTransform().Position(), Vec3{}) << "b passed through a";
+    Step(50);
+    for (const char* line :
+         {"zone enter b", "b enter zone", "zone exit b", "b exit zone", "b hit wall", "c hit a", "a hit c"})
+        EXPECT_NE(std::find(journal.begin(), journal.end(), line), journal.end()) << line;
+    EXPECT_NEAR(b.GetTransform().Position().x, 5, 0.05f) << "stopped by the wall";
+
+    // Overlapping and at rest while out of Bullet, then handed back.
+    scene.DestroyNow(c);
+    for (SceneObject* o : {&a, &b}) o->GetComponent<RigidBody>()->SetVelocity({});
+    a.GetTransform().SetPosition({0, 0, 0});
+    b.GetTransform().SetPosition({0.6f, 0, 0});
+    Step(3);
+    EXPECT_NEAR(b.GetTransform().Position().x, 0.6f, 1e-5f);
+    world->SetClusterPairsInBullet(true);
+    Step();
+    EXPECT_GT(b.GetTransform().Position().x, 0.6f) << "Bullet solves the bunch again";
 }
 
 class RaycastTest : public PhysicsTest {

@@ -94,9 +94,21 @@ TEST_F(PhysicsTest, ATriggerGrowsIntoWhatItDidNotReach) {
     ball.GetComponent<RigidBody>()->SetKinematic(true);
     Step(2);
     EXPECT_TRUE(journal.empty());
-    scene.Find("zone")->GetTransform().SetLocalScale({4, 4, 4});
+    Transform& zone = scene.Find("zone")->GetTransform();
+    zone.SetLocalScale({4, 4, 4});
     Step(2);
     EXPECT_EQ(journal, (ContactJournal{"zone enter ball", "ball enter zone"}));
+    // Pulsing while the ball stays inside is one stay, not a string of new enters.
+    for (float s : {3.5f, 4.0f, 3.3f, 4.5f, 3.5f}) {
+        zone.SetLocalScale({s, s, s});
+        Step();
+    }
+    EXPECT_EQ(journal.size(), 2u);
+    zone.SetLocalScale({1, 1, 1});
+    Step(2);
+    EXPECT_EQ(journal,
+              (ContactJournal{"zone enter ball", "ball enter zone", "zone exit ball", "ball exit zone"}))
+        << "shrunk away from the ball";
 }
 
 // Several colliders on one body make one compound: each part is found and reported as itself,
