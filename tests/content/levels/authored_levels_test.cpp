@@ -1,6 +1,7 @@
 // The levels the game ships: all of them read, and they keep the rules of a course (length in
 // seconds of flight, a finish of ten boxes, a key on every level for the loader to show, a gem
-// early on the first level, every kind of course object somewhere, harder as they go).
+// early on the first level, every kind of course object somewhere, harder as they go, road
+// enough after a pole to reach the gate to take).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ std::size_t CountOf(const LevelData& level, const std::set<std::string>& kinds) 
     std::size_t n = 0;
     level.Walk([&](const LevelObject& o) { n += kinds.contains(o.kind); });
     return n;
+}
+
+// How much a gate is worth to a cluster that holds its height: a multiplier carries it off,
+// a subtracting gate costs balloons, an adding one is the gate to take.
+int Worth(const LevelObject& gate) {
+    const std::string& type = gate.Text("AddType");
+    return type == "Add" ? 2 : type == "Subtract" ? 1 : 0;
 }
 
 }  // namespace
@@ -93,5 +101,40 @@ TEST(AuthoredLevels, EveryKindIsUsedAndLaterLevelsAreLongerAndHarder) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         EXPECT_GE(Finish(Course().levels[i])->position.z, Finish(Course().levels[i - 1])->position.z);
         EXPECT_GE(CountOf(Course().levels[i], hazards), CountOf(Course().levels[i - 1], hazards));
+    }
+}
+
+// A pole pushes the character to one side of the lane until the cluster, hanging up to 7.5 units
+// behind, has gone by. A moving pole sweeps the whole lane, so it can leave the character on
+// either side: the next row must be far enough for a crossing of the lane. A still pole always
+// leaves the same side free; only when its own side holds the better gate does the character
+// have to cross behind it, a short crossing that still needs road.
+TEST(AuthoredLevels, PolesLeaveRoadToReachTheGateToTake) {
+    ASSERT_TRUE(Course().Ok());
+    constexpr float AFTER_MOVING_POLE = 20, AFTER_STILL_POLE = 13;
+    std::vector<const LevelData*> all;
+    for (const auto& level : Course().levels) all.push_back(&level);
+    all.push_back(&*Course().secret);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i == Course().levels.size() ? "secret level" : "level " + std::to_string(i + 1));
+        std::map<float, std::vector<const LevelObject*>> rows;
+        for (const auto& o : all[i]->objects)
+            if (o.kind == "gate") rows[o.position.z].push_back(&o);
+        for (const auto& pole : all[i]->objects) {
+            if (pole.kind != "spiked_pole") continue;
+            const auto next = rows.upper_bound(pole.position.z);
+            if (next == rows.end()) continue;
+            const float road = next->first - pole.position.z;
+            if (pole.Flag("MovementEnabled")) {
+                EXPECT_GE(road, AFTER_MOVING_POLE) << "moving pole at z " << pole.position.z;
+                continue;
+            }
+            int ownSide = -1, freeSide = -1;
+            for (const LevelObject* gate : next->second)
+                (gate->position.x * pole.position.x > 0 ? ownSide : freeSide) = Worth(*gate);
+            if (ownSide > freeSide) {
+                EXPECT_GE(road, AFTER_STILL_POLE) << "still pole at z " << pole.position.z;
+            }
+        }
     }
 }
