@@ -31,6 +31,8 @@ constexpr float STEP = 0.1f;
 constexpr float CLIMB = 1.5f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
+// The heights a second, wider search keeps flights around when the first finds no win.
+constexpr float FALLBACK_HEIGHTS[] = {2, 5, 8, 11, 13};
 // The balloons close on their point above the character at this share of the distance a
 // second, so the cluster trails speed / 3 units behind it and follows a sideways move late.
 constexpr float BALLOON_LAG = 1.0f / 3;
@@ -240,6 +242,7 @@ struct Search {
             m.zmax = pass.zmax;
             m.xmin = left ? -hw : bound;
             m.xmax = left ? bound : hw;
+            m.side = true;
             CommitMust(f, m, side);
             live.push_back(std::move(f));
             any = true;
@@ -564,41 +567,65 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
             break;
         }
 
-    std::vector<Flight> beam{start};
-    for (int guard = 0; !beam.empty() && guard < 4000; ++guard) {
-        std::vector<Flight> next;
-        for (Flight& f : beam) search.Advance(std::move(f), next);
-        if (next.size() > BEAM) {
-            std::vector<Flight> kept;
-            std::map<std::tuple<int, int, bool, int>, bool> seen;
-            auto keep = [&](float targetY, size_t quota) {
-                std::sort(next.begin(), next.end(), [&](const Flight& a, const Flight& b) {
-                    return Heuristic(a, view.lift, targetY) > Heuristic(b, view.lift, targetY);
-                });
-                size_t taken = 0;
-                for (Flight& f : next) {
-                    if (taken >= quota) break;
-                    if (f.done) continue;
-                    // Flights alike but for the side of the lane they hold are both kept.
-                    const float across = (f.xlo + f.xhi) / 2;
-                    const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
-                    const auto key =
-                        std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
-                    if (seen[key]) continue;
-                    seen[key] = true;
-                    kept.push_back(f);
-                    ++taken;
+    // Flies the beam from the start, keeping at each step the flights nearest each of the
+    // heights (with its share of the beam); what ends lands in search.finished.
+    struct Aim {
+        float y;
+        size_t quota;
+    };
+    auto fly = [&](const std::vector<Aim>& aims) {
+        std::vector<Flight> beam{start};
+        size_t width = 0;
+        for (const Aim& a : aims) width += a.quota;
+        for (int guard = 0; !beam.empty() && guard < 4000; ++guard) {
+            std::vector<Flight> next;
+            for (Flight& f : beam) search.Advance(std::move(f), next);
+            if (next.size() > width) {
+                std::vector<Flight> kept;
+                std::map<std::tuple<int, int, bool, int>, bool> seen;
+                for (const Aim& a : aims) {
+                    std::sort(next.begin(), next.end(), [&](const Flight& l, const Flight& r) {
+                        return Heuristic(l, view.lift, a.y) > Heuristic(r, view.lift, a.y);
+                    });
+                    size_t taken = 0;
+                    for (Flight& f : next) {
+                        if (taken >= a.quota) break;
+                        if (f.done) continue;
+                        // Flights alike but for the side of the lane they hold are both kept.
+                        const float across = (f.xlo + f.xhi) / 2;
+                        const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
+                        const auto key = std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
+                        if (seen[key]) continue;
+                        seen[key] = true;
+                        kept.push_back(f);
+                        ++taken;
+                    }
                 }
-            };
-            keep(CRUISE_Y, reachY != CRUISE_Y ? BEAM * 2 / 3 : BEAM);
-            if (reachY != CRUISE_Y) keep(reachY, BEAM / 3);
-            next = std::move(kept);
+                next = std::move(kept);
+            }
+            beam = std::move(next);
         }
-        beam = std::move(next);
+    };
+    auto bestOf = [&search]() {
+        const Flight* best = nullptr;
+        for (const Flight& f : search.finished)
+            if (best == nullptr || f.Score() > best->Score()) best = &f;
+        return best;
+    };
+    if (reachY != CRUISE_Y)
+        fly({{CRUISE_Y, BEAM * 2 / 3}, {reachY, BEAM / 3}});
+    else
+        fly({{CRUISE_Y, BEAM}});
+    const Flight* best = bestOf();
+    if (best == nullptr || !best->won) {
+        // No flight high in the gates wins: a wider search over the whole height of the gates
+        // (a cluster that sinks low, or one kept down under a row it would float over).
+        std::vector<Aim> wide;
+        for (const float y : FALLBACK_HEIGHTS) wide.push_back({y, BEAM / 2});
+        if (reachY != CRUISE_Y) wide.push_back({reachY, BEAM / 3});
+        fly(wide);
+        best = bestOf();
     }
-    const Flight* best = nullptr;
-    for (const Flight& f : search.finished)
-        if (best == nullptr || f.Score() > best->Score()) best = &f;
     commits.clear();
     outlook = {};
     if (best == nullptr) return;
@@ -704,13 +731,13 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
         }
         musts.push_back(&c);
     }
-    // Inside a narrow one (a gate) the character keeps to its middle; inside a wide one (a
-    // side of a pole) to where the next is.
+    // Inside a gate the character keeps to its middle; on a side of a pole, or inside a wide
+    // stretch, it waits as near to where the next one is as it may.
     std::vector<float> aims;
     for (const PilotCommit* c : musts) {
         const float mid = (c->xmin + c->xmax) / 2;
         const float edge = std::min(0.3f, (c->xmax - c->xmin) / 2);
-        aims.push_back(c->xmax - c->xmin > WIDE && then != nullptr
+        aims.push_back((c->side || c->xmax - c->xmin > WIDE) && then != nullptr
                            ? std::clamp((then->xmin + then->xmax) / 2, c->xmin + edge, c->xmax - edge)
                            : mid);
     }

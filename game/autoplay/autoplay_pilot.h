@@ -39,6 +39,8 @@ struct PilotCommit {
     bool soft = false;
     /// A keep-out that gives way to a gate or pickup the character must be in meanwhile.
     bool yields = false;
+    /// A side of a pole: the character waits at its edge nearest to what comes next.
+    bool side = false;
 };
 
 /// The outcome the plan expects.
