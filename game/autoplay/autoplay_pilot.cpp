@@ -360,6 +360,8 @@ struct Search {
             Flight cur = std::move(live.back());
             live.pop_back();
             if (cur.next >= course.size()) {
+                // Past everything without a box: it floated over the finish, the worst ending.
+                cur.flownOver = true;
                 End(std::move(cur), false);
                 continue;
             }
