@@ -340,10 +340,11 @@ void AutoplayRunner::Steer() {
             const PilotOutlook& o = pilot.Outlook();
             std::snprintf(line, sizeof line,
                           "Autoplay: at (%.1f, %.1f, %.1f) balloons %d %s; plan %s x%.2f%s at z %.0f y %.1f "
-                          "with %d, %zu steps",
+                          "with %d, %zu steps; fall x%.2f ramp %.2f",
                           view.position.x, view.position.y, view.position.z, view.balloons,
                           view.grounded ? "ground" : "air", o.wins ? "wins" : "fails", o.factor,
-                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size());
+                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size(),
+                          view.fallMultiplier, view.ramp);
             Logs::I(line);
             if (std::getenv("UPFLOAT_AUTOPLAY_FRAMES"))
                 for (const PilotCommit& c : pilot.Commits())
