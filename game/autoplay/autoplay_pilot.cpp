@@ -55,6 +55,8 @@ constexpr float WIDE = 4;
 // Seconds spared when setting out for a gate from a keep-out that gives way to it.
 constexpr float SET_OUT = 0.15f;
 constexpr float REACH_SHARE = 0.7f;
+// The climb seen beyond the model is followed at this share a plan, up to this much.
+constexpr float CLIMB_BIAS_SHARE = 0.3f, CLIMB_BIAS_MOST = 1.5f;
 
 float OutQuad(float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -104,9 +106,13 @@ struct Flight {
     } side;
     std::shared_ptr<const CommitLink> commits;
 
+    // The climb the character has been seen to make beyond the model (ClimbBias), until it
+    // next touches ground or takes off again.
+    float bias = 0;
     float VerticalSpeed(float lift) const {
         if (grounded) return 0;
-        return (lift * static_cast<float>(n) - GRAVITY) * (RAMP_FROM + RAMP_SPAN * OutQuad(rampU)) * fallMul;
+        return (lift * static_cast<float>(n) - GRAVITY) * (RAMP_FROM + RAMP_SPAN * OutQuad(rampU)) * fallMul +
+               bias;
     }
     void Commit(PilotCommit c) { commits = std::make_shared<CommitLink>(CommitLink{c, commits}); }
     float Score() const {
@@ -348,6 +354,7 @@ struct Search {
         // one keeps what the last level's left.
         if (onGround && !f.grounded && fallResets) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
+        if (onGround) f.bias = 0;
         f.grounded = onGround;
         for (const CourseFeature* dp : deathZones)
             if (const CourseFeature& d = *dp;
@@ -533,7 +540,28 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 
 }  // namespace
 
+void AutoplayPilot::NewLevel() {
+    climbBias = 0;
+    seen = {};
+    lastPoleX.clear();
+}
+
+void AutoplayPilot::Observe(const PilotView& view) {
+    // Steady: in the air, fully under way, the same cluster since the last look.
+    const bool steady = !view.grounded && view.ramp >= 0.99f && view.balloons > 0;
+    const float modelSpeed = (view.lift * static_cast<float>(view.balloons) - GRAVITY) * view.fallMultiplier;
+    const float elapsed = view.gameTime - seen.time;
+    if (view.grounded) climbBias = 0;
+    if (seen.steady && steady && view.balloons == seen.balloons && elapsed > 0.1f && elapsed < 1) {
+        const float off = (view.position.y - seen.y) / elapsed - (seen.modelSpeed + modelSpeed) / 2;
+        // A jump pad, a block's edge or a glass wall moves the character far more: no push.
+        if (std::abs(off) < CLIMB_BIAS_MOST) climbBias = climbBias * (1 - CLIMB_BIAS_SHARE) + off * CLIMB_BIAS_SHARE;
+    }
+    seen = {steady, view.gameTime, view.position.y, modelSpeed, view.balloons};
+}
+
 void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotView& view) {
+    Observe(view);
     std::map<const void*, float> poleX;
     for (const CourseFeature& c : course)
         if (const SpikedPoleObstacle* pole = c.pole.Get()) poleX[pole] = pole->GetTransform().Position().x;
@@ -553,6 +581,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     start.air = view.airSpeed;
     start.xlo = start.xhi = view.position.x;
     start.zFree = view.position.z;
+    start.bias = climbBias;
     // Where the take-off ramp stands, from its value (out-quad from -0.3 to 1 over 1.3 s).
     const float done = std::clamp((view.ramp - RAMP_FROM) / RAMP_SPAN, 0.0f, 1.0f);
     start.rampU = 1 - std::sqrt(1 - done);
