@@ -55,6 +55,9 @@ constexpr float WIDE = 4;
 // Seconds spared when setting out for a gate from a keep-out that gives way to it.
 constexpr float SET_OUT = 0.15f;
 constexpr float REACH_SHARE = 0.7f;
+// A flight that ends in the finish boxes less than this far below their top loses this much
+// score a unit short: a box or two lower beats the top one at its edge.
+constexpr float FINISH_HEADROOM = 4, HEADROOM_WEIGHT = 15;
 // The climb seen beyond the model is followed at this share a plan, up to this much.
 constexpr float CLIMB_BIAS_SHARE = 0.3f, CLIMB_BIAS_MOST = 1.5f;
 
@@ -95,6 +98,9 @@ struct Flight {
     float factor = 0;
     // Gates met only at their very edge, where a small sink would miss them.
     int risk = 0;
+    // Ending near the top of the finish boxes: a cluster that climbs a little faster than the
+    // model floats over them all.
+    float edge = 0;
     // Where the last gate, pickup or pole side leaves the character across the lane, and the
     // depth up to which it holds.
     float xlo = 0, xhi = 0, zFree = 0;
@@ -119,7 +125,7 @@ struct Flight {
         if (!done) return -1e6f;
         if (!won) return (flownOver ? -30000 : -20000) + z;
         return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f -
-               static_cast<float>(risk) * 60;
+               static_cast<float>(risk) * 60 - edge;
     }
 };
 
@@ -133,6 +139,8 @@ struct Search {
     // The few features every step looks at, apart from the walk along the course.
     std::vector<const CourseFeature*> grounds, deathZones;
     bool fallResets = false;
+    // The top of the highest finish box.
+    float finishTop = -1e9f;
 
     // How far past a feature the character still has to do with it: a pole until the cluster
     // trailing behind has gone by.
@@ -509,6 +517,7 @@ struct Search {
                 case Kind::FinishBox: {
                     const float factor = FinishFactor(cur, at);
                     if (factor > 0) {
+                        cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
                         for (size_t i = at; i < course.size(); ++i)
                             if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
                                 CommitMust(cur, Must(course[i].box, 0.3f));
@@ -570,6 +579,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
         if (c.kind == Kind::Ground) search.grounds.push_back(&c);
         if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
         if (c.kind == Kind::BigFall) search.fallResets = true;
+        if (c.kind == Kind::FinishBox) search.finishTop = std::max(search.finishTop, c.box.max.y);
     }
     Flight start;
     start.z = view.position.z;
