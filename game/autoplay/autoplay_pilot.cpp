@@ -29,6 +29,8 @@ constexpr float CRUISE_Y = 10;
 constexpr float STEP = 0.1f;
 // How far below a block's top the character's feet may meet its front and still get onto it.
 constexpr float CLIMB = 1.5f;
+// Met deeper than this the climb is a gamble: the character may as well go under the block.
+constexpr float DEEP_CLIMB = 1.0f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
 // The heights a second, wider search keeps flights around when the first finds no win.
@@ -352,7 +354,7 @@ struct Search {
             // Flying into the front of a block a little below its top, the character is pushed
             // up onto it (held back at the edge a moment: counted as a risk when deep).
             const bool climbs = z0 < g.box.min.z && below > 0 && below <= CLIMB;
-            if (climbs && below > 0.5f) f.risk += 1;
+            if (climbs && below > 0.5f) f.risk += below > DEEP_CLIMB ? UNREACHABLE_RISK : 1;
             if (climbs || (std::abs(below) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f))) {
                 onGround = true;
                 f.groundTop = g.box.max.y;
