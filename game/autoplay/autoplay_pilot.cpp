@@ -566,7 +566,8 @@ void AutoplayPilot::Observe(const PilotView& view) {
     if (seen.steady && steady && view.balloons == seen.balloons && elapsed > 0.1f && elapsed < 1) {
         const float off = (view.position.y - seen.y) / elapsed - (seen.modelSpeed + modelSpeed) / 2;
         // A jump pad, a block's edge or a glass wall moves the character far more: no push.
-        if (std::abs(off) < CLIMB_BIAS_MOST) climbBias = climbBias * (1 - CLIMB_BIAS_SHARE) + off * CLIMB_BIAS_SHARE;
+        if (std::abs(off) < CLIMB_BIAS_MOST)
+            climbBias = climbBias * (1 - CLIMB_BIAS_SHARE) + off * CLIMB_BIAS_SHARE;
     }
     seen = {steady, view.gameTime, view.position.y, modelSpeed, view.balloons};
 }
@@ -637,7 +638,8 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
                         // Flights alike but for the side of the lane they hold are both kept.
                         const float across = (f.xlo + f.xhi) / 2;
                         const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
-                        const auto key = std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
+                        const auto key =
+                            std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
                         if (seen[key]) continue;
                         seen[key] = true;
                         kept.push_back(f);
