@@ -114,8 +114,8 @@ struct Flight {
     } side;
     std::shared_ptr<const CommitLink> commits;
 
-    // The climb the character has been seen to make beyond the model (ClimbBias), until it
-    // next touches ground or takes off again.
+    // The climb the character has been seen to make beyond the model (ClimbBias), until the
+    // flight next touches ground.
     float bias = 0;
     float VerticalSpeed(float lift) const {
         if (grounded) return 0;
