@@ -29,8 +29,12 @@ constexpr float CRUISE_Y = 10;
 constexpr float STEP = 0.1f;
 // How far below a block's top the character's feet may meet its front and still get onto it.
 constexpr float CLIMB = 1.5f;
+// Met deeper than this the climb is a gamble: the character may as well go under the block.
+constexpr float DEEP_CLIMB = 1.0f;
 constexpr float GIVE_UP_AFTER = 150;
 constexpr size_t BEAM = 48;
+// The heights a second, wider search keeps flights around when the first finds no win.
+constexpr float FALLBACK_HEIGHTS[] = {2, 5, 8, 11, 13};
 // The balloons close on their point above the character at this share of the distance a
 // second, so the cluster trails speed / 3 units behind it and follows a sideways move late.
 constexpr float BALLOON_LAG = 1.0f / 3;
@@ -53,6 +57,11 @@ constexpr float WIDE = 4;
 // Seconds spared when setting out for a gate from a keep-out that gives way to it.
 constexpr float SET_OUT = 0.15f;
 constexpr float REACH_SHARE = 0.7f;
+// A flight that ends in the finish boxes less than this far below their top loses this much
+// score a unit short: a box or two lower beats the top one at its edge.
+constexpr float FINISH_HEADROOM = 4, HEADROOM_WEIGHT = 15;
+// The climb seen beyond the model is followed at this share a plan, up to this much.
+constexpr float CLIMB_BIAS_SHARE = 0.3f, CLIMB_BIAS_MOST = 1.5f;
 
 float OutQuad(float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -91,6 +100,9 @@ struct Flight {
     float factor = 0;
     // Gates met only at their very edge, where a small sink would miss them.
     int risk = 0;
+    // Ending near the top of the finish boxes: a cluster that climbs a little faster than the
+    // model floats over them all.
+    float edge = 0;
     // Where the last gate, pickup or pole side leaves the character across the lane, and the
     // depth up to which it holds.
     float xlo = 0, xhi = 0, zFree = 0;
@@ -102,16 +114,20 @@ struct Flight {
     } side;
     std::shared_ptr<const CommitLink> commits;
 
+    // The climb the character has been seen to make beyond the model (ClimbBias), until the
+    // flight next touches ground.
+    float bias = 0;
     float VerticalSpeed(float lift) const {
         if (grounded) return 0;
-        return (lift * static_cast<float>(n) - GRAVITY) * (RAMP_FROM + RAMP_SPAN * OutQuad(rampU)) * fallMul;
+        return (lift * static_cast<float>(n) - GRAVITY) * (RAMP_FROM + RAMP_SPAN * OutQuad(rampU)) * fallMul +
+               bias;
     }
     void Commit(PilotCommit c) { commits = std::make_shared<CommitLink>(CommitLink{c, commits}); }
     float Score() const {
         if (!done) return -1e6f;
         if (!won) return (flownOver ? -30000 : -20000) + z;
         return 10000 + (secret ? 2000 : 0) + factor * 100 + std::min(n, 300) * 0.01f -
-               static_cast<float>(risk) * 60;
+               static_cast<float>(risk) * 60 - edge;
     }
 };
 
@@ -125,6 +141,8 @@ struct Search {
     // The few features every step looks at, apart from the walk along the course.
     std::vector<const CourseFeature*> grounds, deathZones;
     bool fallResets = false;
+    // The top of the highest finish box.
+    float finishTop = -1e9f;
 
     // How far past a feature the character still has to do with it: a pole until the cluster
     // trailing behind has gone by.
@@ -240,6 +258,7 @@ struct Search {
             m.zmax = pass.zmax;
             m.xmin = left ? -hw : bound;
             m.xmax = left ? bound : hw;
+            m.side = true;
             CommitMust(f, m, side);
             live.push_back(std::move(f));
             any = true;
@@ -335,7 +354,7 @@ struct Search {
             // Flying into the front of a block a little below its top, the character is pushed
             // up onto it (held back at the edge a moment: counted as a risk when deep).
             const bool climbs = z0 < g.box.min.z && below > 0 && below <= CLIMB;
-            if (climbs && below > 0.5f) f.risk += 1;
+            if (climbs && below > 0.5f) f.risk += below > DEEP_CLIMB ? UNREACHABLE_RISK : 1;
             if (climbs || (std::abs(below) <= 1 && (f.grounded || f.VerticalSpeed(lift) <= 0.5f))) {
                 onGround = true;
                 f.groundTop = g.box.max.y;
@@ -345,6 +364,7 @@ struct Search {
         // one keeps what the last level's left.
         if (onGround && !f.grounded && fallResets) f.fallMul = 1;
         if (!onGround && f.grounded) f.rampU = 0;
+        if (onGround) f.bias = 0;
         f.grounded = onGround;
         for (const CourseFeature* dp : deathZones)
             if (const CourseFeature& d = *dp;
@@ -357,6 +377,8 @@ struct Search {
             Flight cur = std::move(live.back());
             live.pop_back();
             if (cur.next >= course.size()) {
+                // Past everything without a box: it floated over the finish, the worst ending.
+                cur.flownOver = true;
                 End(std::move(cur), false);
                 continue;
             }
@@ -497,6 +519,7 @@ struct Search {
                 case Kind::FinishBox: {
                     const float factor = FinishFactor(cur, at);
                     if (factor > 0) {
+                        cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
                         for (size_t i = at; i < course.size(); ++i)
                             if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
                                 CommitMust(cur, Must(course[i].box, 0.3f));
@@ -528,7 +551,29 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 
 }  // namespace
 
+void AutoplayPilot::NewLevel() {
+    climbBias = 0;
+    seen = {};
+    lastPoleX.clear();
+}
+
+void AutoplayPilot::Observe(const PilotView& view) {
+    // Steady: in the air, fully under way, the same cluster since the last look.
+    const bool steady = !view.grounded && view.ramp >= 0.99f && view.balloons > 0;
+    const float modelSpeed = (view.lift * static_cast<float>(view.balloons) - GRAVITY) * view.fallMultiplier;
+    const float elapsed = view.gameTime - seen.time;
+    if (view.grounded) climbBias = 0;
+    if (seen.steady && steady && view.balloons == seen.balloons && elapsed > 0.1f && elapsed < 1) {
+        const float off = (view.position.y - seen.y) / elapsed - (seen.modelSpeed + modelSpeed) / 2;
+        // A jump pad, a block's edge or a glass wall moves the character far more: no push.
+        if (std::abs(off) < CLIMB_BIAS_MOST)
+            climbBias = climbBias * (1 - CLIMB_BIAS_SHARE) + off * CLIMB_BIAS_SHARE;
+    }
+    seen = {steady, view.gameTime, view.position.y, modelSpeed, view.balloons};
+}
+
 void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotView& view) {
+    Observe(view);
     std::map<const void*, float> poleX;
     for (const CourseFeature& c : course)
         if (const SpikedPoleObstacle* pole = c.pole.Get()) poleX[pole] = pole->GetTransform().Position().x;
@@ -537,6 +582,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
         if (c.kind == Kind::Ground) search.grounds.push_back(&c);
         if (c.kind == Kind::DeathZone) search.deathZones.push_back(&c);
         if (c.kind == Kind::BigFall) search.fallResets = true;
+        if (c.kind == Kind::FinishBox) search.finishTop = std::max(search.finishTop, c.box.max.y);
     }
     Flight start;
     start.z = view.position.z;
@@ -548,6 +594,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
     start.air = view.airSpeed;
     start.xlo = start.xhi = view.position.x;
     start.zFree = view.position.z;
+    start.bias = climbBias;
     // Where the take-off ramp stands, from its value (out-quad from -0.3 to 1 over 1.3 s).
     const float done = std::clamp((view.ramp - RAMP_FROM) / RAMP_SPAN, 0.0f, 1.0f);
     start.rampU = 1 - std::sqrt(1 - done);
@@ -564,41 +611,66 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
             break;
         }
 
-    std::vector<Flight> beam{start};
-    for (int guard = 0; !beam.empty() && guard < 4000; ++guard) {
-        std::vector<Flight> next;
-        for (Flight& f : beam) search.Advance(std::move(f), next);
-        if (next.size() > BEAM) {
-            std::vector<Flight> kept;
-            std::map<std::tuple<int, int, bool, int>, bool> seen;
-            auto keep = [&](float targetY, size_t quota) {
-                std::sort(next.begin(), next.end(), [&](const Flight& a, const Flight& b) {
-                    return Heuristic(a, view.lift, targetY) > Heuristic(b, view.lift, targetY);
-                });
-                size_t taken = 0;
-                for (Flight& f : next) {
-                    if (taken >= quota) break;
-                    if (f.done) continue;
-                    // Flights alike but for the side of the lane they hold are both kept.
-                    const float across = (f.xlo + f.xhi) / 2;
-                    const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
-                    const auto key =
-                        std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
-                    if (seen[key]) continue;
-                    seen[key] = true;
-                    kept.push_back(f);
-                    ++taken;
+    // Flies the beam from the start, keeping at each step the flights nearest each of the
+    // heights (with its share of the beam); what ends lands in search.finished.
+    struct Aim {
+        float y;
+        size_t quota;
+    };
+    auto fly = [&](const std::vector<Aim>& aims) {
+        std::vector<Flight> beam{start};
+        size_t width = 0;
+        for (const Aim& a : aims) width += a.quota;
+        for (int guard = 0; !beam.empty() && guard < 4000; ++guard) {
+            std::vector<Flight> next;
+            for (Flight& f : beam) search.Advance(std::move(f), next);
+            if (next.size() > width) {
+                std::vector<Flight> kept;
+                std::map<std::tuple<int, int, bool, int>, bool> seen;
+                for (const Aim& a : aims) {
+                    std::sort(next.begin(), next.end(), [&](const Flight& l, const Flight& r) {
+                        return Heuristic(l, view.lift, a.y) > Heuristic(r, view.lift, a.y);
+                    });
+                    size_t taken = 0;
+                    for (Flight& f : next) {
+                        if (taken >= a.quota) break;
+                        if (f.done) continue;
+                        // Flights alike but for the side of the lane they hold are both kept.
+                        const float across = (f.xlo + f.xhi) / 2;
+                        const int side = across < -1.5f ? -1 : across > 1.5f ? 1 : 0;
+                        const auto key =
+                            std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
+                        if (seen[key]) continue;
+                        seen[key] = true;
+                        kept.push_back(f);
+                        ++taken;
+                    }
                 }
-            };
-            keep(CRUISE_Y, reachY != CRUISE_Y ? BEAM * 2 / 3 : BEAM);
-            if (reachY != CRUISE_Y) keep(reachY, BEAM / 3);
-            next = std::move(kept);
+                next = std::move(kept);
+            }
+            beam = std::move(next);
         }
-        beam = std::move(next);
+    };
+    auto bestOf = [&search]() {
+        const Flight* best = nullptr;
+        for (const Flight& f : search.finished)
+            if (best == nullptr || f.Score() > best->Score()) best = &f;
+        return best;
+    };
+    if (reachY != CRUISE_Y)
+        fly({{CRUISE_Y, BEAM * 2 / 3}, {reachY, BEAM / 3}});
+    else
+        fly({{CRUISE_Y, BEAM}});
+    const Flight* best = bestOf();
+    if (best == nullptr || !best->won) {
+        // No flight high in the gates wins: a wider search over the whole height of the gates
+        // (a cluster that sinks low, or one kept down under a row it would float over).
+        std::vector<Aim> wide;
+        for (const float y : FALLBACK_HEIGHTS) wide.push_back({y, BEAM / 2});
+        if (reachY != CRUISE_Y) wide.push_back({reachY, BEAM / 3});
+        fly(wide);
+        best = bestOf();
     }
-    const Flight* best = nullptr;
-    for (const Flight& f : search.finished)
-        if (best == nullptr || f.Score() > best->Score()) best = &f;
     commits.clear();
     outlook = {};
     if (best == nullptr) return;
@@ -704,13 +776,13 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
         }
         musts.push_back(&c);
     }
-    // Inside a narrow one (a gate) the character keeps to its middle; inside a wide one (a
-    // side of a pole) to where the next is.
+    // Inside a gate the character keeps to its middle; on a side of a pole, or inside a wide
+    // stretch, it waits as near to where the next one is as it may.
     std::vector<float> aims;
     for (const PilotCommit* c : musts) {
         const float mid = (c->xmin + c->xmax) / 2;
         const float edge = std::min(0.3f, (c->xmax - c->xmin) / 2);
-        aims.push_back(c->xmax - c->xmin > WIDE && then != nullptr
+        aims.push_back((c->side || c->xmax - c->xmin > WIDE) && then != nullptr
                            ? std::clamp((then->xmin + then->xmax) / 2, c->xmin + edge, c->xmax - edge)
                            : mid);
     }

@@ -39,6 +39,8 @@ struct PilotCommit {
     bool soft = false;
     /// A keep-out that gives way to a gate or pickup the character must be in meanwhile.
     bool yields = false;
+    /// A side of a pole: the character waits at its edge nearest to what comes next.
+    bool side = false;
 };
 
 /// The outcome the plan expects.
@@ -54,6 +56,12 @@ class AutoplayPilot {
   public:
     /// Searches a plan for the rest of the course from the character's state.
     void Plan(const std::vector<CourseFeature>& course, const PilotView& view);
+    /// How much faster (units per second) the character has been seen to climb than the lift
+    /// model says, over the steady stretches between plans (a push the body keeps from a
+    /// contact); the flights are played with it.
+    float ClimbBias() const { return climbBias; }
+    /// Forgets what was seen of the last level.
+    void NewLevel();
     /// The x the character should head for now (within the lane).
     float SteerX(const std::vector<CourseFeature>& course, const PilotView& view);
 
@@ -92,4 +100,12 @@ class AutoplayPilot {
     PilotOutlook outlook;
     // The x of each moving pole in the last frame.
     std::map<const void*, float> lastPoleX;
+    // The climb seen beyond the model, and the state at the last plan it is measured from.
+    void Observe(const PilotView& view);
+    float climbBias = 0;
+    struct Seen {
+        bool steady = false;
+        float time = 0, y = 0, modelSpeed = 0;
+        int balloons = 0;
+    } seen;
 };

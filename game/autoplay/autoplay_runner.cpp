@@ -160,6 +160,7 @@ void AutoplayRunner::OnLevelBegin() {
     if (stage != Stage::Starting) return;
     startedAt = Time::GameTimePrecise();
     nextPlan = 0;
+    pilot.NewLevel();
     stage = Stage::Playing;
 }
 
@@ -336,14 +337,15 @@ void AutoplayRunner::Steer() {
         pilot.Plan(course, view);
         nextPlan = Time::GameTimePrecise() + REPLAN_EVERY;
         if (trace) {
-            char line[200];
+            char line[300];
             const PilotOutlook& o = pilot.Outlook();
             std::snprintf(line, sizeof line,
                           "Autoplay: at (%.1f, %.1f, %.1f) balloons %d %s; plan %s x%.2f%s at z %.0f y %.1f "
-                          "with %d, %zu steps",
+                          "with %d, %zu steps; fall x%.2f ramp %.2f climb %+.2f",
                           view.position.x, view.position.y, view.position.z, view.balloons,
                           view.grounded ? "ground" : "air", o.wins ? "wins" : "fails", o.factor,
-                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size());
+                          o.secret ? " secret" : "", o.endZ, o.endY, o.endBalloons, pilot.Commits().size(),
+                          view.fallMultiplier, view.ramp, pilot.ClimbBias());
             Logs::I(line);
             if (std::getenv("UPFLOAT_AUTOPLAY_FRAMES"))
                 for (const PilotCommit& c : pilot.Commits())

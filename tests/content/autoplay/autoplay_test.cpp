@@ -120,6 +120,42 @@ TEST(AutoplayPilot, APoleOnlyPopsTheBalloonsWithinItsReach) {
     }
 }
 
+// The pilot learns a steady climb the lift model does not account for (a push the body keeps),
+// ignores a throw, and forgets it on the ground and at a new level.
+TEST(AutoplayPilot, LearnsTheClimbBeyondTheLiftModel) {
+    AutoplayPilot pilot;
+    const std::vector<CourseFeature> course;
+    PilotView view;
+    view.grounded = false;
+    view.balloons = 150;
+    view.lift = 0.1f;  // 150 balloons hold the character level by the model
+    auto look = [&](float seconds, float climb) {
+        for (float t = 0; t < seconds; t += 0.25f) {
+            view.gameTime += 0.25f;
+            view.position.y += climb * 0.25f;
+            pilot.Plan(course, view);
+        }
+    };
+    look(4, 0.4f);
+    EXPECT_NEAR(pilot.ClimbBias(), 0.4f, 0.02f);
+    // A jump pad's throw is no push: what was learned stands.
+    look(0.25f, 20);
+    EXPECT_NEAR(pilot.ClimbBias(), 0.4f, 0.02f);
+    // The model's own climb is not counted: 160 balloons rise 1 unit a second by it.
+    view.balloons = 160;
+    look(0.25f, 1.4f);
+    look(4, 1.4f);
+    EXPECT_NEAR(pilot.ClimbBias(), 0.4f, 0.02f);
+    view.grounded = true;
+    look(0.25f, 0);
+    EXPECT_EQ(pilot.ClimbBias(), 0);
+    view.grounded = false;
+    look(4, 0.7f);  // 0.3 a second short of what 160 balloons climb
+    EXPECT_NEAR(pilot.ClimbBias(), -0.3f, 0.02f);
+    pilot.NewLevel();
+    EXPECT_EQ(pilot.ClimbBias(), 0);
+}
+
 // A run from a fresh save takes the secret trigger, and the secret level takes level 5's turn:
 // level 5 is played here from the counter that reaches it.
 TEST(Autoplay, WinsTheLevelTheSecretLevelTakesTheTurnOf) {
