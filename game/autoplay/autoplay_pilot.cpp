@@ -259,6 +259,14 @@ struct Search {
             m.xmin = left ? -hw : bound;
             m.xmax = left ? bound : hw;
             m.side = true;
+            // Still held by a gate or a pickup where the side would begin: the side begins once
+            // the finger can have brought the character over from it, the cluster coming
+            // across a little later than it would like.
+            if (f.zFree > m.zmin) {
+                const float gap = std::max({0.0f, m.xmin - f.xhi, f.xlo - m.xmax});
+                const float over = f.zFree + gap / (view.dragSpeed * REACH_SHARE) * speed;
+                m.zmin = std::min(std::max(m.zmin, over), pass.zmin);
+            }
             CommitMust(f, m, side);
             live.push_back(std::move(f));
             any = true;
@@ -795,11 +803,18 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
     };
     const float vy = (view.lift * static_cast<float>(view.balloons) - GRAVITY) *
                      (view.grounded ? 0.0f : view.ramp * view.fallMultiplier);
+    // A pole met only once the character has left what it steers for now, with a side of the
+    // pole planned after that, is the plan's to pass: the way to the gate or pickup is judged
+    // as if the character stayed there.
+    float heldUntil = -1e9f;
+    for (const PilotCommit* c : musts) heldUntil = std::max(heldUntil, c->zmax);
+    const bool sideAfter = then != nullptr && then->side;
     std::vector<Near> near;
     for (const CourseFeature& c : course) {
         if (c.kind != Kind::Pole) continue;
         const CourseBox& b = c.box;
         if (b.max.z + HALF_WIDE < z || b.min.z - HALF_WIDE - z > speed * 2) continue;
+        if (sideAfter && b.min.z - HALF_WIDE > heldUntil) continue;
         const float t0 = std::max(0.0f, b.min.z - HALF_WIDE - z) / speed;
         const float t1 = std::max(0.0f, b.max.z + HALF_WIDE - z) / speed;
         if (!Overlaps(view.position.y + vy * t0, b)) continue;
