@@ -23,6 +23,9 @@ constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13;
 constexpr float GRAVITY = 15;
 constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
 constexpr float BOOSTED_AIR_SPEED = 45, BOOST_TIME = 3.5f, BIG_FALL_TIME = 1.5f;
+// A jump pad moves the character 20 up and on by its ground speed, out-quad over a second, on
+// top of its own flight.
+constexpr float THROW_UP = 20, THROW_TIME = 1;
 // The height the flight is kept around: high in the gates, so the cluster above the character
 // floats over the poles (14 high).
 constexpr float CRUISE_Y = 10;
@@ -92,6 +95,8 @@ struct Flight {
     float rampU = 1;
     float fallMul = 1, fallU = -1;
     float air = 14, airFrom = 14, airU = -1;
+    // A jump pad's throw under way (0..1 of its second), -1 for none.
+    float throwU = -1;
     size_t next = 0;
     bool done = false, won = false, secret = false;
     // Ended far above the finish: nothing brings the character down again, so the level would
@@ -352,12 +357,19 @@ struct Search {
                 f.air = f.airFrom + (BOOSTED_AIR_SPEED - f.airFrom) * f.airU;
             }
         }
+        if (f.throwU >= 0) {
+            const float u = std::min(1.0f, f.throwU + STEP / THROW_TIME);
+            const float done = OutQuad(u) - OutQuad(f.throwU);
+            f.y += THROW_UP * done;
+            f.z += view.groundSpeed * done;
+            f.throwU = u >= 1 ? -1 : u;
+        }
         f.t += STEP;
         // Ground: the sensor's ray reaches a unit below and above the feet.
         bool onGround = false;
         for (const CourseFeature* gp : grounds) {
             const CourseFeature& g = *gp;
-            if (f.z < g.box.min.z || f.z > g.box.max.z) continue;
+            if (f.throwU >= 0 || f.z < g.box.min.z || f.z > g.box.max.z) continue;  // thrown off it
             const float below = g.box.max.y - f.y;
             // Flying into the front of a block a little below its top, the character is pushed
             // up onto it (held back at the edge a moment: counted as a risk when deep).
@@ -450,10 +462,10 @@ struct Search {
                 case Kind::JumpPad:
                     if (over) {
                         // The pad throws the character 20 up (and on by its ground speed) within a
-                        // second: a way over what follows a stretch of ground.
+                        // second: a way over what follows a stretch of ground, through what stands
+                        // close behind the pad on the way up.
                         Flight thrown = cur;
-                        thrown.y += 20;
-                        thrown.z += view.groundSpeed;
+                        thrown.throwU = 0;
                         thrown.grounded = false;
                         thrown.rampU = 0;
                         PilotCommit m = Must(c.box, 0);

@@ -6,10 +6,14 @@
 #include "game/core/interface_hooks.h"
 #include "game/data/storage.h"
 #include "game/util/logs.h"
+#include "platform/core/run_state.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 #include "platform/time/time.h"
+
+Event<LevelMgr> LevelMgr::OnReplacingLevel;
+const bool LevelMgr::eventsReset = RunState::AtReset([] { OnReplacingLevel.Clear(); });
 
 void LevelMgr::LoadLevel() {
     StartRoutine(LoadLevelCr(false));
@@ -37,6 +41,7 @@ Routine LevelMgr::LoadLevelCr(bool secret) {
     co_await WaitSeconds(FADE_IN_WAIT);
     co_await WaitEndOfFrame();
 
+    if (!OnReplacingLevel.Empty()) OnReplacingLevel.Raise();
     if (SceneObject* previous = CurrentLevel.Get()) previous->GetScene().Destroy(*previous);
     const Template* tmpl = SecretLevel;
     if (!secret) {

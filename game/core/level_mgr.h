@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/scene_singleton.h"
+#include "platform/event/event.h"
 #include "platform/routine/routine.h"
 
 class Template;
@@ -54,4 +55,12 @@ class LevelMgr : public SceneSingleton<LevelMgr> {
     /// Whether the key is shown on the level played at this counter: from the second level on,
     /// on every KEYS_LEVEL_FREQUENCY-th level the player sees (counter + 1).
     static bool ShowsKey(int levelTotal);
+
+    /// Raised as a load replaces the level, before the last one goes and the next is made: what
+    /// still stands where the last level ended has to get out of the way before the new level's
+    /// volumes first see it (the load events come a frame later).
+    static Event<LevelMgr> OnReplacingLevel;
+
+  private:
+    static const bool eventsReset;
 };

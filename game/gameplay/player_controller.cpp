@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/g_mgr.h"
+#include "game/core/level_mgr.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/course_objects.h"
@@ -42,6 +43,9 @@ void PlayerController::OnCreate() {
     ::GroundChecker::OnLeavingGround.Add(this, &PlayerController::OnLeavingGround);
     GMgr::OnLevelLoaded.Remove(this, &PlayerController::OnLevelLoaded);
     GMgr::OnLevelLoaded.Add(this, &PlayerController::OnLevelLoaded);
+    // Where the last level ended may be where the next one has a trigger: out of its way first.
+    LevelMgr::OnReplacingLevel.Remove(this, &PlayerController::PlaceAtStart);
+    LevelMgr::OnReplacingLevel.Add(this, &PlayerController::PlaceAtStart);
     GMgr::OnLevelBegin.Remove(this, &PlayerController::OnStart);
     GMgr::OnLevelBegin.Add(this, &PlayerController::OnStart);
     GMgr::OnLevelEnd.Remove(this, &PlayerController::OnLevelFinished);
@@ -51,6 +55,7 @@ void PlayerController::OnCreate() {
 }
 
 void PlayerController::OnDestroy() {
+    LevelMgr::OnReplacingLevel.Remove(this, &PlayerController::PlaceAtStart);
     ::GroundChecker::OnGrounded.Remove(this, &PlayerController::OnGrounded);
     ::GroundChecker::OnLeavingGround.Remove(this, &PlayerController::OnLeavingGround);
 }
@@ -181,17 +186,22 @@ void PlayerController::OnLeavingGround() {
         CurrentTweens().FromTo(-0.3f, 1.0f, 1.3f, [this](float v) { fallingAcceleration = v; }).LinkTo(*this);
 }
 
+void PlayerController::PlaceAtStart() {
+    Transform& self = GetTransform();
+    // A launch or a fall still under way belongs to the last level.
+    TransformTweens::Kill(self);
+    self.SetPosition({0, 0, 0});
+    if (RigidBody* body = rb.Get()) body->MovePosition({0, 0, 0});
+}
+
 void PlayerController::OnLevelLoaded() {
     ForwardSpeedInAir = DefaultSpeedInAir;
     // A big fall belongs to its level: without this a level with no big-fall trigger of its own
     // (whose landing hook resets it) would fly and fall at the last level's doubled speed.
     fallingSpeedMultiplier = 1;
     padsInside.clear();
+    PlaceAtStart();
     Transform& self = GetTransform();
-    // A launch or a fall still under way belongs to the last level.
-    TransformTweens::Kill(self);
-    self.SetPosition({0, 0, 0});
-    if (RigidBody* body = rb.Get()) body->MovePosition({0, 0, 0});
     if (PoseMachine* animator = Animator.Get()) {
         Transform& model = animator->GetTransform();
         TransformTweens::Kill(model);

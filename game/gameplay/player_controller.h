@@ -68,6 +68,8 @@ class PlayerController : public SceneSingleton<PlayerController> {
     void OnGrounded();
     void OnLeavingGround();
     void OnLevelLoaded();
+    /// The character, its body and its motion back at the origin, where every level starts.
+    void PlaceAtStart();
     void OnStart();
     void OnLevelFinished();
     void OnLevelWin();

@@ -7,6 +7,7 @@
 #include "character_fixture.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/course_objects.h"
+#include "game/gameplay/course_triggers.h"
 #include "platform/device/screen.h"
 
 namespace {
@@ -324,6 +325,35 @@ TEST_F(PlayerTest, AJumpPadSpringsItsPlatformOncePerEntryOfTheCharacter) {
         pad.OnVolumeExit(body);
         pad.OnVolumeExit(body);  // an exit too many counts for nothing
     }
+}
+
+// The next level is made while the character still stands where the last one ended: a trigger
+// of the new level there must not take it for the character arriving.
+TEST_F(PlayerTest, ATriggerOfTheNextLevelWhereTheLastOneEndedIsNotSetOffByTheLoad) {
+    SpeedTrigger* boost = nullptr;
+    Template next("Next", [&](Scene& s) -> SceneObject& {
+        SceneObject& root = s.CreateObject("Next");
+        SceneObject& ground = s.CreateObject("Ground", &root.GetTransform());
+        ground.SetTag("Ground");
+        ground.GetTransform().SetPosition({0, -0.5f, 10});
+        ground.AddComponent<BoxCollider>(Vec3{20, 1, 40});
+        SceneObject& trigger = s.CreateObject("Boost", &root.GetTransform());
+        trigger.GetTransform().SetPosition({0, 10, 60});
+        boost = &trigger.AddComponent<SpeedTrigger>();
+        trigger.AddComponent<BoxCollider>(Vec3{10, 30, 1}).SetTrigger(true);
+        return root;
+    });
+    loader->SetLevels({&next});
+    mgr->BeginLevel();
+    engine->RunFrames(1);
+    mgr->OnFail(0);
+    player->GetTransform().SetPosition({0, 2, 60});  // where the level ended
+    engine->RunFrames(2);
+    Reload();
+    ASSERT_NE(boost, nullptr);
+    EXPECT_FALSE(boost->used);
+    EXPECT_FLOAT_EQ(controller->ForwardSpeedInAir, controller->DefaultSpeedInAir);
+    EXPECT_EQ(PlayerPosition(), Vec3(0, 0, 0));
 }
 
 }  // namespace
