@@ -537,14 +537,19 @@ void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    glUseProgram(g.mesh.Id());
-    glUniformMatrix4fv(g.mesh.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+    // The view and the fog, alike for every program that draws into the world; the program in use.
+    auto useInWorld = [&](const GlProgram& program) {
+        glUseProgram(program.Id());
+        glUniformMatrix4fv(program.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
+        glUniform3f(program.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        glUniform2f(program.Uniform("u_fog"), s.fogStart, fogScale);
+        glUniform3f(program.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
+                    list.cameraPosition.z);
+    };
+    useInWorld(g.mesh);
     glUniform3f(g.mesh.Uniform("u_toLight"), toLight.x, toLight.y, toLight.z);
     glUniform3f(g.mesh.Uniform("u_lightColor"), s.lightColor.r, s.lightColor.g, s.lightColor.b);
     glUniform3f(g.mesh.Uniform("u_ambient"), s.ambientColor.r, s.ambientColor.g, s.ambientColor.b);
-    glUniform3f(g.mesh.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-    glUniform2f(g.mesh.Uniform("u_fog"), s.fogStart, fogScale);
-    glUniform3f(g.mesh.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
     const GLint mode = g.mesh.Uniform("u_mode");
     const GLint gloss = g.mesh.Uniform("u_gloss");
     glUniform1i(mode, 0);
@@ -575,12 +580,7 @@ void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
 
     if (!list.bands.empty()) {
         glDisable(GL_CULL_FACE);
-        glUseProgram(g.band.Id());
-        glUniformMatrix4fv(g.band.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-        glUniform3f(g.band.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-        glUniform2f(g.band.Uniform("u_fog"), s.fogStart, fogScale);
-        glUniform3f(g.band.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                    list.cameraPosition.z);
+        useInWorld(g.band);
         glBindVertexArray(g.bandVao);
         g.Upload(g.bandBuffer, list.bands.data(), list.bands.size() * sizeof(ColorVertex));
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.bands.size()));
@@ -594,12 +594,7 @@ void GlRenderer::DrawScene(const DrawList& list, const RenderSettings& s,
         // The letters write depth (their empty texels are discarded), so translucent objects
         // drawn next cover a text behind them and leave one in front of them alone.
         glDepthMask(GL_TRUE);
-        glUseProgram(g.worldQuad.Id());
-        glUniformMatrix4fv(g.worldQuad.Uniform("u_viewProjection"), 1, GL_FALSE, list.viewProjection.m);
-        glUniform3f(g.worldQuad.Uniform("u_fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-        glUniform2f(g.worldQuad.Uniform("u_fog"), s.fogStart, fogScale);
-        glUniform3f(g.worldQuad.Uniform("u_eye"), list.cameraPosition.x, list.cameraPosition.y,
-                    list.cameraPosition.z);
+        useInWorld(g.worldQuad);
         glUniform1i(g.worldQuad.Uniform("u_texture"), 0);
         glActiveTexture(GL_TEXTURE0);
         g.worldVertices.clear();
