@@ -19,6 +19,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/template.h"
+#include "platform/time/time.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ namespace {
 constexpr float FORWARD_SPEED = 8;
 // The lane the courses are laid out for.
 constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
-// A drag across the whole portrait screen (1,080 pixels) carries the character across the lane.
-constexpr float SPEED_MULTIPLIER = 0.4f;
+// A drag across the whole screen, whatever its size in pixels, carries the character across the
+// whole lane: the gain is the lane's width per screen width, per second of step time.
+constexpr float SPEED_MULTIPLIER = 2 * CLAMPING_WIDTH / Time::FixedDeltaTime();
 // The starting cluster lifts the character gently (152 x 0.1 - 15 = 0.2 units a second); each
 // balloon more or less is 0.1 units a second, so the gates steer the height rather than throw it.
 constexpr int STARTING_BALLOONS = 152;

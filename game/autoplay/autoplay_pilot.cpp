@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "game/gameplay/course_objects.h"
+#include "game/gameplay/flight_model.h"
 #include "game/gameplay/obstacles.h"
 #include "platform/scene/scene_object.h"
 
@@ -19,13 +20,8 @@ constexpr float HALF_WIDE = 0.8f;
 constexpr float BELOW = 0.2f, ABOVE = 2.2f;
 // The cluster floats this far above the character, spread about this much around it.
 constexpr float CLUSTER_LOW = 6, CLUSTER_HIGH = 13;
-// The lift model's fixed pull down (units per second) and the take-off ramp.
-constexpr float GRAVITY = 15;
-constexpr float RAMP_FROM = -0.3f, RAMP_SPAN = 1.3f, RAMP_TIME = 1.3f;
-constexpr float BOOSTED_AIR_SPEED = 45, BOOST_TIME = 3.5f, BIG_FALL_TIME = 1.5f;
-// A jump pad moves the character 20 up and on by its ground speed, out-quad over a second, on
-// top of its own flight.
-constexpr float THROW_UP = 20, THROW_TIME = 1;
+// The character's motion (lift, take-off ramp, big fall, speed boost, a jump pad's throw, the
+// ceiling) is the game's own: FlightModel.
 // The height the flight is kept around: high in the gates, so the cluster above the character
 // floats over the poles (14 high).
 constexpr float CRUISE_Y = 10;
@@ -67,8 +63,7 @@ constexpr float FINISH_HEADROOM = 4, HEADROOM_WEIGHT = 15;
 constexpr float CLIMB_BIAS_SHARE = 0.3f, CLIMB_BIAS_MOST = 1.5f;
 
 float OutQuad(float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    return 1 - (1 - u) * (1 - u);
+    return FlightModel::Ease(u);
 }
 
 bool Overlaps(float y, const CourseBox& b) {
@@ -124,8 +119,7 @@ struct Flight {
     float bias = 0;
     float VerticalSpeed(float lift) const {
         if (grounded) return 0;
-        return (lift * static_cast<float>(n) - GRAVITY) * (RAMP_FROM + RAMP_SPAN * OutQuad(rampU)) * fallMul +
-               bias;
+        return FlightModel::LiftSpeed(lift, n) * FlightModel::RampAt(rampU) * fallMul + bias;
     }
     void Commit(PilotCommit c) { commits = std::make_shared<CommitLink>(CommitLink{c, commits}); }
     float Score() const {
@@ -135,6 +129,62 @@ struct Flight {
                static_cast<float>(risk) * 60 - edge;
     }
 };
+
+// One step of dt seconds of the flight's motion, by the game's own rules. On the ground the
+// flight keeps to the top of its ground (the game presses the character into it, and the ground
+// holds it).
+void Move(Flight& f, const PilotView& view, float dt) {
+    FlightModel::State s;
+    s.position = {0, f.y, f.z};
+    s.grounded = f.grounded;
+    s.balloons = f.n;
+    s.balloonLift = view.lift;
+    s.ramp = FlightModel::RampAt(f.rampU);
+    s.fallMultiplier = f.fallMul;
+    s.groundSpeed = view.groundSpeed;
+    s.airSpeed = f.air;
+    s.halfWidth = view.halfWidth;
+    s.ceiling = view.ceiling;
+    Vec3 next = FlightModel::Step(s, 0, 0, dt);
+    if (f.grounded) {
+        next.y = f.groundTop;
+    } else {
+        next.y = std::min(next.y + f.bias * dt, view.ceiling);
+        f.rampU += dt / FlightModel::RAMP_SECONDS;
+        if (f.fallU >= 0) {
+            f.fallU += dt / FlightModel::BIG_FALL_SECONDS;
+            f.fallMul = 1 + (FlightModel::BIG_FALL_MULTIPLIER - 1) * OutQuad(f.fallU);
+        }
+        if (f.airU >= 0) {
+            f.airU = std::min(1.0f, f.airU + dt / FlightModel::BOOST_SECONDS);
+            f.air = f.airFrom + (FlightModel::BOOSTED_SPEED_IN_AIR - f.airFrom) * f.airU;
+        }
+    }
+    f.y = next.y;
+    f.z = next.z;
+    if (f.throwU >= 0) {
+        const float u = std::min(1.0f, f.throwU + dt / FlightModel::THROW_SECONDS);
+        const float done = OutQuad(u) - OutQuad(f.throwU);
+        f.y = std::min(f.y + FlightModel::THROW_UP * done, view.ceiling);
+        f.z += view.groundSpeed * done;
+        f.throwU = u >= 1 ? -1 : u;
+    }
+    f.t += dt;
+}
+
+// The flight as the character stands now.
+Flight FlightOf(const PilotView& view) {
+    Flight f;
+    f.z = view.position.z;
+    f.y = view.position.y;
+    f.n = view.balloons;
+    f.grounded = view.grounded;
+    f.groundTop = view.position.y;
+    f.fallMul = view.fallMultiplier;
+    f.air = view.airSpeed;
+    f.rampU = FlightModel::RampProgress(view.ramp);
+    return f;
+}
 
 struct Search {
     const std::vector<CourseFeature>& course;
@@ -341,30 +391,7 @@ struct Search {
     void Advance(Flight f, std::vector<Flight>& out) {
         const float lift = view.lift;
         const float z0 = f.z;
-        if (f.grounded) {
-            f.z += view.groundSpeed * STEP;
-            f.y = f.groundTop;
-        } else {
-            f.y += f.VerticalSpeed(lift) * STEP;
-            f.z += f.air * STEP;
-            f.rampU += STEP / RAMP_TIME;
-            if (f.fallU >= 0) {
-                f.fallU += STEP / BIG_FALL_TIME;
-                f.fallMul = 1 + OutQuad(f.fallU);
-            }
-            if (f.airU >= 0) {
-                f.airU = std::min(1.0f, f.airU + STEP / BOOST_TIME);
-                f.air = f.airFrom + (BOOSTED_AIR_SPEED - f.airFrom) * f.airU;
-            }
-        }
-        if (f.throwU >= 0) {
-            const float u = std::min(1.0f, f.throwU + STEP / THROW_TIME);
-            const float done = OutQuad(u) - OutQuad(f.throwU);
-            f.y += THROW_UP * done;
-            f.z += view.groundSpeed * done;
-            f.throwU = u >= 1 ? -1 : u;
-        }
-        f.t += STEP;
+        Move(f, view, STEP);
         // Ground: the sensor's ray reaches a unit below and above the feet.
         bool onGround = false;
         for (const CourseFeature* gp : grounds) {
@@ -539,7 +566,9 @@ struct Search {
                 case Kind::FinishBox: {
                     const float factor = FinishFactor(cur, at);
                     if (factor > 0) {
-                        cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
+                        // Under a ceiling inside the row the top box catches any climb.
+                        if (view.ceiling > finishTop)
+                            cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
                         for (size_t i = at; i < course.size(); ++i)
                             if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
                                 CommitMust(cur, Must(course[i].box, 0.3f));
@@ -571,6 +600,13 @@ float Heuristic(const Flight& f, float lift, float targetY) {
 
 }  // namespace
 
+Vec3 AutoplayPilot::PredictStep(const PilotView& view, float dt) {
+    Flight f = FlightOf(view);
+    // The ramp as the game holds it this step (the flight's own ramp runs on from there).
+    Move(f, view, dt);
+    return {view.position.x, f.y, f.z};
+}
+
 void AutoplayPilot::NewLevel() {
     climbBias = 0;
     seen = {};
@@ -580,7 +616,7 @@ void AutoplayPilot::NewLevel() {
 void AutoplayPilot::Observe(const PilotView& view) {
     // Steady: in the air, fully under way, the same cluster since the last look.
     const bool steady = !view.grounded && view.ramp >= 0.99f && view.balloons > 0;
-    const float modelSpeed = (view.lift * static_cast<float>(view.balloons) - GRAVITY) * view.fallMultiplier;
+    const float modelSpeed = FlightModel::LiftSpeed(view.lift, view.balloons) * view.fallMultiplier;
     const float elapsed = view.gameTime - seen.time;
     if (view.grounded) climbBias = 0;
     if (seen.steady && steady && view.balloons == seen.balloons && elapsed > 0.1f && elapsed < 1) {
@@ -604,20 +640,10 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
         if (c.kind == Kind::BigFall) search.fallResets = true;
         if (c.kind == Kind::FinishBox) search.finishTop = std::max(search.finishTop, c.box.max.y);
     }
-    Flight start;
-    start.z = view.position.z;
-    start.y = view.position.y;
-    start.n = view.balloons;
-    start.grounded = view.grounded;
-    start.groundTop = view.position.y;
-    start.fallMul = view.fallMultiplier;
-    start.air = view.airSpeed;
+    Flight start = FlightOf(view);
     start.xlo = start.xhi = view.position.x;
     start.zFree = view.position.z;
     start.bias = climbBias;
-    // Where the take-off ramp stands, from its value (out-quad from -0.3 to 1 over 1.3 s).
-    const float done = std::clamp((view.ramp - RAMP_FROM) / RAMP_SPAN, 0.0f, 1.0f);
-    start.rampU = 1 - std::sqrt(1 - done);
     while (start.next < course.size() &&
            course[start.next].box.max.z + search.Behind(course[start.next]) < start.z)
         ++start.next;
@@ -813,7 +839,7 @@ float AutoplayPilot::SteerX(const std::vector<CourseFeature>& course, const Pilo
         const SpikedPoleObstacle* pole;
         float t0, t1;
     };
-    const float vy = (view.lift * static_cast<float>(view.balloons) - GRAVITY) *
+    const float vy = FlightModel::LiftSpeed(view.lift, view.balloons) *
                      (view.grounded ? 0.0f : view.ramp * view.fallMultiplier);
     // A pole met only once the character has left what it steers for now, with a side of the
     // pole planned after that, is the plan's to pass: the way to the gate or pickup is judged

@@ -23,6 +23,7 @@ struct PilotView {
     float airSpeed = 14;       // ForwardSpeedInAir
     float groundSpeed = 8;     // ForwardSpeed
     float halfWidth = 4.5f;    // ClampingWidth
+    float ceiling = 1e9f;      // Ceiling
     float gameTime = 0;
     /// How fast the finger moves the character across the lane, units per second.
     float dragSpeed = 12;
@@ -60,6 +61,9 @@ class AutoplayPilot {
     /// model says, over the steady stretches between plans (a push the body keeps from a
     /// contact); the flights are played with it.
     float ClimbBias() const { return climbBias; }
+    /// Where the character will be after one step of dt seconds from view, by the same motion
+    /// the plan's flights make (x as it is: the steering is apart).
+    static Vec3 PredictStep(const PilotView& view, float dt);
     /// Forgets what was seen of the last level.
     void NewLevel();
     /// The x the character should head for now (within the lane).

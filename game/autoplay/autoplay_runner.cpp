@@ -14,6 +14,7 @@
 #include "game/gameplay/bonus_areas.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/finish_line.h"
+#include "game/gameplay/flight_model.h"
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/player_controller.h"
 #include "game/util/logs.h"
@@ -317,6 +318,7 @@ void AutoplayRunner::Steer() {
     view.airSpeed = player->ForwardSpeedInAir;
     view.groundSpeed = player->ForwardSpeed;
     view.halfWidth = player->ClampingWidth;
+    view.ceiling = player->Ceiling;
     view.gameTime = Time::GameTime();
     view.dragSpeed = DRAG_SPEED;
     // The cluster as it floats around the character.
@@ -384,12 +386,12 @@ void AutoplayRunner::Steer() {
     }
 
     // Where the character ends up once the steps have taken the drag made so far.
-    const float perPixel = player->SpeedMultiplier * Time::FixedDeltaTime();
+    const float width = static_cast<float>(Screen::Width());
+    const float perPixel = FlightModel::SteerDistance(1 / width, player->SpeedMultiplier, Time::FixedDeltaTime());
     const float willBe = view.position.x + (pointerX - player->prevTouchPos.x) * perPixel;
     const float most = DRAG_SPEED * Time::DeltaTime();
     const float move = std::clamp(target - willBe, -most, most);
     const float nextX = pointerX + move / perPixel;
-    const float width = static_cast<float>(Screen::Width());
     if (nextX < EDGE || nextX > width - EDGE) {
         Release();
         return;

@@ -7,20 +7,22 @@
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/course_objects.h"
+#include "game/gameplay/finish_line.h"
 #include "game/gameplay/gameplay_hooks.h"
 #include "game/services/audio_manager.h"
 #include "game/services/game_pool.h"
 #include "game/services/vibration_mgr.h"
+#include "platform/device/screen.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/current_tweens.h"
+#include "platform/tween/easing.h"
 #include "platform/tween/transform_tweens.h"
 #include "platform/tween/tween_engine.h"
 
 namespace {
 constexpr int AIR_LAYER = 1;
 constexpr float AIR_LAYER_WEIGHT = 0.4f;
-constexpr float GROUND_PRESS_SPEED = 2.0f;
 constexpr Vec3 WAYPOINT_OFFSET{0, 10, 1};
 }  // namespace
 
@@ -30,7 +32,30 @@ PlayerController::PlayerController() {
 }
 
 float PlayerController::LiftSpeed(float balloonLift, int balloonCount) {
-    return balloonLift * static_cast<float>(balloonCount) + defaultGravity;
+    return FlightModel::LiftSpeed(balloonLift, balloonCount);
+}
+
+FlightModel::State PlayerController::MotionState() const {
+    FlightModel::State s;
+    s.position = GetTransform().Position();
+    const ::GroundChecker* ground = GroundChecker.Get();
+    s.grounded = ground != nullptr && ground->IsGrounded;
+    // The count is read afresh every step, so a balloon gained or lost tells at once.
+    if (const BalloonController* balloons = BalloonController::Instance.Get()) {
+        s.balloons = balloons->BalloonCount;
+        s.balloonLift = balloons->BalloonLift;
+    } else {
+        // No cluster: nothing holds the character up.
+        s.balloons = 0;
+        s.balloonLift = 0;
+    }
+    s.ramp = fallingAcceleration;
+    s.fallMultiplier = fallingSpeedMultiplier;
+    s.groundSpeed = ForwardSpeed;
+    s.airSpeed = ForwardSpeedInAir;
+    s.halfWidth = ClampingWidth;
+    s.ceiling = Ceiling;
+    return s;
 }
 
 void PlayerController::OnCreate() {
@@ -79,22 +104,13 @@ void PlayerController::OnStep() {
     prevTouchPos = {touch.x, touch.y, 0};
 
     Transform& self = GetTransform();
-    const Vec3 at = self.Position();
-    Vec3 next = at;
-    next.x = std::clamp(at.x + drag * SpeedMultiplier * dt, -ClampingWidth, ClampingWidth);
-
-    const ::GroundChecker* ground = GroundChecker.Get();
-    if (ground != nullptr && ground->IsGrounded) {
-        next.z = at.z + ForwardSpeed * dt;
-        next.y = at.y - GROUND_PRESS_SPEED * dt;
-    } else {
-        activeGravity = defaultGravity;
-        // The count is read afresh every step, so a balloon gained or lost tells at once.
-        if (const BalloonController* balloons = BalloonController::Instance.Get())
-            activeGravity = LiftSpeed(balloons->BalloonLift, balloons->BalloonCount);
-        next.y = at.y + activeGravity * fallingAcceleration * fallingSpeedMultiplier * dt;
-        next.z = at.z + ForwardSpeedInAir * dt;
-    }
+    const FlightModel::State state = MotionState();
+    if (!state.grounded) activeGravity = FlightModel::LiftSpeed(state.balloonLift, state.balloons);
+    // The drag in shares of the screen's width: the same drag crosses the same share of the
+    // lane in any window and at any render size.
+    const int width = Screen::Width();
+    const float dragShare = width > 0 ? drag / static_cast<float>(width) : 0;
+    const Vec3 next = FlightModel::Step(state, dragShare, SpeedMultiplier, dt);
 
     if (RigidBody* body = rb.Get())
         body->MovePosition(next);
@@ -135,8 +151,14 @@ void PlayerController::OnVolumeEnter(Collider& other) {
             padsInside.end());
         padsInside.emplace_back(&entered, 1);
         Transform& self = GetTransform();
-        TransformTweens::MoveAxisTo(self, Axis::Y, 20, 1).SetRelative().LinkTo(*this);
-        TransformTweens::MoveAxisTo(self, Axis::Z, ForwardSpeed, 1).SetRelative().LinkTo(*this);
+        TransformTweens::MoveAxisTo(self, Axis::Y, FlightModel::THROW_UP, FlightModel::THROW_SECONDS)
+            .SetRelative()
+            .SetEase(Ease::OutQuad)
+            .LinkTo(*this);
+        TransformTweens::MoveAxisTo(self, Axis::Z, ForwardSpeed, FlightModel::THROW_SECONDS)
+            .SetRelative()
+            .SetEase(Ease::OutQuad)
+            .LinkTo(*this);
         VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     }
 }
@@ -183,7 +205,11 @@ void PlayerController::OnLeavingGround() {
     fallingAcceleration = 0;
     fallingRamp.Kill();
     fallingRamp =
-        CurrentTweens().FromTo(-0.3f, 1.0f, 1.3f, [this](float v) { fallingAcceleration = v; }).LinkTo(*this);
+        CurrentTweens()
+            .FromTo(FlightModel::RAMP_FROM, FlightModel::RAMP_TO, FlightModel::RAMP_SECONDS,
+                    [this](float v) { fallingAcceleration = v; })
+            .SetEase(Ease::OutQuad)
+            .LinkTo(*this);
 }
 
 void PlayerController::PlaceAtStart() {
@@ -200,6 +226,7 @@ void PlayerController::OnLevelLoaded() {
     // (whose landing hook resets it) would fly and fall at the last level's doubled speed.
     fallingSpeedMultiplier = 1;
     padsInside.clear();
+    Ceiling = CeilingOfLevel();
     PlaceAtStart();
     Transform& self = GetTransform();
     if (PoseMachine* animator = Animator.Get()) {
@@ -217,6 +244,15 @@ void PlayerController::OnLevelLoaded() {
     if (const BalloonController* balloons = BalloonController::Instance.Get())
         if (SceneObject* waypoint = balloons->BallonWaypoint.Get())
             waypoint->GetTransform().SetPosition(self.Position() + WAYPOINT_OFFSET);
+}
+
+float PlayerController::CeilingOfLevel() const {
+    // The finish's top box is as high as the character goes: whatever it climbs to, the finish
+    // catches it.
+    float top = -FlightModel::NO_CEILING;
+    for (const MultiplierBox* box : Object().GetScene().FindAll<MultiplierBox>(false))
+        top = std::max(top, box->GetTransform().Position().y);
+    return top > -FlightModel::NO_CEILING ? top : FlightModel::NO_CEILING;
 }
 
 void PlayerController::OnStart() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/scene_singleton.h"
+#include "game/gameplay/flight_model.h"
 #include "game/gameplay/ground_checker.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/core/vec.h"
@@ -31,7 +32,7 @@ class PlayerController : public SceneSingleton<PlayerController> {
     float DefaultSpeedInAir = 0;
     /// Half-width of the lane: x stays within -ClampingWidth .. +ClampingWidth (authored).
     float ClampingWidth = 0;
-    static constexpr float defaultGravity = -15;
+    static constexpr float defaultGravity = FlightModel::GRAVITY;
     /// The vertical base speed in the air, units per second, recomputed every step.
     float activeGravity = 0;
     /// Ramps from -0.3 to 1 after each take-off.
@@ -44,8 +45,12 @@ class PlayerController : public SceneSingleton<PlayerController> {
     Vec3 touchPos{};
     /// The touch position seen by the previous physics step, screen pixels (z = 0).
     Vec3 prevTouchPos{};
-    /// Steering gain: world units sideways per pixel of drag per second of step time (authored).
+    /// Steering gain: lane units sideways per screen width of drag per second of step time
+    /// (authored; the drag counts in shares of the screen's width, not in pixels).
     float SpeedMultiplier = 0;
+    /// The highest the character's feet go: the centre of the finish's top box, so a climb of
+    /// any speed ends in a box. Set at every level load; no ceiling in a level without boxes.
+    float Ceiling = FlightModel::NO_CEILING;
 
     /// Registers the instance, looks up the body and subscribes to the ground and level events.
     void OnCreate() override;
@@ -61,8 +66,10 @@ class PlayerController : public SceneSingleton<PlayerController> {
     void StopMovement();
 
     /// The vertical speed in the air for this many balloons, before the take-off ramp and the
-    /// big-fall multiplier: lift per balloon x count - 15.
+    /// big-fall multiplier (FlightModel::LiftSpeed).
     static float LiftSpeed(float balloonLift, int balloonCount);
+    /// What the next step of the movement starts from.
+    FlightModel::State MotionState() const;
 
   private:
     void OnGrounded();
@@ -70,6 +77,7 @@ class PlayerController : public SceneSingleton<PlayerController> {
     void OnLevelLoaded();
     /// The character, its body and its motion back at the origin, where every level starts.
     void PlaceAtStart();
+    float CeilingOfLevel() const;
     void OnStart();
     void OnLevelFinished();
     void OnLevelWin();

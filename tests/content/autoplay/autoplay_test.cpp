@@ -13,6 +13,7 @@
 #include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
+#include "game/gameplay/flight_model.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/platform_info.h"
 #include "platform/device/random.h"
@@ -141,16 +142,17 @@ TEST(AutoplayPilot, LearnsTheClimbBeyondTheLiftModel) {
     // A jump pad's throw is no push: what was learned stands.
     look(0.25f, 20);
     EXPECT_NEAR(pilot.ClimbBias(), 0.4f, 0.02f);
-    // The model's own climb is not counted: 160 balloons rise 1 unit a second by it.
+    // The model's own climb is not counted: 160 balloons rise about 0.9 units a second by it.
     view.balloons = 160;
-    look(0.25f, 1.4f);
-    look(4, 1.4f);
+    const float modelClimb = FlightModel::LiftSpeed(0.1f, 160);
+    look(0.25f, modelClimb + 0.4f);
+    look(4, modelClimb + 0.4f);
     EXPECT_NEAR(pilot.ClimbBias(), 0.4f, 0.02f);
     view.grounded = true;
     look(0.25f, 0);
     EXPECT_EQ(pilot.ClimbBias(), 0);
     view.grounded = false;
-    look(4, 0.7f);  // 0.3 a second short of what 160 balloons climb
+    look(4, modelClimb - 0.3f);  // 0.3 a second short of what 160 balloons climb
     EXPECT_NEAR(pilot.ClimbBias(), -0.3f, 0.02f);
     pilot.NewLevel();
     EXPECT_EQ(pilot.ClimbBias(), 0);

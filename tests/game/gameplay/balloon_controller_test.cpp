@@ -11,6 +11,7 @@
 #include "character_fixture.h"
 #include "game/gameplay/balloon_material_randomizer.h"
 #include "game/gameplay/course_objects.h"
+#include "game/gameplay/flight_model.h"
 #include "platform/effects/rope.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -320,9 +321,9 @@ TEST_F(ClusterTest, AGateOnThreeHundredMakesTwelveHundredAndEveryOneCounts) {
     EXPECT_TRUE(
         std::all_of(cluster->ConnectedBalloons.begin(), cluster->ConnectedBalloons.end(),
                     [](const Ref<Balloon>& b) { return b && b->Waypoint && b->EndPoint && b->Player; }));
-    // With 1,200 balloons of 1.6 the character shoots up as soon as it is in the air.
-    EXPECT_FLOAT_EQ(PlayerController::LiftSpeed(cluster->BalloonLift, cluster->BalloonCount),
-                    1200 * 1.6f - 15);
+    // With 1,200 balloons of 1.6 the character climbs as fast as a climb goes.
+    EXPECT_NEAR(PlayerController::LiftSpeed(cluster->BalloonLift, cluster->BalloonCount),
+                FlightModel::CLIMB_MOST, 1e-4f);
     while (cluster->BalloonCount > 0) cluster->DestroyBalloon();
     ExpectCountMatchesList();
     EXPECT_FALSE(mgr->GameRunning);

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "character_fixture.h"
+#include "game/autoplay/autoplay_pilot.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/course_triggers.h"
+#include "game/gameplay/flight_model.h"
 #include "platform/device/screen.h"
 
 namespace {
 
 constexpr float kDt = Time::FixedDeltaTime();
+constexpr float LANE = 8;  // the fixture's lane: -4 .. 4
 
 // The movement alone: a character without a body (so a step moves its transform at once), a
 // ground sensor, a cluster without balloons and controls whose flags the test sets.
@@ -28,7 +32,7 @@ class MovementTest : public GameScenario {
         player = &character.AddComponent<PlayerController>();
         player->GroundChecker = ground;
         player->ClampingWidth = 4;
-        player->SpeedMultiplier = 0.5f;
+        player->SpeedMultiplier = LANE / kDt;  // a drag across the screen crosses the lane
         player->ForwardSpeed = 8;
         player->ForwardSpeedInAir = 14;
         player->fallingAcceleration = 1;
@@ -68,9 +72,9 @@ TEST_F(MovementTest, OnlyADragUnderWaySteersAndEveryStepRemembersTheTouch) {
         bool dragging, down, up, dialogOpen;
         float expectedDx;
     };
-    // From x = 500 to 600 since the last step: 100 pixels x 0.5 x 0.02 s.
+    // From x = 500 to 600 since the last step: 100 of the screen's 1,080 pixels of the lane.
     const Case cases[] = {
-        {"a drag under way", true, false, false, false, 100 * 0.5f * kDt},
+        {"a drag under way", true, false, false, false, 100.0f / 1080 * LANE},
         {"the step a touch begins", true, true, false, false, 0},
         {"the step a touch ends", true, false, true, false, 0},
         {"a dialog is open", true, false, false, true, 0},
@@ -99,6 +103,25 @@ TEST_F(MovementTest, OnlyADragUnderWaySteersAndEveryStepRemembersTheTouch) {
     }
 }
 
+// The drag counts in shares of the screen's width: the same gesture crosses the same share of
+// the lane in a small window, a phone's render and a large screen.
+TEST_F(MovementTest, ADragAcrossTheWholeScreenCrossesTheWholeLaneAtAnySize) {
+    controls->IsDragging = true;
+    for (const auto& [width, height] : {std::pair{1080, 1920}, {360, 640}, {2160, 3840}, {171, 304}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Screen::SetSize(width, height);
+        player->GetTransform().SetPosition({-4, 0, 0});
+        player->prevTouchPos = {0, 0, 0};
+        MouseAt(static_cast<float>(width));
+        Step();
+        EXPECT_NEAR(player->GetTransform().Position().x, 4, 1e-4f);
+        // A quarter of the width back: a quarter of the lane.
+        MouseAt(static_cast<float>(width) * 0.75f);
+        Step();
+        EXPECT_NEAR(player->GetTransform().Position().x, 2, 1e-4f);
+    }
+}
+
 TEST_F(MovementTest, ADragPastTheLaneEdgeStopsExactlyAtTheEdge) {
     controls->IsDragging = true;
     for (float edge : {4.0f, -4.0f}) {
@@ -124,15 +147,18 @@ TEST_F(MovementTest, InTheAirTheBalloonsLiftTimesTheRampAndTheFallMultiplierSetT
         float lift;
         int balloons;
         float ramp, multiplier;
-        float speed;  // units per second
+        float lifted;  // the lift speed, units per second
+        float speed;   // the vertical speed
     };
     const Case cases[] = {
-        {0.5f, 30, 1, 1, 0},          // 30 balloons of 0.5 just carry the character
-        {0.5f, 0, 1, 1, -15},         // without balloons it falls at the base speed
-        {0.5f, 0, 0.4f, 2, -12},      // ... times the ramp and the big-fall multiplier
-        {0.5f, 4, -0.3f, 1, 3.9f},    // right after take-off too few balloons first rise
-        {1.0f, 20, -0.3f, 1, -1.5f},  // and enough balloons first dip
-        {0.1f, 1200, 1, 1, 105},      // no upper limit on the count
+        {0.5f, 30, 1, 1, 0, 0},                  // 30 balloons of 0.5 just carry the character
+        {0.5f, 0, 1, 1, -15, -15},               // without balloons it falls at the base speed
+        {0.5f, 0, 0.4f, 2, -15, -12},            // ... times the ramp and the big-fall multiplier
+        {0.5f, 4, -0.3f, 1, -13, 3.9f},          // right after take-off too few balloons first rise
+        {1.0f, 16, 1, 1, 0.9063f, 0.9063f},      // a small climb is about the plain lift (1)
+        {1.0f, 20, -0.3f, 1, 3.1606f, -0.9482f}, // enough balloons first dip; 5 eases to 3.16
+        {0.1f, 1200, 1, 1, 5, 5},                // hundreds climb no faster than 5 a second
+        {0.1f, 1200, 1, 2, 5, 10},               // ... but a big fall doubles that too
     };
     ground->IsGrounded = false;
     for (const Case& c : cases) {
@@ -144,7 +170,83 @@ TEST_F(MovementTest, InTheAirTheBalloonsLiftTimesTheRampAndTheFallMultiplierSetT
         const Vec3 d = Step();
         EXPECT_NEAR(d.y / kDt, c.speed, 1e-3f);
         EXPECT_NEAR(d.z / kDt, 14, 1e-3f);
-        EXPECT_FLOAT_EQ(player->activeGravity, c.lift * static_cast<float>(c.balloons) - 15);
+        EXPECT_NEAR(player->activeGravity, c.lifted, 1e-3f);
+    }
+}
+
+TEST_F(MovementTest, NoClimbGoesAboveTheCeiling) {
+    ground->IsGrounded = false;
+    cluster->BalloonLift = 0.1f;
+    cluster->BalloonCount = 600;
+    player->Ceiling = 10;
+    player->GetTransform().SetPosition({0, 9.95f, 0});
+    Step();
+    EXPECT_FLOAT_EQ(player->GetTransform().Position().y, 10);
+    Step();
+    EXPECT_FLOAT_EQ(player->GetTransform().Position().y, 10);
+    // Thrown above it (a jump pad), the character is back at the ceiling in the next step.
+    player->GetTransform().SetPosition({0, 14, 0});
+    Step();
+    EXPECT_FLOAT_EQ(player->GetTransform().Position().y, 10);
+    // Sinking from it is the lift's as always.
+    cluster->BalloonCount = 100;
+    EXPECT_NEAR(Step().y / kDt, -5, 1e-3f);
+}
+
+// The autoplay predicts the character's next step with the movement the game steps it with:
+// for every state here its prediction is where the step puts the character.
+TEST_F(MovementTest, TheAutoplaysPredictionOfAStepIsTheStep) {
+    struct Case {
+        const char* name;
+        bool grounded;
+        int balloons;
+        float ramp, fall, air, ceiling;
+        Vec3 at;
+    };
+    const float none = FlightModel::NO_CEILING;
+    const Case cases[] = {
+        {"walking", true, 152, 1, 1, 14, none, {0, 0, 3}},
+        {"floating level", false, 150, 1, 1, 14, none, {1, 6, 40}},
+        {"a gentle climb", false, 162, 1, 1, 14, none, {0, 6, 40}},
+        {"just taken off", false, 162, -0.3f, 1, 14, none, {0, 0.1f, 40}},
+        {"half way up the ramp", false, 140, 0.45f, 1, 14, none, {-2, 3, 80}},
+        {"sinking in a big fall", false, 120, 1, 1.7f, 14, none, {0, 12, 300}},
+        {"boosted", false, 160, 1, 1, 38, none, {0, 9, 320}},
+        {"a multiplied cluster", false, 600, 1, 1, 14, none, {0, 15, 200}},
+        {"at the ceiling", false, 600, 1, 1, 14, 22, {0, 21.99f, 350}},
+        {"no balloons", false, 0, 1, 1, 14, none, {0, 5, 90}},
+    };
+    cluster->BalloonLift = 0.1f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ground->IsGrounded = c.grounded;
+        cluster->BalloonCount = c.balloons;
+        player->fallingAcceleration = c.ramp;
+        player->fallingSpeedMultiplier = c.fall;
+        player->ForwardSpeedInAir = c.air;
+        player->Ceiling = c.ceiling;
+        player->GetTransform().SetPosition(c.at);
+
+        PilotView view;
+        view.position = c.at;
+        view.balloons = c.balloons;
+        view.lift = cluster->BalloonLift;
+        view.grounded = c.grounded;
+        view.ramp = c.ramp;
+        view.fallMultiplier = c.fall;
+        view.airSpeed = c.air;
+        view.groundSpeed = player->ForwardSpeed;
+        view.halfWidth = player->ClampingWidth;
+        view.ceiling = c.ceiling;
+        const Vec3 predicted = AutoplayPilot::PredictStep(view, kDt);
+
+        Step();
+        const Vec3 stepped = player->GetTransform().Position();
+        EXPECT_NEAR(predicted.x, stepped.x, 1e-5f);
+        EXPECT_NEAR(predicted.z, stepped.z, 1e-4f);
+        // On the ground the game presses the character into the ground, which holds it; the
+        // prediction keeps it on top.
+        EXPECT_NEAR(predicted.y, c.grounded ? c.at.y : stepped.y, 1e-4f);
     }
 }
 
