@@ -1,5 +1,5 @@
 // The levels the game ships: all of them read, and they keep the rules of a course (length in
-// seconds of flight, a finish of ten boxes, a key on every level for the loader to show, a gem
+// seconds of flight, a finish of ten boxes whose top box is the ceiling, a key on every level for the loader to show, a gem
 // early on the first level, every kind of course object somewhere, harder as they go, road
 // enough after a pole to reach the gate to take).
 
@@ -59,6 +59,16 @@ TEST(AuthoredLevels, EveryLevelReadsAndKeepsTheCourseRules) {
         EXPECT_GE(seconds, 25);
         EXPECT_LE(seconds, 60);
         EXPECT_EQ(finish->Integer("boxCount"), 10);
+        // The character climbs no higher than the top box's centre: what is to be reached
+        // upwards (a prize room, a secret trigger) must begin below it.
+        const float ceiling =
+            finish->position.y + static_cast<float>(finish->Integer("boxCount") - 1) * finish->Vector("boxStep").y;
+        EXPECT_GE(ceiling, 30) << "a column that catches a climb to the secret triggers";
+        all[i]->Walk([&](const LevelObject& o) {
+            if (o.kind == "prize_room" || o.kind == "secret_trigger") {
+                EXPECT_LT(o.position.y - o.scale.y / 2, ceiling) << o.kind << " above the ceiling";
+            }
+        });
         all[i]->Walk([&](const LevelObject& o) {
             EXPECT_LE(std::abs(o.position.x), 2 * COURSE_LANE_HALF_WIDTH + 10)
                 << o.kind << " far off the lane";
