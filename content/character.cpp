@@ -30,9 +30,11 @@ constexpr float CLAMPING_WIDTH = COURSE_LANE_HALF_WIDTH;
 // A drag across the whole screen, whatever its size in pixels, carries the character across the
 // whole lane: the gain is the lane's width per screen width, per second of step time.
 constexpr float SPEED_MULTIPLIER = 2 * CLAMPING_WIDTH / Time::FixedDeltaTime();
-// The starting cluster lifts the character gently (152 x 0.1 - 15 = 0.2 units a second); each
-// balloon more or less is 0.1 units a second, so the gates steer the height rather than throw it.
-constexpr int STARTING_BALLOONS = 152;
+// The starting cluster lifts the character gently (160 x 0.1 - 15 = 1, eased to 0.9 units a
+// second): a player who keeps about the balloons he starts with climbs through the gates to a
+// middle box. Each balloon more or less is 0.1 units a second, so the gates steer the height
+// rather than throw it; a multiplied cluster climbs at most 5 units a second.
+constexpr int STARTING_BALLOONS = 160;
 constexpr float BALLOON_LIFT = 0.1f;
 constexpr float BALLOON_SPEED = 3;
 constexpr float BALLOON_ROTATION_SPEED = 5;
