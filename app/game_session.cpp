@@ -90,14 +90,14 @@ std::unique_ptr<GameSession> GameSession::Start(Engine& engine, const SessionOpt
         const int levels = options.autoplayLevels;
         std::function<void(const std::string&)> report = options.autoplayLine;
         if (!report) report = [](const std::string&) {};
-        s->sceneLoaded = engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels,
-                                                          report](const std::string& name) {
-            if (name != kMainSceneName || self->autoplay != nullptr) return;
-            self->autoplay = &self->engine.Scenes()
-                                  .Active()
-                                  .CreateObject("Autoplay")
-                                  .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
-        });
+        s->sceneLoaded =
+            engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels, report](const std::string& name) {
+                if (name != kMainSceneName || self->autoplay != nullptr) return;
+                self->autoplay = &self->engine.Scenes()
+                                      .Active()
+                                      .CreateObject("Autoplay")
+                                      .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
+            });
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
