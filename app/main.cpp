@@ -11,34 +11,21 @@
 #include <optional>
 #include <string>
 
-#include "content/content.h"
-#include "content/course/level_templates.h"
+#include "app/game_session.h"
 #include "content/level_schema.h"
-#include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
-#include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
 #include "platform/device/screen_capture.h"
-#include "platform/device/social_service.h"
 #include "platform/engine/engine.h"
-#include "platform/input/input.h"
-#include "platform/input/input_script.h"
-#include "platform/physics/physics_world.h"
-#include "platform/render/gl/scene_renderer.h"
 #include "platform/resources/resources.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/template.h"
-#include "platform/store/data_folder.h"
 #include "platform/store/player_store.h"
-#include "platform/time/time.h"
-#include "platform/ui/ui_system.h"
 #include "platform/window/dev_overlay.h"
 #include "platform/window/game_window.h"
 
@@ -152,20 +139,6 @@ DevOverlayHooks DeveloperOverlayHooks() {
     return hooks;
 }
 
-// Reads the course the game plays. A course with any fault is never played in part: every fault
-// is printed and the game does not start.
-bool InstallCourseFrom(const std::filesystem::path& folder) {
-    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
-    if (!course.Ok()) {
-        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
-        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
-                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
-        return false;
-    }
-    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
-    return true;
-}
-
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -237,7 +210,6 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
-    AnalyticsMgr::DataDirFlag = dataFlag;
 
     if (!opt.headless) AudioSystem::Install(std::make_unique<SdlAudioDevice>());
 
@@ -248,67 +220,29 @@ int main(int argc, char** argv) {
     bool autoplayWon = true;
     {
         Engine engine;
-        // The window comes before other input work: the engine's input reads SDL's events first.
-        std::unique_ptr<GameWindow> window;
-        if (!opt.headless) {
-            std::string error;
-            window = GameWindow::Open(engine, WindowOptions{}, opt.renderHeight, error);
-            if (!window) {
-                if (!opt.headlessFallback || opt.screenshot) {
-                    std::fprintf(stderr,
-                                 "upfloat: cannot open the window: %s (--headless runs without one)\n",
-                                 error.c_str());
-                    AudioSystem::Shutdown();
-                    PlayerStore::Install(nullptr);
-                    return EXIT_FAILURE;
-                }
-                DebugLog::Warning("no window (" + error + "); running headless");
-                AudioSystem::Install(nullptr);
-            }
+        SessionOptions setup;
+        setup.headless = opt.headless;
+        setup.headlessFallback = opt.headlessFallback && !opt.screenshot;
+        setup.developer = opt.dev;
+        setup.renderHeight = opt.renderHeight;
+        setup.autoplay = opt.autoplay;
+        setup.autoplayLevels = opt.levels;
+        setup.autoplayLine = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        setup.dataDir = dataFlag;
+        if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
+        std::string startError;
+        std::unique_ptr<GameSession> session = GameSession::Start(engine, setup, startError);
+        if (!session) {
+            std::fprintf(stderr, "upfloat: %s\n", startError.c_str());
+            AudioSystem::Shutdown();
+            PlayerStore::Install(nullptr);
+            return EXIT_FAILURE;
         }
-        if (window && opt.dev) {
-            // Before the physics, so the overlay's stopwatch brackets the step.
-            std::string error;
-            if (!window->InstallDevOverlay(DeveloperOverlayHooks(), error))
-                DebugLog::Warning("no developer overlay: " + error);
-        }
-        StartupOptions startup;
-        startup.developer = opt.dev;
-        startup.confirmationButton = window != nullptr;
-        RegisterContent(engine, startup);
-        // Input first in its phase, so the work attached after it sees this frame's input; both
-        // end before the engine.
-        Input input(engine);
-        InputScript* autoplayInput = opt.autoplay ? &input.UseSource<InputScript>() : nullptr;
-        std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
-        // After Input: touches reach the interface in the frame they happen.
-        std::unique_ptr<UiSystem> ui = InstallUi(engine);
-        engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
-        if (window)
-            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
-        else
-            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
-        if (const auto folder = DataFolder::Locate(dataFlag))
-            ScreenCapture::SetFolder(*folder / "screenshots");
-        // The autoplay runner plays in the main scene, made as start-up reaches it (which stays
-        // for the rest of the run).
-        AutoplayRunner* autoplay = nullptr;
-        if (autoplayInput != nullptr)
-            engine.Scenes().SceneLoaded.Add([&](const std::string& name) {
-                if (name != kMainSceneName || autoplay != nullptr) return;
-                autoplay = &engine.Scenes()
-                                .Active()
-                                .CreateObject("Autoplay")
-                                .AddComponent<AutoplayRunner>(*autoplayInput, opt.levels,
-                                                              [](const std::string& line) {
-                                                                  std::printf("%s\n", line.c_str());
-                                                                  std::fflush(stdout);
-                                                              });
-            });
-        // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
-        if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) return EXIT_FAILURE;
+        GameWindow* window = session->Window();
         if (window) {
-            window->Scenes().Settings() = LookSkySettings();
             DebugLog::Log("running in a window with seed " + std::to_string(seed));
             WindowRunOptions run;
             run.frames = opt.frames;
@@ -318,7 +252,7 @@ int main(int argc, char** argv) {
             const std::optional<long long> frames = window->Run(run, error);
             if (!frames) {
                 std::fprintf(stderr, "upfloat: %s\n", error.c_str());
-                window.reset();
+                session.reset();
                 AudioSystem::Shutdown();
                 PlayerStore::Get().Flush();
                 PlayerStore::Install(nullptr);
@@ -328,14 +262,14 @@ int main(int argc, char** argv) {
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
             while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
-                   !(autoplay && autoplay->Done())) {
+                   !(session->Autoplay() && session->Autoplay()->Done())) {
                 engine.RunFrame(Engine::kHeadlessFrame);
                 ++ran;
                 for (const std::string& name : ScreenCapture::TakeRequests())
                     DebugLog::Warning("screenshot: " + name +
                                       " not written: a headless run draws no picture");
             }
-            if (autoplay) {
+            if (const AutoplayRunner* autoplay = session->Autoplay()) {
                 autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
                 if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
             }

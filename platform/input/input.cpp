@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/run_state.h"
@@ -24,7 +26,11 @@ bool Input::MultiTouch() {
 
 namespace {
 
-Input* current = nullptr;
+// The inputs bound to an engine, at most one each, in the order they were made.
+std::vector<Input*>& Bound() {
+    static std::vector<Input*> bound;
+    return bound;
+}
 
 constexpr std::string_view KEY_NAMES[KEY_COUNT] = {
     "None", "Back", "Enter", "Space", "Tab",  "Backspace", "Up",   "Down", "Left", "Right", "A",  "B",
@@ -56,8 +62,16 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 Input::Input() = default;
 
-Input::Input(Engine& e) : engine(&e), previous(current) {
-    current = this;
+Input::Input(Engine& e) : engine(&e) {
+    if (BoundTo(e) != nullptr) {
+        // Input::Current() would answer the newer one while the device's events feed the older:
+        // the game would see nothing. Reuse the engine's input (BoundTo) instead.
+        std::fprintf(stderr,
+                     "upfloat: a second Input made for an engine that already has its input; "
+                     "feed the one it has (Input::BoundTo)\n");
+        std::abort();
+    }
+    Bound().push_back(this);
     phaseSlot = e.Attach(FramePhase::Input, [this] {
         // Real time as the last frame left it: this frame's delta is not known yet.
         BeginFrame(Time::RealTimePrecise());
@@ -67,13 +81,20 @@ Input::Input(Engine& e) : engine(&e), previous(current) {
 Input::~Input() {
     if (engine == nullptr) return;
     engine->Detach(phaseSlot);
-    if (current == this) current = previous;
+    std::erase(Bound(), this);
+}
+
+Input* Input::BoundTo(const Engine& e) {
+    for (Input* input : Bound())
+        if (input->engine == &e) return input;
+    return nullptr;
 }
 
 Input& Input::Current() {
     static Input idle;
-    if (current != nullptr && current->engine == Engine::CurrentOrNull()) return *current;
-    return idle;
+    const Engine* e = Engine::CurrentOrNull();
+    Input* input = e != nullptr ? BoundTo(*e) : nullptr;
+    return input != nullptr ? *input : idle;
 }
 
 void Input::SetSource(std::unique_ptr<InputSource> s) {

@@ -42,7 +42,9 @@ class Input {
     /// The input of engine: Input::Current() while engine is current; its BeginFrame is work of
     /// the engine's Input phase. Make it before attaching other work to that phase (work runs in
     /// attach order, so later work sees this frame's input), and let it die before the engine.
-    /// This constructor is the one place input meets the frame loop.
+    /// This constructor is the one place input meets the frame loop. An engine has one input:
+    /// making a second one for an engine that has one (a window's, say) ends the program with a
+    /// line on stderr, since the game would read the new one while the device feeds the old.
     explicit Input(Engine& engine);
     ~Input();
     Input(const Input&) = delete;
@@ -50,6 +52,8 @@ class Input {
 
     /// The input of the current engine; an idle one (nothing pressed, ever) when it has none.
     static Input& Current();
+    /// The input bound to engine, or null while it has none.
+    static Input* BoundTo(const Engine& engine);
 
     /// Replaces the source; events the old one delivered but this frame did not apply are kept.
     void SetSource(std::unique_ptr<InputSource> source);
@@ -123,6 +127,5 @@ class Input {
     bool focus = true;
 
     Engine* engine = nullptr;
-    Input* previous = nullptr;
     PhaseSlot phaseSlot;
 };

@@ -40,6 +40,11 @@ GameWindow::~GameWindow() {
 
 std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions& options, int renderHeight,
                                              std::string& error) {
+    if (Input::BoundTo(engine) != nullptr) {
+        // The game would read that input while SDL's events fed the window's.
+        error = "the engine already has an input: the window brings the engine's input";
+        return nullptr;
+    }
     std::unique_ptr<GameWindow> g(new GameWindow(engine));
     g->renderHeight = renderHeight > 0 ? renderHeight : 0;
     g->window = Window::Open(options, error);

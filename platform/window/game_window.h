@@ -50,9 +50,10 @@ struct WindowRunOptions {
 
 class GameWindow {
   public:
-    /// Opens the window, the renderer and the input of engine. Make it before other work is
-    /// attached to the engine's Input phase, and let it die before the engine. On failure
-    /// returns null with error set to one line.
+    /// Opens the window, the renderer and the input of engine (the engine's one input: the
+    /// engine must have none yet, and nothing else may make one while the window lives). Make it
+    /// before other work is attached to the engine's Input phase, and let it die before the
+    /// engine. On failure returns null with error set to one line.
     static std::unique_ptr<GameWindow> Open(Engine& engine, const WindowOptions& options, int renderHeight,
                                             std::string& error);
     ~GameWindow();
@@ -75,6 +76,9 @@ class GameWindow {
     /// Follows the window's current size: letterbox, render resolution, Screen, input.
     void Resized();
 
+    /// The engine's input, fed by this window's mouse, touches and keys; it lives as long as the
+    /// window. The game reads it through Input::Current().
+    Input& GetInput() { return *input; }
     SceneRenderer& Scenes() { return *sceneRenderer; }
     UiPainter& Painter() { return *painter; }
     GlRenderer& Renderer() { return *renderer; }

@@ -1,0 +1,121 @@
+#include "app/game_session.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "content/content.h"
+#include "content/course/level_templates.h"
+#include "content/level_schema.h"
+#include "content/look/palette.h"
+#include "game/autoplay/autoplay_runner.h"
+#include "game/services/analytics_mgr.h"
+#include "platform/audio/audio_system.h"
+#include "platform/device/debug_log.h"
+#include "platform/device/screen_capture.h"
+#include "platform/device/social_service.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/store/data_folder.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/game_window.h"
+
+GameSession::GameSession(Engine& engine) : engine(engine) {}
+
+GameSession::~GameSession() {
+    engine.Scenes().SceneLoaded.Remove(sceneLoaded);
+    engine.Detach(socialPoll);
+    engine.Detach(soundAdvance);
+}
+
+Input& GameSession::GetInput() const {
+    return window ? window->GetInput() : *headlessInput;
+}
+
+std::unique_ptr<GameSession> GameSession::Start(Engine& engine, const SessionOptions& options,
+                                                std::string& error) {
+    if (options.autoplay && !options.headless) {
+        error = "the autoplay plays headless only";
+        return nullptr;
+    }
+    std::unique_ptr<GameSession> s(new GameSession(engine));
+    // The window comes before other input work: it makes the engine's input, which then reads
+    // SDL's events before anything else of the Input phase runs.
+    if (!options.headless) {
+        std::string why;
+        s->window = GameWindow::Open(engine, options.window, options.renderHeight, why);
+        if (!s->window) {
+            if (!options.headlessFallback) {
+                error = "cannot open the window: " + why + " (--headless runs without one)";
+                return nullptr;
+            }
+            DebugLog::Warning("no window (" + why + "); running headless");
+            AudioSystem::Install(nullptr);
+        }
+    }
+    if (s->window && options.developer) {
+        // Before the physics, so the overlay's stopwatch brackets the step.
+        std::string why;
+        if (!s->window->InstallDevOverlay(options.overlayHooks, why))
+            DebugLog::Warning("no developer overlay: " + why);
+    }
+    AnalyticsMgr::DataDirFlag = options.dataDir;
+    StartupOptions startup;
+    startup.developer = options.developer;
+    startup.confirmationButton = s->window != nullptr;
+    RegisterContent(engine, startup);
+    // Headless, the session makes the engine's one input here, first in its phase; in a window
+    // the window made it (a second one would never hear SDL's events, and is refused).
+    if (!s->window) s->headlessInput = std::make_unique<Input>(engine);
+    InputScript* autoplayInput = options.autoplay ? &s->headlessInput->UseSource<InputScript>() : nullptr;
+    s->physics = InstallPhysics(engine);
+    // After the input: touches reach the interface in the frame they happen.
+    s->ui = InstallUi(engine);
+    s->socialPoll = engine.Attach(FramePhase::Input, [] { SocialService::Poll(); });
+    if (s->window)
+        s->soundAdvance =
+            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Time::RealDeltaTime()); });
+    else
+        s->soundAdvance =
+            engine.Attach(FramePhase::Render, [] { AudioSystem::Current().Advance(Engine::kHeadlessFrame); });
+    if (const auto folder = DataFolder::Locate(options.dataDir))
+        ScreenCapture::SetFolder(*folder / "screenshots");
+    // The autoplay runner plays in the main scene, made as start-up reaches it (which stays for
+    // the rest of the run).
+    if (autoplayInput != nullptr) {
+        GameSession* self = s.get();
+        const int levels = options.autoplayLevels;
+        std::function<void(const std::string&)> report = options.autoplayLine;
+        if (!report) report = [](const std::string&) {};
+        s->sceneLoaded =
+            engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels, report](const std::string& name) {
+                if (name != kMainSceneName || self->autoplay != nullptr) return;
+                self->autoplay = &self->engine.Scenes()
+                                      .Active()
+                                      .CreateObject("Autoplay")
+                                      .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
+            });
+    }
+    if (s->window) s->window->Scenes().Settings() = LookSkySettings();
+    // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
+    if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+        error = std::string("start-up: the scene ") + kResolutionSceneName + " did not load";
+        return nullptr;
+    }
+    return s;
+}
+
+bool InstallCourseFrom(const std::filesystem::path& folder) {
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(folder);
+    if (!course.Ok()) {
+        for (const auto& error : course.errors) std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "upfloat: not starting: %zu %s in the levels of %s\n", course.errors.size(),
+                     course.errors.size() == 1 ? "fault" : "faults", folder.c_str());
+        return false;
+    }
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A run of the game around one engine, set up in the order its frame needs: the window (unless
+// headless), whose SDL events feed the engine's one input, or, headless, an input of the
+// session's own (the autoplay's script feeds it); the content, the physics, the interface, the
+// per-frame services, and the first scene loaded. The executable and the window tests both start
+// the game through Start, so the tests exercise the wiring a player gets.
+//
+// The process-wide services come first and are the caller's: the course (InstallCourseFrom), the
+// player store and the sound device.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/event/event.h"
+#include "platform/window/dev_overlay.h"
+#include "platform/window/window.h"
+
+class AutoplayRunner;
+class Engine;
+class GameWindow;
+class Input;
+class PhysicsWorld;
+class UiSystem;
+
+struct SessionOptions {
+    /// No window and no SDL video: fixed 1/60 s frames run by the caller.
+    bool headless = false;
+    /// When the window cannot be made, go on headless (a silent sound device) instead of failing.
+    bool headlessFallback = false;
+    /// Developer mode's start-up and, in a window, the developer overlay.
+    bool developer = false;
+    WindowOptions window;
+    /// Pixels high the game renders at (0: the window's own).
+    int renderHeight = 0;
+    /// Headless only: the levels played without a person, one line per finished level to
+    /// autoplayLine, stopping after autoplayLevels (0: never).
+    bool autoplay = false;
+    int autoplayLevels = 0;
+    std::function<void(const std::string&)> autoplayLine;
+    /// The --data-dir folder, if one was given (the analytics and the screenshots go there).
+    std::optional<std::filesystem::path> dataDir;
+    /// What the developer overlay shows of the game (developer mode in a window).
+    DevOverlayHooks overlayHooks;
+};
+
+class GameSession {
+  public:
+    /// Sets the game up on engine (which must have no input yet) and loads its first scene. Null
+    /// with error set to one line when the window cannot be made (and no fallback was asked
+    /// for) or start-up cannot load. Let the session die before the engine.
+    static std::unique_ptr<GameSession> Start(Engine& engine, const SessionOptions& options,
+                                              std::string& error);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// The window; null in a headless run.
+    GameWindow* Window() const { return window.get(); }
+    /// The engine's input: the window's, or the headless run's own.
+    Input& GetInput() const;
+    /// The autoplay, once start-up reached the main scene; null before and outside autoplay.
+    AutoplayRunner* Autoplay() const { return autoplay; }
+
+  private:
+    explicit GameSession(Engine& engine);
+
+    Engine& engine;
+    // Destroyed in the reverse order: the interface, the physics, then the input and the window.
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<Input> headlessInput;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<UiSystem> ui;
+    PhaseSlot socialPoll, soundAdvance;
+    EventConnection sceneLoaded;
+    AutoplayRunner* autoplay = nullptr;  // a component of the main scene
+};
+
+/// Reads the course the game plays from folder and installs it. A course with any fault is never
+/// played in part: every fault is printed on stderr and false returned.
+bool InstallCourseFrom(const std::filesystem::path& folder);
