@@ -256,6 +256,10 @@ float PlayerController::CeilingOfLevel() const {
 }
 
 void PlayerController::OnStart() {
+    // The finger that started the level is where the drag starts from: no step has seen it
+    // yet, and the last touch a step saw may be from the last level.
+    const Vec2 touch = Controls::TouchPosition();
+    prevTouchPos = touchPos = {touch.x, touch.y, 0};
     if (RigidBody* body = rb.Get()) body->SetKinematic(false);
     MovementEnabled = true;
     if (PoseMachine* animator = Animator.Get()) animator->SetBool("Idle", false);

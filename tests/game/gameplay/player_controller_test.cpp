@@ -319,6 +319,20 @@ TEST_F(PlayerTest, BeginMovesTheCharacterAndTheEndOfTheLevelStopsIt) {
     EXPECT_EQ(PlayerPosition(), stopped);
 }
 
+// The press that starts a level is no drag: the character stays in the middle of the lane
+// whatever the last touch a step saw (the last level's, or none), as long as the finger rests.
+TEST_F(PlayerTest, ThePressThatBeginsTheLevelDoesNotSteer) {
+    Active().CreateObject("Controls").AddComponent<Controls>();
+    controller->prevTouchPos = {40, 0, 0};  // where the last level's finger was let go
+    script->Press(static_cast<float>(Screen::Width()) * 0.9f, static_cast<float>(Screen::Height()) * 0.6f);
+    engine->RunFrames(2);
+    mgr->BeginLevel();
+    RunGameSeconds(0.5);
+    ASSERT_TRUE(controller->MovementEnabled);
+    EXPECT_GT(PlayerPosition().z, 1);
+    EXPECT_NEAR(PlayerPosition().x, 0, 1e-4f);
+}
+
 TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysTheEffects) {
     mgr->BeginLevel();
     RunGameSeconds(0.2);
