@@ -56,6 +56,8 @@ constexpr float WIDE = 4;
 // Seconds spared when setting out for a gate from a keep-out that gives way to it.
 constexpr float SET_OUT = 0.15f;
 constexpr float REACH_SHARE = 0.7f;
+// A crossing that needs more than this share of what the finger can do in time is a tight one.
+constexpr float TIGHT_SHARE = 0.6f;
 // A flight that ends in the finish boxes less than this far below their top loses this much
 // score a unit short: a box or two lower beats the top one at its edge.
 constexpr float FINISH_HEADROOM = 4, HEADROOM_WEIGHT = 15;
@@ -245,6 +247,10 @@ struct Search {
             }
         }
         if (shortBy > 0) f.risk += UNREACHABLE_RISK;
+        // A crossing that takes most of the road there is a near thing: a finger a little late
+        // (or a cluster a little slow past a pole) brushes the gate beside it.
+        else if (gap > 0 && gap > view.dragSpeed * REACH_SHARE * TIGHT_SHARE * std::max(0.0f, time))
+            f.risk += 1;
         if (time < 0 && gap <= 0) {
             f.xlo = std::max(f.xlo, c.xmin);
             f.xhi = std::min(f.xhi, c.xmax);
