@@ -67,7 +67,7 @@ TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredite
     EXPECT_EQ(run.exitCode, 0) << run.out;
 
     const std::regex line(
-        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=(\S+) seconds=\S+ credited=(\d+))");
+        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=(\S+) seconds=\S+ credited=(\d+)( key=[01])?)");
     std::istringstream lines(run.out);
     std::vector<int> won;
     long long credited = 0;
