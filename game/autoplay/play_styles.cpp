@@ -79,9 +79,11 @@ float NaiveSteering::SteerX(const std::vector<CourseFeature>& course, const Pilo
             if (c.kind != Kind::Gate || c.box.max.z <= z || std::abs(c.box.min.z - rowZ) >= 0.5f) continue;
             const long long result = GateResult(c, view.balloons);
             // Higher is better for both: the most balloons, or the least way off the start.
-            const long long score =
-                taste == Taste::MostBalloons ? result : -std::llabs(result - static_cast<long long>(*startCount));
-            const bool nearer = best != nullptr && std::abs(c.box.Center().x - x) < std::abs(best->box.Center().x - x);
+            const long long score = taste == Taste::MostBalloons
+                                        ? result
+                                        : -std::llabs(result - static_cast<long long>(*startCount));
+            const bool nearer =
+                best != nullptr && std::abs(c.box.Center().x - x) < std::abs(best->box.Center().x - x);
             if (best == nullptr || score > bestScore || (score == bestScore && nearer)) {
                 best = &c;
                 bestScore = score;
