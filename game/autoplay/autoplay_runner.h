@@ -113,7 +113,8 @@ class AutoplayRunner : public Component {
     AutoplayRunner(InputScript& script, int levels, std::function<void(const std::string&)> report,
                    std::unique_ptr<AutoplayFlow> flow = nullptr);
 
-    /// Plays in style from the next level on; the noisy hand's wobble is drawn from seed.
+    /// Plays in style from now on (the pilot until told); the noisy hand's wobble is drawn from
+    /// seed.
     void UseStyle(PlayStyle style, uint64_t seed);
     PlayStyle Style() const { return style; }
 

@@ -72,6 +72,23 @@ float NaiveSteering::SteerX(const std::vector<CourseFeature>& course, const Pilo
     float rowZ = std::numeric_limits<float>::max();
     for (const CourseFeature& c : course)
         if (c.kind == Kind::Gate && c.box.max.z > z) rowZ = std::min(rowZ, c.box.min.z);
+
+    if (taste == Taste::MostBalloons) {
+        // Whatever comes first: the nearest gem (or the key) before that row, at the character's
+        // height, that the finger can reach.
+        const float speed = std::max(1.0f, view.grounded ? view.groundSpeed : view.airSpeed);
+        for (const CourseFeature& c : course) {
+            if (c.kind != Kind::Gem && c.kind != Kind::Key) continue;
+            const float ahead = c.box.min.z - z;
+            if (ahead < 0 || ahead > GEM_LOOKAHEAD || c.box.min.z >= rowZ) continue;
+            if (c.box.max.y < view.position.y - SEEN_BELOW || c.box.min.y > view.position.y + SEEN_ABOVE)
+                continue;
+            const float across = c.box.Center().x;
+            if (std::abs(across - x) > view.dragSpeed * ahead / speed + REACH_SLACK) continue;
+            return std::clamp(across, -lane, lane);
+        }
+    }
+
     if (rowZ - z < GATE_LOOKAHEAD) {
         const CourseFeature* best = nullptr;
         long long bestScore = 0;
@@ -92,20 +109,6 @@ float NaiveSteering::SteerX(const std::vector<CourseFeature>& course, const Pilo
         if (best != nullptr) return std::clamp(best->box.Center().x, -lane, lane);
     }
 
-    if (taste == Taste::MostBalloons) {
-        // The nearest gem (or the key) ahead at the character's height that the finger can reach.
-        const float speed = std::max(1.0f, view.grounded ? view.groundSpeed : view.airSpeed);
-        for (const CourseFeature& c : course) {
-            if (c.kind != Kind::Gem && c.kind != Kind::Key) continue;
-            const float ahead = c.box.min.z - z;
-            if (ahead < 0 || ahead > GEM_LOOKAHEAD) continue;
-            if (c.box.max.y < view.position.y - SEEN_BELOW || c.box.min.y > view.position.y + SEEN_ABOVE)
-                continue;
-            const float across = c.box.Center().x;
-            if (std::abs(across - x) > view.dragSpeed * ahead / speed + REACH_SLACK) continue;
-            return std::clamp(across, -lane, lane);
-        }
-    }
     return std::clamp(x, -lane, lane);
 }
 

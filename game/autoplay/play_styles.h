@@ -4,8 +4,8 @@
 // towards through the real input path; only how that x is chosen differs.
 //
 // - pilot:  AutoplayPilot, the planner.
-// - greedy: at each gate row the gate that leaves the most balloons; between rows, the gems (and
-//           the key) on its way. Dodges nothing.
+// - greedy: whatever comes first: a gem (or the key) within reach, or at each gate row the gate
+//           that leaves the most balloons. Dodges nothing.
 // - steady: at each gate row the gate that leaves the count nearest the level's starting count;
 //           holds its line between rows. Dodges nothing.
 // - noisy:  the pilot's wanted x as it was a reaction time ago, with a wobble in the drag.
@@ -53,7 +53,8 @@ class NaiveSteering {
     /// A gate row is chosen once it is this close ahead (units along z): about what a screen
     /// shows.
     static constexpr float GATE_LOOKAHEAD = 45;
-    /// A gem is gone for once it is this close ahead, and within reach of the finger.
+    /// A gem before the next row is gone for (by the greedy player) once it is this close ahead,
+    /// at the character's height and within reach of the finger.
     static constexpr float GEM_LOOKAHEAD = 25;
 
   private:

@@ -1,6 +1,6 @@
 // The play styles on the authored course, through the real finger: the player who does nothing
-// leaves the pointer alone once the level has begun, and the greedy and steady players go
-// through the gate of each row that their taste picks.
+// leaves the pointer alone once the level has begun, the greedy and steady players go through
+// the gate of each row that their taste picks, and the line tells a taken key.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "game/data/storage.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/balloon_gate.h"
+#include "game/gameplay/gem_collectible.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/platform_info.h"
 #include "platform/device/random.h"
@@ -105,6 +106,29 @@ TEST(PlayStyles, StillTapsToStartAndThenNeverTouches) {
     ASSERT_TRUE(seenBegin);
     ASSERT_EQ(lines.size(), 1u) << "the level still ends";
     EXPECT_EQ(lines[0].rfind("level 1 ", 0), 0u) << lines[0];
+}
+
+// A level that shows its key says in its line whether the key was taken; one without says nothing.
+TEST(PlayStyles, TheLineSaysWhetherTheShownKeyWasTaken) {
+    const struct {
+        int levelTotal;
+        bool take;  // the key is taken as the level begins
+        const char* expect;
+    } cases[] = {{2, true, " key=1"}, {2, false, " key=0"}, {0, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.levelTotal + 1 << (c.take ? ", taken" : ""));
+        const std::vector<std::string> lines = PlayOne(PlayStyle::Still, c.levelTotal, [&](StyleRun& run) {
+            if (!run.begun || run.ended || !c.take) return;
+            if (SceneObject* level = LevelMgr::Instance->CurrentLevel.Get())
+                if (KeyCollectible* key = level->GetComponentInChildren<KeyCollectible>())
+                    key->AlreadyCollected(true);
+        });
+        ASSERT_EQ(lines.size(), 1u);
+        if (c.expect)
+            EXPECT_TRUE(lines[0].ends_with(c.expect)) << lines[0];
+        else
+            EXPECT_EQ(lines[0].find("key="), std::string::npos) << lines[0];
+    }
 }
 
 // Each row of gates the character went through: the gate it used is the one the style's taste

@@ -90,8 +90,13 @@ TEST(PlayStyles, BetweenRowsGreedyGoesForAGemInReachAndSteadyHoldsItsLine) {
     EXPECT_FLOAT_EQ(greedy.SteerX(course, At(0.5f, 0, 20)), 2);
     NaiveSteering steady(NaiveSteering::Taste::NearStart);
     EXPECT_FLOAT_EQ(steady.SteerX(course, At(0.5f, 0, 20)), 0.5f);
-    // A gate row once in sight comes first.
+    // A gate row once in sight, with no gem before it.
     EXPECT_FLOAT_EQ(greedy.SteerX(course, At(0.5f, 170, 20)), -3);
+    // Whatever comes first: the key before a row in sight, then the row.
+    const std::vector<CourseFeature> keyBeforeRow{Feature(Kind::Key, 2, 15), Gate(-3, 30, 1, 5),
+                                                  Gate(3, 30, 2, 5)};
+    EXPECT_FLOAT_EQ(greedy.SteerX(keyBeforeRow, At(0.5f, 0, 20)), 2);
+    EXPECT_FLOAT_EQ(greedy.SteerX(keyBeforeRow, At(2, 17, 20)), -3);
 }
 
 TEST(PlayStyles, TheHandFollowsThePilotAReactionLateAndRepeatsWithItsSeed) {
