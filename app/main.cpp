@@ -100,7 +100,7 @@ const CLI::Validator PLAY_STYLE(
         if (text.empty() || PlayStyleNamed(text)) return {};
         return "unknown play style \"" + text + "\"; the styles are " + PlayStyleNames();
     },
-    "STYLE");
+    "");
 
 // Checks the index and every level of folder; prints every fault, or one line when all are good.
 int CheckLevels(const std::filesystem::path& folder) {
@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
                    "With --autoplay, from a fresh save: play from level N, as a player who has won the "
                    "levels before it")
         ->check(CLI::Range(1, 1000000))
+        ->type_name("N")
         ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
