@@ -88,15 +88,18 @@ std::unique_ptr<GameSession> GameSession::Start(Engine& engine, const SessionOpt
     if (autoplayInput != nullptr) {
         GameSession* self = s.get();
         const int levels = options.autoplayLevels;
+        const PlayStyle style = options.autoplayStyle;
+        const uint64_t seed = options.autoplaySeed;
         std::function<void(const std::string&)> report = options.autoplayLine;
         if (!report) report = [](const std::string&) {};
         s->sceneLoaded =
-            engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels, report](const std::string& name) {
+            engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels, report, style, seed](const std::string& name) {
                 if (name != kMainSceneName || self->autoplay != nullptr) return;
                 self->autoplay = &self->engine.Scenes()
                                       .Active()
                                       .CreateObject("Autoplay")
                                       .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
+                self->autoplay->UseStyle(style, seed);
             });
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();

@@ -8,12 +8,14 @@
 // The process-wide services come first and are the caller's: the course (InstallCourseFrom), the
 // player store and the sound device.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "game/autoplay/play_styles.h"
 #include "platform/engine/engine.h"
 #include "platform/event/event.h"
 #include "platform/window/dev_overlay.h"
@@ -40,6 +42,9 @@ struct SessionOptions {
     /// autoplayLine, stopping after autoplayLevels (0: never).
     bool autoplay = false;
     int autoplayLevels = 0;
+    /// How the autoplay plays, and the seed of its person-like wobble.
+    PlayStyle autoplayStyle = PlayStyle::Pilot;
+    uint64_t autoplaySeed = 0;
     std::function<void(const std::string&)> autoplayLine;
     /// The --data-dir folder, if one was given (the analytics and the screenshots go there).
     std::optional<std::filesystem::path> dataDir;

@@ -48,7 +48,9 @@ struct Options {
     int renderHeight = 0;
     bool headlessFallback = false;
     bool autoplay = false;
+    std::string autoplayStyle;  // empty: the pilot
     int levels = 0;
+    int firstLevel = 0;  // 0: where the save stands
 };
 
 // Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
@@ -78,6 +80,14 @@ const CLI::Validator SEED(
         return {};
     },
     "UINT64");
+
+// A play style's name, or nothing (the pilot); any other word is refused with the list.
+const CLI::Validator PLAY_STYLE(
+    [](std::string& text) -> std::string {
+        if (text.empty() || PlayStyleNamed(text)) return {};
+        return "unknown play style \"" + text + "\"; the styles are " + PlayStyleNames();
+    },
+    "");
 
 // Checks the index and every level of folder; prints every fault, or one line when all are good.
 int CheckLevels(const std::filesystem::path& folder) {
@@ -173,12 +183,22 @@ int main(int argc, char** argv) {
                    "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
     CLI::Option* autoplayFlag =
-        cli.add_flag("--autoplay", opt.autoplay,
-                     "Play the levels without a person, printing one line per finished level; exits 0 when "
-                     "every level was won")
+        cli.add_option("--autoplay", opt.autoplayStyle,
+                       "Play the levels without a person, printing one line per finished level; exits 0 when "
+                       "every level was won. STYLE: " +
+                           PlayStyleNames() + " (default pilot)")
+            ->expected(0, 1)
+            ->type_name("[STYLE]")
+            ->check(PLAY_STYLE)
             ->needs(headlessFlag);
     cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
         ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
+    cli.add_option("--first-level", opt.firstLevel,
+                   "With --autoplay, from a fresh save: play from level N, as a player who has won the "
+                   "levels before it")
+        ->check(CLI::Range(1, 1000000))
+        ->type_name("N")
         ->needs(autoplayFlag);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     std::string checkLevelsDir;
@@ -189,6 +209,7 @@ int main(int argc, char** argv) {
             ->expected(0, 1)
             ->type_name("[DIR]");
     CLI11_PARSE(cli, argc, argv);
+    opt.autoplay = autoplayFlag->count() > 0;
 
     if (opt.quiet) DebugLog::SetEnabled(false);
     DeveloperTools::DebugMode = opt.dev;
@@ -210,6 +231,18 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
+    if (opt.firstLevel > 0) {
+        // Only a save with no progress: a player's own counter is never moved.
+        if (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0) {
+            std::fprintf(stderr,
+                         "upfloat: --first-level plays from a fresh save; this one has progress (%d won, %d "
+                         "played)\n",
+                         Storage::LevelTotal.Value(), Storage::LevelAttempts.Value());
+            PlayerStore::Install(nullptr);
+            return EXIT_FAILURE;
+        }
+        Storage::LevelTotal.SetValue(opt.firstLevel - 1);
+    }
 
     if (!opt.headless) AudioSystem::Install(std::make_unique<SdlAudioDevice>());
 
@@ -227,6 +260,8 @@ int main(int argc, char** argv) {
         setup.renderHeight = opt.renderHeight;
         setup.autoplay = opt.autoplay;
         setup.autoplayLevels = opt.levels;
+        setup.autoplayStyle = PlayStyleNamed(opt.autoplayStyle).value_or(PlayStyle::Pilot);
+        setup.autoplaySeed = seed;
         setup.autoplayLine = [](const std::string& line) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);

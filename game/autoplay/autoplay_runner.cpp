@@ -15,6 +15,7 @@
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/flight_model.h"
+#include "game/gameplay/gem_collectible.h"
 #include "game/gameplay/ground_checker.h"
 #include "game/gameplay/player_controller.h"
 #include "game/util/logs.h"
@@ -98,6 +99,7 @@ std::string AutoplayResult::Line() const {
     std::snprintf(text, sizeof text, "level %d %s gems=%lld balloons=%d box=%g seconds=%.1f credited=%lld",
                   level, won ? "won" : "lost", static_cast<long long>(gems), balloons,
                   static_cast<double>(box), static_cast<double>(seconds), static_cast<long long>(credited));
+    if (key) return text + std::string(*key ? " key=1" : " key=0");
     return text;
 }
 
@@ -107,6 +109,11 @@ AutoplayRunner::AutoplayRunner(InputScript& script, int levels,
     : script(&script), levels(levels), report(std::move(report)), flow(std::move(flow)) {
     const char* env = std::getenv("UPFLOAT_AUTOPLAY_TRACE");
     trace = env != nullptr && *env != 0;
+}
+
+void AutoplayRunner::UseStyle(PlayStyle s, uint64_t seed) {
+    style = s;
+    hand = HumanHand(seed);
 }
 
 bool AutoplayRunner::AllWon() const {
@@ -162,7 +169,12 @@ void AutoplayRunner::OnLevelBegin() {
     startedAt = Time::GameTimePrecise();
     nextPlan = 0;
     pilot.NewLevel();
+    greedy.NewLevel();
+    steady.NewLevel();
+    hand.NewLevel();
     stage = Stage::Playing;
+    // A player who does nothing: the tap that started the level, and the finger away for good.
+    if (style == PlayStyle::Still) Release();
 }
 
 void AutoplayRunner::OnLevelWin() {
@@ -187,6 +199,13 @@ void AutoplayRunner::LevelEnded(bool won) {
     const BalloonController* cluster = BalloonController::Instance.Get();
     current.balloons = cluster ? cluster->BalloonCount : 0;
     current.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
+    current.key.reset();
+    if (const LevelMgr* loader = LevelMgr::Instance.Get())
+        if (const SceneObject* level = loader->CurrentLevel.Get())
+            // A level that shows no key has it deactivated; a taken key stays active, unseen.
+            if (const auto* key = level->GetComponentInChildren<KeyCollectible>(true);
+                key != nullptr && key->Object().ActiveSelf())
+                current.key = key->AlreadyCollected();
     stage = Stage::Ended;
     pending = true;
     exit = {};
@@ -301,6 +320,7 @@ void AutoplayRunner::Steer() {
     const LevelMgr* loader = LevelMgr::Instance.Get();
     SceneObject* level = loader ? loader->CurrentLevel.Get() : nullptr;
     if (player == nullptr || cluster == nullptr || level == nullptr || player->SpeedMultiplier == 0) return;
+    if (style == PlayStyle::Still) return;
     if (!pressed) {
         // The finger comes back down in the middle of the screen.
         Press(static_cast<float>(Screen::Width()) / 2);
@@ -335,6 +355,40 @@ void AutoplayRunner::Steer() {
     }
 
     const std::vector<CourseFeature> course = ScanCourse(*level);
+    float target = view.position.x;
+    switch (style) {
+        case PlayStyle::Greedy:
+            target = greedy.SteerX(course, view);
+            break;
+        case PlayStyle::Steady:
+            target = steady.SteerX(course, view);
+            break;
+        case PlayStyle::Noisy:
+            target = std::clamp(hand.Follow(view.gameTime, PilotX(course, view), view.position.x),
+                                -view.halfWidth, view.halfWidth);
+            break;
+        case PlayStyle::Pilot:
+        case PlayStyle::Still:
+            target = PilotX(course, view);
+            break;
+    }
+
+    // Where the character ends up once the steps have taken the drag made so far.
+    const float width = static_cast<float>(Screen::Width());
+    const float perPixel = FlightModel::SteerDistance(1 / width, player->SpeedMultiplier, Time::FixedDeltaTime());
+    const float willBe = view.position.x + (pointerX - player->prevTouchPos.x) * perPixel;
+    const float most = DRAG_SPEED * Time::DeltaTime();
+    const float move = std::clamp(target - willBe, -most, most);
+    const float nextX = pointerX + move / perPixel;
+    if (nextX < EDGE || nextX > width - EDGE) {
+        Release();
+        return;
+    }
+    pointerX = nextX;
+    script->MoveTo(pointerX, pointerY);
+}
+
+float AutoplayRunner::PilotX(const std::vector<CourseFeature>& course, const PilotView& view) {
     if (Time::GameTimePrecise() >= nextPlan) {
         pilot.Plan(course, view);
         nextPlan = Time::GameTimePrecise() + REPLAN_EVERY;
@@ -384,18 +438,5 @@ void AutoplayRunner::Steer() {
             }
         Logs::I(line);
     }
-
-    // Where the character ends up once the steps have taken the drag made so far.
-    const float width = static_cast<float>(Screen::Width());
-    const float perPixel = FlightModel::SteerDistance(1 / width, player->SpeedMultiplier, Time::FixedDeltaTime());
-    const float willBe = view.position.x + (pointerX - player->prevTouchPos.x) * perPixel;
-    const float most = DRAG_SPEED * Time::DeltaTime();
-    const float move = std::clamp(target - willBe, -most, most);
-    const float nextX = pointerX + move / perPixel;
-    if (nextX < EDGE || nextX > width - EDGE) {
-        Release();
-        return;
-    }
-    pointerX = nextX;
-    script->MoveTo(pointerX, pointerY);
+    return target;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Headless autoplay: plays the levels without a person. Once a level has settled it puts a
 // finger down where the level is started and drags across the screen like a player, through the
-// same input path (scripted pointer input into Input), steered by AutoplayPilot. Once the level
-// has ended and everything its end opened has been left, it reports one line,
+// same input path (scripted pointer input into Input), steered in one of the play styles
+// (game/autoplay/play_styles.h; AutoplayPilot unless told). Once the level has ended and
+// everything its end opened has been left, it reports one line,
 //
-//     level <n> <won|lost> gems=<g> balloons=<b> box=<factor> seconds=<s> credited=<c>
+//     level <n> <won|lost> gems=<g> balloons=<b> box=<factor> seconds=<s> credited=<c>[ key=<0|1>]
 //
-// where credited is every gem the dialogs after the level put on the balance. What a player does
+// where credited is every gem the dialogs after the level put on the balance, and key, on a
+// level that shows its key, whether the character took it. What a player does
 // on the interface around a level goes through an AutoplayFlow: InterfaceFlow taps the real
 // buttons; RunnerFlow, the runner's own stand-in, serves a scene with no interface.
 //
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "game/autoplay/autoplay_pilot.h"
+#include "game/autoplay/play_styles.h"
 #include "game/core/interface_hooks.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
@@ -93,6 +96,8 @@ struct AutoplayResult {
     float box = 0;  // the multiplier applied: the finish box or the prize room, 0 for none
     float seconds = 0;
     int64_t credited = 0;
+    /// The level showed its key: whether the character took it; none on a level without one.
+    std::optional<bool> key;
     std::string Line() const;
 };
 
@@ -107,6 +112,11 @@ class AutoplayRunner : public Component {
     /// it is made: InterfaceFlow when the scene has the interface, else RunnerFlow.
     AutoplayRunner(InputScript& script, int levels, std::function<void(const std::string&)> report,
                    std::unique_ptr<AutoplayFlow> flow = nullptr);
+
+    /// Plays in style from now on (the pilot until told); the noisy hand's wobble is drawn from
+    /// seed.
+    void UseStyle(PlayStyle style, uint64_t seed);
+    PlayStyle Style() const { return style; }
 
     AutoplayFlow* Flow() const { return flow.get(); }
     InputScript& Script() const { return *script; }
@@ -134,6 +144,7 @@ class AutoplayRunner : public Component {
     void Finish();
     void Watch(double now);
     void Steer();
+    float PilotX(const std::vector<CourseFeature>& course, const PilotView& view);
     void Press(float x);
     void Release();
     std::string Describe() const;
@@ -143,6 +154,10 @@ class AutoplayRunner : public Component {
     std::function<void(const std::string&)> report;
     std::unique_ptr<AutoplayFlow> flow;
     AutoplayPilot pilot;
+    PlayStyle style = PlayStyle::Pilot;
+    NaiveSteering greedy{NaiveSteering::Taste::MostBalloons};
+    NaiveSteering steady{NaiveSteering::Taste::NearStart};
+    HumanHand hand{0};
     std::vector<AutoplayResult> results;
     AutoplayResult current;
     LevelExit exit;

@@ -107,6 +107,9 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     }
     for (GemCollectible* gem : level.GetComponentsInChildren<GemCollectible>())
         if (!gem->AlreadyCollected()) Add(out, Kind::Gem, ColliderBox(gem->Object()));
+    // A level that shows no key has it deactivated: not found here.
+    for (KeyCollectible* key : level.GetComponentsInChildren<KeyCollectible>())
+        if (!key->AlreadyCollected()) Add(out, Kind::Key, ColliderBox(key->Object()));
     AddEach<ObstacleGround>(out, level, Kind::Fan);
     for (SpikedPoleObstacle* pole : level.GetComponentsInChildren<SpikedPoleObstacle>()) {
         CourseBox box = ColliderBox(pole->Object());

@@ -35,6 +35,7 @@ struct CourseFeature {
         FinishBox,     // wins with factor
         PrizeRoom,     // wins with factor (whole)
         Secret,        // wins and leaves for the secret level
+        Key,           // the level's key (only on the levels that show one)
     };
     Kind kind = Kind::Gem;
     CourseBox box;

@@ -67,7 +67,7 @@ TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredite
     EXPECT_EQ(run.exitCode, 0) << run.out;
 
     const std::regex line(
-        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=(\S+) seconds=\S+ credited=(\d+))");
+        R"(level (\d+) (won|lost) gems=(\d+) balloons=\d+ box=(\S+) seconds=\S+ credited=(\d+)( key=[01])?)");
     std::istringstream lines(run.out);
     std::vector<int> won;
     long long credited = 0;
@@ -90,4 +90,15 @@ TEST(AutoplayRun, WinsEveryLevelThroughTheDialogsAndTheStoreHoldsWhatTheyCredite
 
     ScopedPlayerStore store(PlayerStore::Open(data.Path()));
     EXPECT_EQ(Storage::CurrencyMain(), credited) << run.out;
+}
+
+// --first-level N from a fresh save plays level N as a player meets it after winning the levels
+// before: level 6 is a level that shows its key; the player who does nothing still ends it.
+TEST(AutoplayRun, FirstLevelPlaysThatLevelWithItsKeyInAnyStyle) {
+    if (!fs::exists(Upfloat())) GTEST_SKIP() << "build the upfloat target first: " << Upfloat();
+    TempDir data;
+    const AutoplayOutput run =
+        Autoplay("still --first-level 6 --levels 1 --seed 2 --data-dir " + data.Path().string());
+    EXPECT_THAT(run.out, testing::ContainsRegex("(^|\n)level 6 (won|lost) .* key=[01]\n")) << run.out;
+    EXPECT_EQ(run.exitCode, run.out.find("level 6 won") != std::string::npos ? 0 : 1) << run.out;
 }

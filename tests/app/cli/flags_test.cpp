@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "game/data/storage.h"
+#include "platform/store/player_store.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +78,48 @@ TEST_F(UpfloatFlags, ABadNumberIsRefusedInOneReadableLine) {
         const std::string firstLine = run.output.substr(0, run.output.find('\n'));
         EXPECT_LT(firstLine.size(), 160u) << firstLine;
         EXPECT_FALSE(fs::exists(data / "player.db")) << "refused before anything was opened";
+    }
+}
+
+TEST_F(UpfloatFlags, AnUnknownPlayStyleIsRefusedWithTheStylesThereAre) {
+    TempDir data;
+    const Outcome run =
+        RunUpfloat("--headless --autoplay sideways --levels 1 --data-dir " + data.Path().string());
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_THAT(run.output, testing::HasSubstr("--autoplay"));
+    EXPECT_THAT(run.output, testing::HasSubstr("\"sideways\""));
+    EXPECT_THAT(run.output, testing::HasSubstr("pilot, greedy, steady, noisy, still"));
+    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ran ")));
+    EXPECT_FALSE(fs::exists(data / "player.db")) << "refused before anything was opened";
+}
+
+// --first-level moves the level counter, so it is only for a save that has not been played: a
+// player's own progress is never moved.
+TEST_F(UpfloatFlags, FirstLevelIsRefusedOnASaveWithProgressAndWithoutAutoplay) {
+    TempDir played;
+    {
+        ScopedPlayerStore store(PlayerStore::Open(played.Path()));
+        Storage::LevelTotal.SetValue(4);
+        Storage::LevelAttempts.SetValue(6);
+        PlayerStore::Get().Flush();
+    }
+    const Outcome onProgress =
+        RunUpfloat("--headless --autoplay --levels 1 --first-level 9 --data-dir " + played.Path().string());
+    EXPECT_NE(onProgress.exitCode, 0);
+    EXPECT_THAT(onProgress.output, testing::HasSubstr("--first-level plays from a fresh save"));
+    EXPECT_THAT(onProgress.output, testing::Not(testing::HasSubstr("ran ")));
+    {
+        ScopedPlayerStore store(PlayerStore::Open(played.Path()));
+        EXPECT_EQ(Storage::LevelTotal.Value(), 4) << "the counter is as the player left it";
+    }
+
+    TempDir fresh;
+    for (const char* flags :
+         {"--headless --frames 1 --first-level 3", "--headless --autoplay --first-level 0"}) {
+        const Outcome run = RunUpfloat(std::string(flags) + " --data-dir " + fresh.Path().string());
+        EXPECT_NE(run.exitCode, 0) << flags;
+        EXPECT_THAT(run.output, testing::HasSubstr("--first-level")) << flags;
+        EXPECT_FALSE(fs::exists(fresh / "player.db")) << flags;
     }
 }
 
