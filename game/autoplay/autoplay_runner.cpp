@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "game/autoplay/course_scan.h"
 #include "game/autoplay/interface_flow.h"
@@ -26,9 +27,12 @@
 
 namespace {
 
-// A player looks at the settled level for a moment before pressing start (seconds of real time;
-// at a dialog, AutoplayFlow::LOOK_AT_DIALOG).
+// A player looks at the settled level for a moment before pressing start, longer or shorter
+// each time (seconds of real time, LOOK_BEFORE_START and up to START_SPREAD more; at a dialog,
+// AutoplayFlow::LOOK_AT_DIALOG). The moving poles sweep from the moment the level is made, so
+// where they are when the character comes by differs from play to play, as for a person.
 constexpr double LOOK_BEFORE_START = 0.3;
+constexpr double START_SPREAD = 1.5;
 // A press that has not begun the level after this long (real seconds) is lifted and tried again.
 constexpr double START_TIMEOUT = 1;
 constexpr double REPLAN_EVERY = 0.25;
@@ -114,6 +118,7 @@ AutoplayRunner::AutoplayRunner(InputScript& script, int levels,
 void AutoplayRunner::UseStyle(PlayStyle s, uint64_t seed) {
     style = s;
     hand = HumanHand(seed);
+    patience.seed(seed);
 }
 
 bool AutoplayRunner::AllWon() const {
@@ -289,7 +294,8 @@ void AutoplayRunner::OnFrame() {
                 Finish();
                 if (Done()) return;
             }
-            if (waitUntil == 0) waitUntil = now + LOOK_BEFORE_START;
+            if (waitUntil == 0)
+                waitUntil = now + LOOK_BEFORE_START + std::uniform_real_distribution<double>(0, START_SPREAD)(patience);
             if (now < waitUntil) return;
             current = {};
             current.level = Storage::LevelTotal.Value() + 1;

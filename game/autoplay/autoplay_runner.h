@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,8 @@ class AutoplayRunner : public Component {
     AutoplayRunner(InputScript& script, int levels, std::function<void(const std::string&)> report,
                    std::unique_ptr<AutoplayFlow> flow = nullptr);
 
-    /// Plays in style from now on (the pilot until told); the noisy hand's wobble is drawn from
-    /// seed.
+    /// Plays in style from now on (the pilot until told); the noisy hand's wobble and how long
+    /// the player looks at a level before starting it are drawn from seed.
     void UseStyle(PlayStyle style, uint64_t seed);
     PlayStyle Style() const { return style; }
 
@@ -158,6 +159,7 @@ class AutoplayRunner : public Component {
     NaiveSteering greedy{NaiveSteering::Taste::MostBalloons};
     NaiveSteering steady{NaiveSteering::Taste::NearStart};
     HumanHand hand{0};
+    std::mt19937_64 patience{0};
     std::vector<AutoplayResult> results;
     AutoplayResult current;
     LevelExit exit;

@@ -63,6 +63,29 @@ long long GateResult(const CourseFeature& gate, long long count) {
 }
 
 float NaiveSteering::SteerX(const std::vector<CourseFeature>& course, const PilotView& view) {
+    return KeepOffPoles(course, view, Want(course, view));
+}
+
+float NaiveSteering::KeepOffPoles(const std::vector<CourseFeature>& course, const PilotView& view, float want) {
+    const float z = view.position.z, y = view.position.y;
+    const float lane = view.halfWidth;
+    for (const CourseFeature& c : course) {
+        if (c.kind != Kind::Pole) continue;
+        if (c.box.max.z < z - BODY_HALF || c.box.min.z - z > POLE_LOOKAHEAD) continue;
+        // Only what meets the character itself: a person watches the figure, not the balloons.
+        if (c.box.min.y > y + BODY_ABOVE || c.box.max.y < y - BODY_BELOW) continue;
+        const float poleX = c.box.Center().x;
+        const float clear = (c.box.max.x - c.box.min.x) / 2 + BODY_HALF + POLE_ROOM;
+        if (std::abs(want - poleX) >= clear) continue;
+        // To the side the wish is on, unless the lane ends there.
+        const float right = poleX + clear, left = poleX - clear;
+        const bool goRight = want >= poleX ? right <= lane : left < -lane;
+        want = goRight ? right : left;
+    }
+    return std::clamp(want, -lane, lane);
+}
+
+float NaiveSteering::Want(const std::vector<CourseFeature>& course, const PilotView& view) {
     if (!startCount) startCount = view.balloons;
     const float z = view.position.z;
     const float x = view.position.x;

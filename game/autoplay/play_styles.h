@@ -5,9 +5,10 @@
 //
 // - pilot:  AutoplayPilot, the planner.
 // - greedy: whatever comes first: a gem (or the key) within reach, or at each gate row the gate
-//           that leaves the most balloons. Dodges nothing.
+//           that leaves the most balloons. Keeps the figure off the poles it sees close ahead,
+//           nothing more (no height, fans or balloons considered).
 // - steady: at each gate row the gate that leaves the count nearest the level's starting count;
-//           holds its line between rows. Dodges nothing.
+//           holds its line between rows. Keeps off poles as greedy does.
 // - noisy:  the pilot's wanted x as it was a reaction time ago, with a wobble in the drag.
 // - still:  taps to start and then does nothing at all.
 
@@ -37,7 +38,7 @@ std::string PlayStyleNames();
 long long GateResult(const CourseFeature& gate, long long count);
 
 /// The greedy and the steady player: they read the gate rows ahead off the screen and steer for
-/// the gate whose result they like, and nothing more (no height, poles or fans considered).
+/// the gate whose result they like, keeping the figure off the poles close ahead, and nothing more.
 class NaiveSteering {
   public:
     enum class Taste { MostBalloons, NearStart };
@@ -56,8 +57,19 @@ class NaiveSteering {
     /// A gem before the next row is gone for (by the greedy player) once it is this close ahead,
     /// at the character's height and within reach of the finger.
     static constexpr float GEM_LOOKAHEAD = 25;
+    /// A pole this close ahead that would meet the character is steered around, to the side
+    /// the player wanted to be on (as a person keeps the figure off a pole he sees coming; a
+    /// moving one where it is now).
+    static constexpr float POLE_LOOKAHEAD = 20;
 
   private:
+    /// What the player wants before looking at the poles.
+    float Want(const std::vector<CourseFeature>& course, const PilotView& view);
+    /// want moved off the poles ahead.
+    static float KeepOffPoles(const std::vector<CourseFeature>& course, const PilotView& view, float want);
+    /// The character's volume around its feet, and the room a player leaves a pole.
+    static constexpr float BODY_HALF = 0.8f, BODY_ABOVE = 2.2f, BODY_BELOW = 0.2f, POLE_ROOM = 0.4f;
+
     Taste taste;
     std::optional<int> startCount;
 };
