@@ -34,12 +34,12 @@
 
 namespace {
 
-// Behind and well above the character, looking down the course, so that on a portrait screen
-// the character stands in the lower third, the next gate row fills the middle and a modest
-// cluster (its main balloon ten units over the character) floats under the HUD's row. A bigger
+// Behind and well above the character, looking down on the course over the cluster, so that on
+// a portrait screen the character stands in the lower third, its cluster (the main balloon ten
+// units over it) above it, and the next gate row's labels above the cluster, under the HUD's row. A bigger
 // cluster, a climb and a throw pull the camera further back from there (CameraFollow).
-constexpr Vec3 kCameraOffset{0, 10, -22};
-constexpr float kCameraPitch = 14;
+constexpr Vec3 kCameraOffset{0, 20, -22};
+constexpr float kCameraPitch = 30;
 constexpr float kCameraFieldOfView = 60;
 // The HUD's top row (the gem counter and the keys, content/interface.cpp) reaches 170 of the
 // reference 1920 units down the screen; before a level begins the level strip under it reaches

@@ -111,13 +111,15 @@ Framing Look(Scene& scene) {
         if (const Balloon* balloon = main->MainBalloon.Get(); balloon && balloon->Object().ActiveInHierarchy())
             sphere(*balloon);
     // The next gate row: the nearest gate ahead of the character, within a gate row's spacing,
-    // while the character is low enough to take it (a character flown over the gates has none).
+    // while the character is at a height to pass through it (one flown over the gates or fallen
+    // under them has none).
     float nextZ = 1e9f;
     const BalloonMultiplier* next = nullptr;
     for (const BalloonMultiplier* gate : scene.FindAll<BalloonMultiplier>()) {
         const Vec3 at = gate->GetTransform().Position();
-        const float top = at.y + std::fabs(gate->GetTransform().LossyScale().y) / 2;
-        if (at.z > feet.z + 1 && at.z < feet.z + 60 && at.z < nextZ && feet.y < top) nextZ = at.z, next = gate;
+        const float half = std::fabs(gate->GetTransform().LossyScale().y) / 2;
+        const bool level = feet.y < at.y + half && feet.y + BODY_MAX.y > at.y - half;
+        if (at.z > feet.z + 1 && at.z < feet.z + 60 && at.z < nextZ && level) nextZ = at.z, next = gate;
     }
     if (next != nullptr) {
         f.gateAhead = true;
