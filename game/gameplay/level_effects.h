@@ -69,8 +69,8 @@ class TextShower : public Component {
   public:
     static constexpr float ActivationOffset = 180;
     static constexpr float FadeDuration = 1;
-    static constexpr float FadeOutFrom = 7;
-    static constexpr float FadeOutTo = 2;
+    static constexpr float FadeOutFrom = 8;
+    static constexpr float FadeOutTo = 3;
 
     /// Sets the text's alpha to 0.
     void OnCreate() override;

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -241,21 +239,21 @@ TEST_P(ClusterFramings, TheCharacterAndTheNextGatesShowAndTheClusterStaysUnderTh
     }, 60 * 20));
     const PlayerController& character = *PlayerController::Instance;
     const float from = character.GetTransform().Position().y;
-    float moved = 0, fastest = 0, last = from;
     int flown = 0;
+    bool climbing = false;
     for (int frame = 0; frame < 60 * 8 && GMgr::Instance->GameRunning; ++frame) {
         engine->RunFrame(Engine::kHeadlessFrame);
         const float y = character.GetTransform().Position().y;
         if (!Check(scene, "frame " + std::to_string(frame) + " of flight, " + std::to_string(y - from) +
-                              " units up") && std::getenv("KEEPGOING") == nullptr)
+                              " units up"))
             return;
-        moved = std::max(moved, std::fabs(y - from));
         ++flown;
-        fastest = std::max(fastest, (y - last) * 60);
-        last = y;
-        if (frame % 10 == 0 || std::getenv("KEEPGOING")) std::printf("%d %d: y %.1f %s\n", count, frame, y, Look(scene).Say().c_str());
-        // The picture in the climb: a second after the start.
-        if (frame == 60) DrawGameFrame(*engine, *renderer, name + "_1_climb.png");
+        // The picture of the climb (or the fall, when the cluster is too small to lift): the first
+        // frame three units off the start.
+        if (!climbing && std::fabs(y - from) > 3) {
+            climbing = true;
+            DrawGameFrame(*engine, *renderer, name + "_1_climb.png");
+        }
     }
     EXPECT_GE(flown, 60 * 4) << "four seconds of the level under way";
     DrawGameFrame(*engine, *renderer, name + "_2_flight.png");
@@ -296,8 +294,7 @@ TEST_F(Framings, AGlassWallsThrowKeepsTheCharacterInViewAndTheClusterUnderTheHud
         << "the character reached the glass wall";
     for (int frame = 0; frame < 90; ++frame) {
         engine->RunFrame(Engine::kHeadlessFrame);
-        if (!Check(scene, "frame " + std::to_string(frame) + " after the glass") && std::getenv("KEEPGOING") == nullptr) return;
-        if (frame % 5 == 0 || std::getenv("KEEPGOING")) std::printf("glass %d: %s\n", frame, Look(scene).Say().c_str());
+        if (!Check(scene, "frame " + std::to_string(frame) + " after the glass")) return;
         if (frame == 20) DrawGameFrame(*engine, *renderer, "framing_glass_1_thrown.png");
     }
     DrawGameFrame(*engine, *renderer, "framing_glass_2_after.png");
