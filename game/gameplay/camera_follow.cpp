@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "game/core/g_mgr.h"
 #include "game/core/interface_hooks.h"
@@ -105,20 +107,36 @@ float CameraFollow::NeededPullOut() const {
         fit.Beyond(v, 0, lens->NearClipPlane() + 1);
     }
     // Every balloon of the cluster where it is now (not as many as the count would suggest:
-    // the bunch spreads, sags in a climb and trails after a throw), and the main balloon.
+    // the bunch spreads, sags in a climb and trails after a throw), and the main balloon. One in
+    // front of the camera stays under the band; one the camera would fly into (in its view, or
+    // at the lens) stays clearance away. One out of the view below or to a side asks for
+    // nothing: the camera may pass over a bunch it has left behind. Which are in front and in
+    // view depends on the pull-out itself, so they are taken again from where the last pass
+    // put the camera until no more is needed.
+    std::vector<std::pair<Vec3, float>>& balls = spheres;
+    balls.clear();
     auto sphere = [&](const Balloon& b) {
-        if (!b.Object().ActiveInHierarchy()) return;
-        const Vec3 v = view.Of(b.GetTransform().Position() - base);
-        const float r = b.SpreadRadius() * SPHERE_OUTLINE;
-        fit.Above(v, r);
-        fit.Beside(v, r);
-        fit.Beyond(v, r, clusterClearance);
+        if (b.Object().ActiveInHierarchy())
+            balls.emplace_back(view.Of(b.GetTransform().Position() - base), b.SpreadRadius() * SPHERE_OUTLINE);
     };
     if (const BalloonController* cluster = BalloonController::Instance.Get()) {
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons)
             if (const Balloon* balloon = b.Get()) sphere(*balloon);
         if (const MainBalloonController* main = cluster->MainBalloon.Get())
             if (const Balloon* balloon = main->MainBalloon.Get()) sphere(*balloon);
+    }
+    const float wide = tanHalf * lens->Aspect();
+    for (int pass = 0; pass < 4; ++pass) {
+        const float was = fit.need;
+        for (const auto& [v, r] : balls) {
+            const Vec3 there = v - fit.w * was;
+            if (there.z <= -r) continue;
+            fit.Above(v, r);
+            const float ahead = std::max(there.z, 0.0f);
+            if (std::fabs(there.x) <= wide * ahead + 1.5f * r && std::fabs(there.y) <= tanHalf * ahead + 1.5f * r)
+                fit.Beyond(v, r, clusterClearance);
+        }
+        if (fit.need <= was + 1e-3f) break;
     }
     return std::clamp(fit.need, 0.0f, std::max(maxPullOut, 0.0f));
 }

@@ -9,6 +9,9 @@
 // share of the character's vertical speed; and a lead along y that makes up for the smoothing's
 // lag in a steady climb. The pull-out is itself smoothed: it grows quickly, shrinks slowly.
 
+#include <utility>
+#include <vector>
+
 #include "game/gameplay/gameplay_hooks.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
@@ -99,6 +102,8 @@ class CameraFollow : public Component, public CameraPush {
     void TrackTarget();
 
     float pullOut = 0;
+    // The balloons in view space; kept between steps so its storage is reused.
+    mutable std::vector<std::pair<Vec3, float>> spheres;
     float climbSpeed = 0;
     Vec3 lastTarget{};
     bool tracking = false;

@@ -59,7 +59,7 @@ struct Framing {
     bool characterInside = true;
     float characterTop = 0, characterBottom = H;
     float clusterTop = 0;         // the highest point of any balloon's outline on the picture
-    float nearestBalloon = 1e9f;  // the least distance along the view to a balloon's surface
+    float nearestBalloon = 1e9f;  // the least distance from the camera to a balloon's surface
     bool gateAhead = false, gateInView = false;
     int balloons = 0;
 
@@ -97,7 +97,8 @@ Framing Look(Scene& scene) {
     auto sphere = [&](const Balloon& b) {
         const Vec3 s = eye->WorldToScreenPoint(b.GetTransform().Position());
         const float r = b.SpreadRadius();
-        f.nearestBalloon = std::min(f.nearestBalloon, s.z - r);
+        f.nearestBalloon = std::min(
+            f.nearestBalloon, Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) - r);
         // A sphere in front of the camera: its outline reaches r / sqrt(z^2 - r^2) of the focal
         // length from its centre's point, a little more than r / z.
         if (s.z > r) f.clusterTop = std::max(f.clusterTop, s.y + focal * r / std::sqrt(s.z * s.z - r * r));

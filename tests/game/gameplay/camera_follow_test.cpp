@@ -147,18 +147,24 @@ class FramingTest : public GameScenario {
             AddBalloon(centre + Vec3{ring * std::cos(a), y, ring * std::sin(a)} * radius);
         }
     }
-    /// The highest pixel row any balloon's outline reaches and the least distance along the
-    /// view from the camera to a balloon's surface.
-    std::pair<float, float> ClusterSeen() const {
+    struct Seen {
+        float top = 0;             // the highest pixel row any balloon's outline reaches
+        float nearest = 1e9f;      // the least distance from the camera to a balloon's surface
+        float nearestShown = 1e9f;  // the same along the view, of the balloons in the picture
+    };
+    Seen ClusterSeen() const {
         const float focal = H / 2.0f / std::tan(lens->FieldOfView() * 0.5f * 3.14159265f / 180.0f);
-        float top = 0, nearest = 1e9f;
+        Seen seen;
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons) {
             const Vec3 s = lens->WorldToScreenPoint(b->GetTransform().Position());
             const float r = b->SpreadRadius();
-            nearest = std::min(nearest, s.z - r);
-            if (s.z > r) top = std::max(top, s.y + focal * r / std::sqrt(s.z * s.z - r * r));
+            seen.nearest = std::min(
+                seen.nearest, Vec3::Distance(b->GetTransform().Position(), lens->GetTransform().Position()) - r);
+            if (s.z > 0 && s.x >= 0 && s.x <= W && s.y >= 0 && s.y <= H)
+                seen.nearestShown = std::min(seen.nearestShown, s.z - r);
+            if (s.z > r) seen.top = std::max(seen.top, s.y + focal * r / std::sqrt(s.z * s.z - r * r));
         }
-        return {top, nearest};
+        return seen;
     }
     bool CharacterInView() const {
         for (Vec3 p : {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 2.2f, 0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 2.2f, -0.6f}}) {
@@ -177,43 +183,45 @@ class FramingTest : public GameScenario {
     BalloonController* cluster = nullptr;
 };
 
-// Wherever the balloons are, the snapped camera shows them under the HUD's band, stays out of
-// them and keeps the character in view; how far it pulls out follows their spread, not their count.
+// Wherever the balloons are, the snapped camera shows them under the HUD's band, keeps out of
+// them and keeps the character in view; how far it pulls out follows their spread, not their
+// count, and a bunch left out of the view below asks for nothing.
 TEST_F(FramingTest, TheCameraPullsOutAsFarAsTheClustersSpreadNeeds) {
+    enum class Pull { None, Some };
     struct Case {
         const char* what;
         Vec3 centre;
         float radius;
-        int count;
+        Pull pull;
     };
     const Case cases[] = {
-        {"no balloons", {}, 0, 0},
-        {"a tight bunch over the character", {0, 10, 0}, 1.5f, 40},
-        {"as many spread wide", {0, 10, 0}, 7, 40},
-        {"a bunch trailing behind, where the camera would be", {0, 18, -20}, 3, 40},
-        {"a bunch far up", {0, 30, 5}, 3, 40},
+        {"no balloons", {}, -1, Pull::None},
+        {"a tight bunch over the character", {0, 10, 0}, 1.5f, Pull::None},
+        {"as many spread wide", {0, 10, 0}, 10, Pull::Some},
+        {"a bunch where the camera would be", {0, 19, -21}, 3, Pull::Some},
+        {"a bunch far up", {0, 30, 5}, 3, Pull::Some},
+        {"a bunch left behind under the camera's path", {0, 0, -30}, 2, Pull::None},
     };
-    float tight = -1, wide = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons) Active().DestroyNow(b->Object());
         cluster->ConnectedBalloons.clear();
-        AddBunch(c.centre, c.radius, c.count);
+        if (c.radius >= 0) AddBunch(c.centre, c.radius, 40);
         follow->LerpImmediately();
-        const auto [top, nearest] = ClusterSeen();
-        EXPECT_LE(top, H * (1 - BAND) + 0.5f);
-        EXPECT_GE(nearest, follow->clusterClearance - 0.01f);
+        const Seen seen = ClusterSeen();
+        EXPECT_LE(seen.top, H * (1 - BAND) + 0.5f);
+        EXPECT_GE(seen.nearest, 0.5f) << "the camera is not in the cluster";
+        EXPECT_GE(seen.nearestShown, follow->clusterClearance - 0.01f) << "nor close to a balloon in view";
         EXPECT_TRUE(CharacterInView());
         const float pulled = follow->NeededPullOut();
-        if (c.count == 0) {
-            EXPECT_EQ(pulled, 0) << "the character alone fits the authored offset";
+        if (c.pull == Pull::None) {
+            EXPECT_EQ(pulled, 0);
             ExpectNear(follow->GetTransform().Position(), follow->offset);
         }
-        if (c.radius == 1.5f) tight = pulled;
-        if (c.radius == 7) wide = pulled;
+        if (c.pull == Pull::Some) {
+            EXPECT_GT(pulled, 1);
+        }
     }
-    EXPECT_EQ(tight, 0) << "a tight bunch of forty fits the authored offset";
-    EXPECT_GT(wide, 1) << "as many spread wide do not";
 }
 
 // The pull-out moves the camera along its offset, away from the character, so the character keeps
@@ -221,7 +229,7 @@ TEST_F(FramingTest, TheCameraPullsOutAsFarAsTheClustersSpreadNeeds) {
 TEST_F(FramingTest, ThePullOutKeepsTheCharactersPlaceInThePicture) {
     follow->LerpImmediately();
     const Vec3 before = lens->WorldToScreenPoint(character->GetTransform().Position());
-    AddBunch({0, 10, 0}, 8, 60);
+    AddBunch({0, 12, 0}, 12, 60);
     follow->LerpImmediately();
     ASSERT_GT(follow->NeededPullOut(), 5);
     const Vec3 after = lens->WorldToScreenPoint(character->GetTransform().Position());
