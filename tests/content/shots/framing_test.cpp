@@ -149,7 +149,7 @@ class Framings : public ::testing::Test {
         ui = InstallUi(*engine);
         RegisterContent(*engine);
         engine->Scenes().SceneLoaded.Add([this](const std::string& name) {
-            if (name != kMainSceneName || runner != nullptr) return;
+            if (name != kMainSceneName || runner) return;
             runner =
                 &engine->Scenes()
                      .Active()
@@ -163,6 +163,9 @@ class Framings : public ::testing::Test {
             [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
     }
     void TearDown() override {
+        // The runner lets go of the finger it holds down as it goes, through the input script,
+        // so it goes before the input does.
+        if (AutoplayRunner* r = runner.Get()) engine->Scenes().Active().DestroyNow(r->Object());
         ui.reset();
         physics.reset();
         input.reset();
@@ -211,7 +214,7 @@ class Framings : public ::testing::Test {
     InputScript* script = nullptr;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<UiSystem> ui;
-    AutoplayRunner* runner = nullptr;
+    Ref<AutoplayRunner> runner;
     int lastCount = -1, settling = 0;
 };
 
