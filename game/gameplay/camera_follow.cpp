@@ -75,7 +75,8 @@ float CameraFollow::Lead() const {
     // Closing t of the gap every step, a camera behind a target moving at v settles v dt (1 - t) / t
     // short of it.
     const float lead = climbSpeed * Time::FixedDeltaTime() * (1 - t) / t;
-    return std::clamp(lead, -maxPullOut, maxPullOut);
+    const float cap = std::max(maxPullOut, 0.0f);
+    return std::clamp(lead, -cap, cap);
 }
 
 Vec3 CameraFollow::Base() const {
@@ -98,7 +99,8 @@ float CameraFollow::NeededPullOut() const {
     // The target's box, every corner: inside the frame and under the band.
     const Vec3 at = target->GetTransform().Position();
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 p{(corner & 1) != 0 ? targetMax.x : targetMin.x, (corner & 2) != 0 ? targetMax.y : targetMin.y,
+        const Vec3 p{(corner & 1) != 0 ? targetMax.x : targetMin.x,
+                     (corner & 2) != 0 ? targetMax.y : targetMin.y,
                      (corner & 4) != 0 ? targetMax.z : targetMin.z};
         const Vec3 v = view.Of(at + p - base);
         fit.Above(v, 0);
@@ -117,7 +119,8 @@ float CameraFollow::NeededPullOut() const {
     balls.clear();
     auto sphere = [&](const Balloon& b) {
         if (b.Object().ActiveInHierarchy())
-            balls.emplace_back(view.Of(b.GetTransform().Position() - base), b.SpreadRadius() * SPHERE_OUTLINE);
+            balls.emplace_back(view.Of(b.GetTransform().Position() - base),
+                               b.SpreadRadius() * SPHERE_OUTLINE);
     };
     if (const BalloonController* cluster = BalloonController::Instance.Get()) {
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons)
@@ -133,7 +136,8 @@ float CameraFollow::NeededPullOut() const {
             if (there.z <= -r) continue;
             fit.Above(v, r);
             const float ahead = std::max(there.z, 0.0f);
-            if (std::fabs(there.x) <= wide * ahead + 1.5f * r && std::fabs(there.y) <= tanHalf * ahead + 1.5f * r)
+            if (std::fabs(there.x) <= wide * ahead + 1.5f * r &&
+                std::fabs(there.y) <= tanHalf * ahead + 1.5f * r)
                 fit.Beyond(v, r, clusterClearance);
         }
         if (fit.need <= was + 1e-3f) break;
@@ -174,8 +178,8 @@ void CameraFollow::OnStep() {
     if (!target) return;
     if (frameCluster) {
         TrackTarget();
-        const float wanted =
-            std::min(NeededPullOut() + std::max(climbPullOut, 0.0f) * std::fabs(climbSpeed), maxPullOut);
+        const float wanted = std::min(NeededPullOut() + std::max(climbPullOut, 0.0f) * std::fabs(climbSpeed),
+                                      std::max(maxPullOut, 0.0f));
         const float rate = std::clamp(wanted > pullOut ? pullOutRise : pullOutFall, 0.0f, 1.0f);
         pullOut += (wanted - pullOut) * rate;
     }

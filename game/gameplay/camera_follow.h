@@ -4,10 +4,11 @@
 // load clears the extra offset and snaps the camera into place.
 //
 // With frameCluster on, one more term joins the desired position: a pull-out away from the
-// character along the offset (so the character keeps its place in the picture), as far as the balloon cluster's actual spread and the character's bounds need to
-// stay in the picture (the cluster under the HUD's band, the camera outside the cluster), plus a
-// share of the character's vertical speed; and a lead along y that makes up for the smoothing's
-// lag in a steady climb. The pull-out is itself smoothed: it grows quickly, shrinks slowly.
+// character along the offset (so the character keeps its place in the picture), as far as the
+// balloons where they are and the character's bounds need (the cluster under the HUD's band, the
+// camera clear of the balloons it would fly into, the character inside the frame), plus a share
+// of the character's vertical speed; and a lead along y that makes up for the smoothing's lag in
+// a steady climb. The pull-out is itself smoothed: it grows quickly and shrinks slowly.
 
 #include <utility>
 #include <vector>

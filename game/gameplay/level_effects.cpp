@@ -38,7 +38,8 @@ float NearCameraShare(Vec3 position, float near, float far) {
 void NearCameraFade::OnFrame() {
     if (!read) {
         read = true;
-        for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true)) parts.push_back({r, r->Color().a});
+        for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true))
+            parts.push_back({r, r->Color().a});
     }
     const float share = NearCameraShare(GetTransform().Position(), FadeTo, FadeFrom);
     for (const Part& part : parts) {

@@ -66,8 +66,8 @@ struct Framing {
     std::string Say() const {
         std::ostringstream out;
         out << "character " << characterBottom << ".." << characterTop << (characterInside ? "" : " OUTSIDE")
-            << ", cluster top " << clusterTop << ", nearest balloon " << nearestBalloon << ", "
-            << balloons << " balloons, gate " << (gateAhead ? (gateInView ? "in view" : "OUT OF VIEW") : "none");
+            << ", cluster top " << clusterTop << ", nearest balloon " << nearestBalloon << ", " << balloons
+            << " balloons, gate " << (gateAhead ? (gateInView ? "in view" : "OUT OF VIEW") : "none");
         return out.str();
     }
 };
@@ -86,8 +86,9 @@ Framing Look(Scene& scene) {
     const float focal = H / 2.0f / std::tan(eye->FieldOfView() * 0.5f * 3.14159265f / 180.0f);
     const Vec3 feet = character->GetTransform().Position();
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 p = feet + Vec3{(corner & 1) ? BODY_MAX.x : BODY_MIN.x, (corner & 2) ? BODY_MAX.y : BODY_MIN.y,
-                                   (corner & 4) ? BODY_MAX.z : BODY_MIN.z};
+        const Vec3 p =
+            feet + Vec3{(corner & 1) ? BODY_MAX.x : BODY_MIN.x, (corner & 2) ? BODY_MAX.y : BODY_MIN.y,
+                        (corner & 4) ? BODY_MAX.z : BODY_MIN.z};
         const Vec3 s = eye->WorldToScreenPoint(p);
         if (s.z <= eye->NearClipPlane() || s.x < 0 || s.x > W || s.y < 0 || s.y > HUD_ROW)
             f.characterInside = false;
@@ -97,8 +98,9 @@ Framing Look(Scene& scene) {
     auto sphere = [&](const Balloon& b) {
         const Vec3 s = eye->WorldToScreenPoint(b.GetTransform().Position());
         const float r = b.SpreadRadius();
-        f.nearestBalloon = std::min(
-            f.nearestBalloon, Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) - r);
+        f.nearestBalloon =
+            std::min(f.nearestBalloon,
+                     Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) - r);
         // A sphere in front of the camera: its outline reaches r / sqrt(z^2 - r^2) of the focal
         // length from its centre's point, a little more than r / z.
         if (s.z > r) f.clusterTop = std::max(f.clusterTop, s.y + focal * r / std::sqrt(s.z * s.z - r * r));
@@ -107,7 +109,8 @@ Framing Look(Scene& scene) {
     for (const Ref<Balloon>& b : cluster->ConnectedBalloons)
         if (const Balloon* balloon = b.Get()) sphere(*balloon);
     if (const MainBalloonController* main = cluster->MainBalloon.Get())
-        if (const Balloon* balloon = main->MainBalloon.Get(); balloon && balloon->Object().ActiveInHierarchy())
+        if (const Balloon* balloon = main->MainBalloon.Get();
+            balloon && balloon->Object().ActiveInHierarchy())
             sphere(*balloon);
     // The next gate row: the nearest gate ahead of the character, within a gate row's spacing,
     // while the character is at a height to pass through it (one flown over the gates or fallen
@@ -237,10 +240,12 @@ TEST_P(ClusterFramings, TheCharacterAndTheNextGatesShowAndTheClusterStaysUnderTh
     bool begun = false;
     GMgr::OnLevelBegin.Add([&] { begun = true; });
     runner->SetEnabled(true);
-    ASSERT_TRUE(engine->RunUntil([&] {
-        Check(scene, "before the level", STRIP);
-        return begun;
-    }, 60 * 20));
+    ASSERT_TRUE(engine->RunUntil(
+        [&] {
+            Check(scene, "before the level", STRIP);
+            return begun;
+        },
+        60 * 20));
     const PlayerController& character = *PlayerController::Instance;
     const float from = character.GetTransform().Position().y;
     int flown = 0;
@@ -287,7 +292,8 @@ TEST_F(Framings, AGlassWallsThrowKeepsTheCharacterInViewAndTheClusterUnderTheHud
     character.SetPosition(character.Position() + by);
     BalloonController& cluster = *BalloonController::Instance;
     for (const Ref<Balloon>& b : cluster.ConnectedBalloons)
-        if (Balloon* balloon = b.Get()) balloon->GetTransform().SetPosition(balloon->GetTransform().Position() + by);
+        if (Balloon* balloon = b.Get())
+            balloon->GetTransform().SetPosition(balloon->GetTransform().Position() + by);
     if (MainBalloonController* main = cluster.MainBalloon.Get())
         if (Balloon* balloon = main->MainBalloon.Get())
             balloon->GetTransform().SetPosition(balloon->GetTransform().Position() + by);

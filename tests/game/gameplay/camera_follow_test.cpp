@@ -148,8 +148,8 @@ class FramingTest : public GameScenario {
         }
     }
     struct Seen {
-        float top = 0;             // the highest pixel row any balloon's outline reaches
-        float nearest = 1e9f;      // the least distance from the camera to a balloon's surface
+        float top = 0;              // the highest pixel row any balloon's outline reaches
+        float nearest = 1e9f;       // the least distance from the camera to a balloon's surface
         float nearestShown = 1e9f;  // the same along the view, of the balloons in the picture
     };
     Seen ClusterSeen() const {
@@ -158,8 +158,9 @@ class FramingTest : public GameScenario {
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons) {
             const Vec3 s = lens->WorldToScreenPoint(b->GetTransform().Position());
             const float r = b->SpreadRadius();
-            seen.nearest = std::min(
-                seen.nearest, Vec3::Distance(b->GetTransform().Position(), lens->GetTransform().Position()) - r);
+            seen.nearest =
+                std::min(seen.nearest,
+                         Vec3::Distance(b->GetTransform().Position(), lens->GetTransform().Position()) - r);
             if (s.z > 0 && s.x >= 0 && s.x <= W && s.y >= 0 && s.y <= H)
                 seen.nearestShown = std::min(seen.nearestShown, s.z - r);
             if (s.z > r) seen.top = std::max(seen.top, s.y + focal * r / std::sqrt(s.z * s.z - r * r));
@@ -167,7 +168,8 @@ class FramingTest : public GameScenario {
         return seen;
     }
     bool CharacterInView() const {
-        for (Vec3 p : {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 2.2f, 0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 2.2f, -0.6f}}) {
+        for (Vec3 p :
+             {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 2.2f, 0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 2.2f, -0.6f}}) {
             const Vec3 s = lens->WorldToScreenPoint(character->GetTransform().Position() + p);
             if (s.z <= 0 || s.x < 0 || s.x > W || s.y < 0 || s.y > H * (1 - BAND)) return false;
         }
