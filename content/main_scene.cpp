@@ -34,11 +34,20 @@
 
 namespace {
 
-// Behind and above the character, looking a little down the course, so the character, its
-// balloons ten units over it and the next gates all show on a portrait screen.
-constexpr Vec3 kCameraOffset{0, 5, -15};
-constexpr float kCameraPitch = 6;
+// Behind and well above the character, looking down on the course over the cluster, so that on
+// a portrait screen the character stands in the lower third, its cluster (the main balloon ten
+// units over it) above it, and the next gate row's labels above the cluster, under the HUD's row. A bigger
+// cluster, a climb and a throw pull the camera further back from there (CameraFollow).
+constexpr Vec3 kCameraOffset{0, 20, -22};
+constexpr float kCameraPitch = 30;
 constexpr float kCameraFieldOfView = 60;
+// The HUD's top row (the gem counter and the keys, content/interface.cpp) reaches 170 of the
+// reference 1920 units down the screen; before a level begins the level strip under it reaches
+// 400. The cluster is kept out of each with a little room to spare.
+constexpr float kHudBand = 230.0f / 1920;
+constexpr float kHudBandBeforeBegin = 450.0f / 1920;
+// Half a unit of pull-out per unit/s of climb: a climb at 10 units/s shows five units more.
+constexpr float kClimbPullOut = 0.5f;
 
 void BuildCamera(Scene& scene) {
     SceneObject& cam = scene.CreateObject("Camera");
@@ -52,7 +61,13 @@ void BuildCamera(Scene& scene) {
     cam.AddComponent<ScreenUtils>();
     cam.AddComponent<FixMobileDepth>();
     // Trails the character once the character is in the scene; until then it stays put.
-    cam.AddComponent<CameraFollow>().offset = kCameraOffset;
+    CameraFollow& follow = cam.AddComponent<CameraFollow>();
+    follow.offset = kCameraOffset;
+    follow.frameCluster = true;
+    follow.hudBand = kHudBand;
+    follow.hudBandBeforeBegin = kHudBandBeforeBegin;
+    follow.climbPullOut = kClimbPullOut;
+    follow.leadClimb = true;
     // Speed lines stream past the camera while the character is in the air.
     SceneObject& lines = scene.CreateObject("SpeedLines", &cam.GetTransform());
     lines.GetTransform().SetLocalPosition({0, 0, 6});

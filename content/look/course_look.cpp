@@ -8,6 +8,7 @@
 #include "content/look/block_label.h"
 #include "content/look/palette.h"
 #include "content/look/wobble.h"
+#include "game/gameplay/level_effects.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
@@ -84,6 +85,7 @@ void DressGate(SceneObject& gate, std::string_view label) {
     const float height = FittingHeight(label, 1.8f, size.x - 2 * post - 0.3f);
     BuildBlockLabel(gate.GetScene(), holder.GetTransform(), label,
                     {height, LookColors::LABEL, Darker(color, 0.45f)});
+    holder.AddComponent<NearCameraFade>();
 }
 
 void DressSpikedPole(SceneObject& pole) {
@@ -163,6 +165,7 @@ JumpPadLook DressJumpPad(SceneObject& pad) {
         Part(spring, "Coil", MeshKind::Cylinder, {0, 0, h * (0.06f + 0.16f * i)},
              {width * 0.55f, h * 0.07f, width * 0.55f}, LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
     out.spring = &spring;
+    spring.AddComponent<NearCameraFade>();
     SceneObject& platform = scene.CreateObject("JumpPlatform", &root.GetTransform());
     platform.GetTransform().SetLocalPosition({0, h * 0.38f, 0});
     out.platform = &platform;
@@ -249,6 +252,7 @@ void DressKey(SceneObject& model) {
     Part(root, "Shaft", MeshKind::Cylinder, {0, -0.25f, 0}, {0.16f, 1.2f, 0.16f}, gold, m.metal);
     Part(root, "Bit", MeshKind::Box, {0.16f, -0.72f, 0}, {0.28f, 0.14f, 0.12f}, gold, m.metal);
     Part(root, "Bit", MeshKind::Box, {0.13f, -0.46f, 0}, {0.22f, 0.12f, 0.12f}, gold, m.metal);
+    root.AddComponent<NearCameraFade>();
     SceneObject& glint = model.GetScene().CreateObject("Glint", &root.GetTransform());
     ParticleSettings& s = glint.AddComponent<ParticleEffect>().Settings();
     s.looping = true;
@@ -273,6 +277,7 @@ void DressMultiplierBox(SceneObject& box, std::string_view label) {
     const float height = FittingHeight(label, size.y * 0.5f, size.x * 0.85f);
     BuildBlockLabel(box.GetScene(), holder.GetTransform(), label,
                     {height, LookColors::LABEL, {0, 0, 0, 0.35f}});
+    holder.AddComponent<NearCameraFade>();
 }
 
 void DressPrizeRoom(SceneObject& room, int multiplier) {
@@ -297,6 +302,7 @@ void DressPrizeRoom(SceneObject& room, int multiplier) {
          {BlockLabelWidth(text, height) + 0.5f, height + 0.4f, 0.12f}, LookColors::PRIZE_WALL, m.lacquer);
     BuildBlockLabel(scene, sign.GetTransform(), text, {height, LookColors::LABEL, {0.6f, 0.2f, 0.4f, 1}});
     sign.AddComponent<LookWobble>().Stretch = 0.04f;
+    sign.AddComponent<NearCameraFade>();
 }
 
 void DressBlock(SceneObject& block) {

@@ -1,5 +1,7 @@
 #include "game/gameplay/level_effects.h"
 
+#include <algorithm>
+
 #include "game/core/g_mgr.h"
 #include "game/gameplay/ground_checker.h"
 #include "game/services/developer_tools.h"
@@ -24,34 +26,67 @@ void SpeedLinesShower::DisableLines() {
     if (ParticleEffect* effect = lines.Get()) effect->Stop();
 }
 
-void TextShower::OnCreate() {
-    if (Text* text = GetComponent<Text>()) {
-        Rgba c = text->Color();
-        c.a = 0;
-        text->SetColor(c);
+float NearCameraShare(Vec3 position, float near, float far) {
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr) return 1;
+    const Transform& eye = camera->GetTransform();
+    const float depth = Vec3::Dot(position - eye.Position(), eye.Rotation() * Vec3::Forward());
+    if (far <= near) return depth > near ? 1.0f : 0.0f;
+    return std::clamp((depth - near) / (far - near), 0.0f, 1.0f);
+}
+
+void NearCameraFade::OnFrame() {
+    if (!read) {
+        read = true;
+        for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true))
+            parts.push_back({r, r->Color().a});
     }
+    const float share = NearCameraShare(GetTransform().Position(), FadeTo, FadeFrom);
+    for (const Part& part : parts) {
+        MeshRenderer* r = part.renderer.Get();
+        if (r == nullptr) continue;
+        Rgba c = r->Color();
+        c.a = part.alpha * share;
+        if (c.a != r->Color().a) r->SetColor(MeshRenderer::BASE_COLOR, c);
+    }
+}
+
+void TextShower::OnCreate() {
+    shown = 0;
+    Apply();
+}
+
+void TextShower::Apply() {
+    Text* text = GetComponent<Text>();
+    if (text == nullptr) return;
+    Rgba c = text->Color();
+    c.a = shown * NearCameraShare(GetTransform().Position(), FadeOutTo, FadeOutFrom);
+    text->SetColor(c);
 }
 
 void TextShower::OnFrame() {
     Text* text = GetComponent<Text>();
     const Camera* camera = Camera::Main();
-    if (text == nullptr || camera == nullptr || fading) return;
-    if (GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) return;
+    if (text == nullptr || camera == nullptr) return;
+    if (fading || GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) {
+        Apply();
+        return;
+    }
     // One fade over FadeDuration from the alpha as it stands; once started it runs to 1 and the
     // text stays visible, so it is never restarted.
     fading = true;
-    Ref<Text> ref = text;
+    Ref<TextShower> ref = this;
     CurrentTweens()
-        .To([ref] { return ref ? ref->Color().a : 1.0f; },
+        .To([ref] { return ref ? ref->shown : 1.0f; },
             [ref](float a) {
                 if (!ref) return;
-                Rgba c = ref->Color();
-                c.a = a;
-                ref->SetColor(c);
+                ref->shown = a;
+                ref->Apply();
             },
             1.0f, FadeDuration)
         .SetTarget(this)
         .LinkTo(*this);
+    Apply();
 }
 
 void FailPanel::OnCreate() {

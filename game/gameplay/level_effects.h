@@ -3,9 +3,12 @@
 // in as the camera nears them, the full-screen fail panel, the slow-motion switch and the switch
 // that makes a camera render a depth texture.
 
+#include <vector>
+
 #include "game/core/scene_singleton.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/event/event.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
 
 class CanvasGroup;
@@ -34,20 +37,50 @@ class SpeedLinesShower : public Component {
     Ref<ParticleEffect> lines;
 };
 
+/// How much of a thing near the main camera shows: 1 from far units in front of the camera
+/// (along its view) on, falling to 0 at near units and closer (behind the camera too); 1 without
+/// a main camera.
+float NearCameraShare(Vec3 position, float near, float far);
+
+/// Fades every mesh of its object and its children out as the main camera comes close, so the
+/// camera never flies through a label, a key or a spring: their authored alphas (read at the
+/// first frame) times NearCameraShare, every frame.
+class NearCameraFade : public Component {
+  public:
+    /// Units in front of the camera where the fade begins / where nothing shows (authored).
+    float FadeFrom = 9;
+    float FadeTo = 3;
+
+    void OnFrame() override;
+
+  private:
+    struct Part {
+        Ref<MeshRenderer> renderer;
+        float alpha;
+    };
+    std::vector<Part> parts;
+    bool read = false;
+};
+
 /// A course text: invisible until the main camera comes within ActivationOffset units along z,
-/// then fades in over FadeDuration and stays.
+/// then fades in over FadeDuration and stays; it fades out again as the camera comes within
+/// FadeOutFrom units in front of it, and shows nothing from FadeOutTo units on.
 class TextShower : public Component {
   public:
     static constexpr float ActivationOffset = 180;
     static constexpr float FadeDuration = 1;
+    static constexpr float FadeOutFrom = 8;
+    static constexpr float FadeOutTo = 3;
 
     /// Sets the text's alpha to 0.
     void OnCreate() override;
-    /// In range: fades the alpha from where it is to 1.
+    /// In range: fades the alpha from where it is to 1; near the camera: fades it out.
     void OnFrame() override;
 
   private:
+    void Apply();
     bool fading = false;
+    float shown = 0;  // the fade in, 0..1
 };
 
 /// The full-screen panel shown when a level is lost.

@@ -5,6 +5,7 @@
 #include "game/core/g_mgr.h"
 #include "game/data/storage.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "support/game_scenario.h"
@@ -78,6 +79,62 @@ TEST_F(TextShowerTest, ACourseTextFadesInOnceTheCameraComesWithin180Units) {
     camera->GetTransform().SetPosition({0, 0, -500});  // it stays visible
     RunGameSeconds(1);
     EXPECT_FLOAT_EQ(text->Color().a, 1);
+}
+
+// Faded in, a course text fades out again over the last units before the camera reaches it and
+// shows again once the camera is off it.
+TEST_F(TextShowerTest, AFadedInTextFadesOutAsTheCameraReachesIt) {
+    course->GetTransform().SetPosition({0, 0, 100});
+    RunGameSeconds(1.5);
+    ASSERT_FLOAT_EQ(text->Color().a, 1);
+    struct Case {
+        float inFront;  // units from the camera to the text along its view
+        float alpha;
+    };
+    for (const Case c : {Case{20, 1}, Case{TextShower::FadeOutFrom, 1},
+                         Case{(TextShower::FadeOutFrom + TextShower::FadeOutTo) / 2, 0.5f},
+                         Case{TextShower::FadeOutTo, 0}, Case{-3, 0}, Case{30, 1}}) {
+        SCOPED_TRACE(c.inFront);
+        camera->GetTransform().SetPosition({0, 0, 100 - c.inFront});
+        engine->RunFrames(1);
+        EXPECT_NEAR(text->Color().a, c.alpha, 1e-4f);
+    }
+}
+
+// A label, a key or a spring fades as the camera comes near it along the camera's view: each mesh
+// keeps its own alpha as the full one, a mesh gone meanwhile is skipped.
+class NearCameraFadeTest : public GameScenario {};
+
+TEST_F(NearCameraFadeTest, MeshesFadeByTheDistanceAlongTheCamerasViewFromTheirOwnAlpha) {
+    Scene& scene = Active();
+    SceneObject& cam = scene.CreateObject("Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.GetTransform().SetRotation(Quat::Euler(30, 0, 0));
+    SceneObject& label = scene.CreateObject("Label");
+    NearCameraFade& fade = label.AddComponent<NearCameraFade>();
+    MeshRenderer& solid = scene.CreateObject("Bar", &label.GetTransform()).AddComponent<MeshRenderer>();
+    solid.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 1});
+    MeshRenderer& shadow = scene.CreateObject("Shadow", &label.GetTransform()).AddComponent<MeshRenderer>();
+    shadow.SetColor(MeshRenderer::BASE_COLOR, {0, 0, 0, 0.4f});
+    MeshRenderer& doomed = scene.CreateObject("Doomed", &label.GetTransform()).AddComponent<MeshRenderer>();
+    const Vec3 forward = cam.GetTransform().Rotation() * Vec3::Forward();
+    const Vec3 side = cam.GetTransform().Rotation() * Vec3::Right();
+    engine->RunFrames(1);
+    scene.DestroyNow(doomed.Object());
+    struct Case {
+        float inFront, aside;
+        float share;
+    };
+    const float mid = (fade.FadeFrom + fade.FadeTo) / 2;
+    for (const Case c : {Case{30, 0, 1}, Case{fade.FadeFrom, 6, 1}, Case{mid, 0, 0.5f}, Case{mid, 4, 0.5f},
+                         Case{fade.FadeTo, 0, 0}, Case{-2, 0, 0}, Case{40, 0, 1}}) {
+        SCOPED_TRACE(c.inFront);
+        label.GetTransform().SetPosition(forward * c.inFront + side * c.aside);
+        engine->RunFrames(1);
+        EXPECT_NEAR(solid.Color().a, c.share, 1e-4f);
+        EXPECT_NEAR(shadow.Color().a, 0.4f * c.share, 1e-4f);
+    }
 }
 
 class FailPanelTest : public GameScenario {
