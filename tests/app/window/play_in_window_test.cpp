@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,7 +176,9 @@ TEST_F(PlayInWindow, APressOnTheStartAreaBeginsTheLevelADragSteersAndEscapeIsBac
             PushMouse(SDL_MOUSEMOTION, {from + by * static_cast<float>(step) / 12, press.y}, native);
             RunFrames(1);
         }
-        RunFrames(2);
+        // Frames run on real time: a quick frame may hold no physics step, and the steps
+        // that come take the drag made meanwhile; wait for one (a few frames at most).
+        RunUntil([&] { return std::abs(player.GetTransform().Position().x - before) > 0.2f; }, 120);
         return player.GetTransform().Position().x - before;
     };
     EXPECT_GT(drag(press.x, 48), 0.2f) << "a drag to the right did not steer right";
