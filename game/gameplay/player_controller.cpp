@@ -86,7 +86,12 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::OnStep() {
-    if (!MovementEnabled) return;
+    if (!MovementEnabled) {
+        // Something else may be carrying the character (a glass wall's throw): its balloons
+        // still follow it.
+        PlaceWaypoint();
+        return;
+    }
     const float dt = Time::FixedDeltaTime();
 
     const Controls* controls = Controls::Instance.Get();
@@ -116,10 +121,13 @@ void PlayerController::OnStep() {
         body->MovePosition(next);
     else
         self.SetPosition(next);
+    PlaceWaypoint();
+}
 
+void PlayerController::PlaceWaypoint() {
     if (const BalloonController* balloons = BalloonController::Instance.Get())
         if (SceneObject* waypoint = balloons->BallonWaypoint.Get())
-            waypoint->GetTransform().SetPosition(self.Position() + WAYPOINT_OFFSET);
+            waypoint->GetTransform().SetPosition(GetTransform().Position() + WAYPOINT_OFFSET);
 }
 
 void PlayerController::OnVolumeEnter(Collider& other) {

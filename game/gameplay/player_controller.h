@@ -77,6 +77,8 @@ class PlayerController : public SceneSingleton<PlayerController> {
     void OnLevelLoaded();
     /// The character, its body and its motion back at the origin, where every level starts.
     void PlaceAtStart();
+    /// The balloons' waypoint above the character.
+    void PlaceWaypoint();
     float CeilingOfLevel() const;
     void OnStart();
     void OnLevelFinished();

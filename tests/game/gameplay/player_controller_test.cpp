@@ -257,6 +257,10 @@ TEST_F(MovementTest, NothingMovesWhileMovementIsDisabled) {
     MouseAt(600);
     EXPECT_EQ(Step(), Vec3(0, 0, 0));
     EXPECT_FLOAT_EQ(player->prevTouchPos.x, 0);
+    // Carried by something else meanwhile (a glass wall), the character keeps its balloons.
+    player->GetTransform().SetPosition({1, 6, 40});
+    Step();
+    EXPECT_EQ(waypoint->GetTransform().Position(), Vec3(1, 16, 41));
 }
 
 // The rest runs in a headless level with the character built by the game's content.
