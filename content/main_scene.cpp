@@ -34,12 +34,13 @@
 
 namespace {
 
-// Behind and well above the character, looking down on the course over the cluster, so that on
-// a portrait screen the character stands in the lower third, its cluster (the main balloon ten
-// units over it) above it, and the next gate row's labels above the cluster, under the HUD's row. A bigger
-// cluster, a climb and a throw pull the camera further back from there (CameraFollow).
-constexpr Vec3 kCameraOffset{0, 20, -22};
-constexpr float kCameraPitch = 30;
+// Behind the character and a little above it, looking slightly down the course: the character
+// stands under its cluster (which floats ten units over it and trails behind), seen below the
+// cluster rather than through it, with the next gate row beyond and the cluster under the HUD's
+// row. A bigger cluster, a climb and a throw pull the camera further back from there
+// (CameraFollow).
+constexpr Vec3 kCameraOffset{0, 6, -30};
+constexpr float kCameraPitch = 8;
 constexpr float kCameraFieldOfView = 60;
 // The HUD's top row (the gem counter and the keys, content/interface.cpp) reaches 170 of the
 // reference 1920 units down the screen; before a level begins the level strip under it reaches
