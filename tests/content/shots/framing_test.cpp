@@ -61,12 +61,15 @@ struct Framing {
     float clusterTop = 0;         // the highest point of any balloon's outline on the picture
     float nearestBalloon = 1e9f;  // the least distance from the camera to a balloon's surface
     bool gateAhead = false, gateInView = false;
+    // A balloon nearer the camera covers the middle of the character: a player sees balloons
+    // where the character should be.
+    bool characterHidden = false;
     int balloons = 0;
 
     std::string Say() const {
         std::ostringstream out;
         out << "character " << characterBottom << ".." << characterTop << (characterInside ? "" : " OUTSIDE")
-            << ", cluster top " << clusterTop << ", nearest balloon " << nearestBalloon << ", " << balloons
+            << (characterHidden ? " HIDDEN behind a balloon" : "") << ", cluster top " << clusterTop << ", nearest balloon " << nearestBalloon << ", " << balloons
             << " balloons, gate " << (gateAhead ? (gateInView ? "in view" : "OUT OF VIEW") : "none");
         return out.str();
     }
@@ -95,9 +98,17 @@ Framing Look(Scene& scene) {
         f.characterTop = std::max(f.characterTop, s.y);
         f.characterBottom = std::min(f.characterBottom, s.y);
     }
+    const Vec3 chest = feet + Vec3{0, (BODY_MIN.y + BODY_MAX.y) / 2, 0};
+    const Vec3 chestOnScreen = eye->WorldToScreenPoint(chest);
+    const float chestDistance = Vec3::Distance(chest, eye->GetTransform().Position());
     auto sphere = [&](const Balloon& b) {
         const Vec3 s = eye->WorldToScreenPoint(b.GetTransform().Position());
         const float r = b.SpreadRadius();
+        if (s.z > r && Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) < chestDistance) {
+            const float dx = s.x - chestOnScreen.x, dy = s.y - chestOnScreen.y;
+            const float outline = focal * r / std::sqrt(s.z * s.z - r * r);
+            if (dx * dx + dy * dy < outline * outline) f.characterHidden = true;
+        }
         f.nearestBalloon =
             std::min(f.nearestBalloon,
                      Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) - r);
@@ -197,16 +208,21 @@ class Framings : public ::testing::Test {
     }
 
     /// Checks the frame as it stands; false (with a failure saying what) when it frames badly.
-    bool Check(Scene& scene, const std::string& when, float band = HUD_ROW) {
+    /// Unless seen, balloons may hide the character for the frame (a throw carries it through
+    /// its trailing cluster).
+    bool Check(Scene& scene, const std::string& when, float band = HUD_ROW, bool seen = true) {
         const Framing f = Look(scene);
         settling = f.balloons != lastCount ? SETTLING_FRAMES : std::max(settling - 1, 0);
         lastCount = f.balloons;
         if (settling > 0) band = 1e9f;
         EXPECT_TRUE(f.characterInside) << when << ": " << f.Say();
+        if (seen) {
+            EXPECT_FALSE(f.characterHidden) << when << ": " << f.Say();
+        }
         EXPECT_LE(f.clusterTop, band) << when << ": the cluster covers the HUD: " << f.Say();
         EXPECT_GT(f.nearestBalloon, 0.5f) << when << ": the camera is in the cluster: " << f.Say();
         EXPECT_TRUE(!f.gateAhead || f.gateInView) << when << ": " << f.Say();
-        return f.characterInside && f.clusterTop <= band && f.nearestBalloon > 0.5f &&
+        return f.characterInside && (!seen || !f.characterHidden) && f.clusterTop <= band && f.nearestBalloon > 0.5f &&
                (!f.gateAhead || f.gateInView);
     }
 
@@ -304,7 +320,8 @@ TEST_F(Framings, AGlassWallsThrowKeepsTheCharacterInViewAndTheClusterUnderTheHud
         << "the character reached the glass wall";
     for (int frame = 0; frame < 90; ++frame) {
         engine->RunFrame(Engine::kHeadlessFrame);
-        if (!Check(scene, "frame " + std::to_string(frame) + " after the glass")) return;
+        // The throw's second carries the character up through its cluster; after it, it shows.
+        if (!Check(scene, "frame " + std::to_string(frame) + " after the glass", HUD_ROW, frame >= 60)) return;
         if (frame == 20) DrawGameFrame(*engine, *renderer, "framing_glass_1_thrown.png");
     }
     DrawGameFrame(*engine, *renderer, "framing_glass_2_after.png");
