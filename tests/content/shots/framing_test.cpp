@@ -43,10 +43,11 @@
 #include "platform/ui/ui_system.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
+#include "shot_game.h"
 
 namespace {
 
-constexpr int W = 180, H = 320;
+constexpr int W = ShotGame::W, H = ShotGame::H;
 // The HUD's top row (the gem counter and the keys) reaches 170 of the reference 1920 units down;
 // before a level begins the level strip under it reaches 400 (content/interface.cpp).
 constexpr float HUD_ROW = H * (1 - 170.0f / 1920);
@@ -142,53 +143,13 @@ Framing Look(Scene& scene) {
     return f;
 }
 
-class Framings : public ::testing::Test {
+class Framings : public ShotGame {
   protected:
     void SetUp() override {
-        UPFLOAT_REQUIRE_GL();
-        DebugLog::SetEchoToStderr(false);
-        PlatformInfo::SetForTest(PlatformKind::Linux);
-        Screen::ResetForTest();
-        Screen::SetSize(W, H);
-        std::string error;
-        renderer = GlRenderer::Create(W, H, error);
-        ASSERT_TRUE(renderer) << error;
-        CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(LevelsFolder());
-        ASSERT_TRUE(course.Ok());
-        InstallCourse(CourseTemplates::FromCourse(std::move(course)));
-        engine = std::make_unique<Engine>();
-        input = std::make_unique<Input>(*engine);
-        script = &input->UseSource<InputScript>();
-        physics = InstallPhysics(*engine);
-        ui = InstallUi(*engine);
-        RegisterContent(*engine);
-        engine->Scenes().SceneLoaded.Add([this](const std::string& name) {
-            if (name != kMainSceneName || runner) return;
-            runner =
-                &engine->Scenes()
-                     .Active()
-                     .CreateObject("Autoplay")
-                     .AddComponent<AutoplayRunner>(
-                         *script, 1, [](const std::string&) {}, std::make_unique<InterfaceFlow>(*script));
-            runner->SetEnabled(false);  // until the level and its cluster are set up
-        });
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+        ShotGame::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(engine->RunUntil(
             [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 900));
-    }
-    void TearDown() override {
-        // The runner lets go of the finger it holds down as it goes, through the input script,
-        // so it goes before the input does.
-        if (AutoplayRunner* r = runner.Get()) engine->Scenes().Active().DestroyNow(r->Object());
-        ui.reset();
-        physics.reset();
-        input.reset();
-        engine.reset();
-        InstallCourse({});
-        Resources::Clear();
-        renderer.reset();
-        Screen::ResetForTest();
-        PlatformInfo::ResetForTest();
     }
 
     /// Loads the level (0 the first) and gives the character a cluster of count balloons.
@@ -226,14 +187,6 @@ class Framings : public ::testing::Test {
                (!f.gateAhead || f.gateInView);
     }
 
-    std::unique_ptr<GlRenderer> renderer;
-    ScopedPlayerStore store;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Input> input;
-    InputScript* script = nullptr;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<UiSystem> ui;
-    Ref<AutoplayRunner> runner;
     int lastCount = -1, settling = 0;
 };
 

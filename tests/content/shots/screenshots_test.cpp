@@ -46,10 +46,11 @@
 #include "platform/ui/ui_system.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
+#include "shot_game.h"
 
 namespace {
 
-constexpr int W = 180, H = 320;
+constexpr int W = ShotGame::W, H = ShotGame::H;
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
@@ -114,52 +115,8 @@ struct Picture {
     }
 };
 
-class Screenshots : public ::testing::Test {
+class Screenshots : public ShotGame {
   protected:
-    void SetUp() override {
-        UPFLOAT_REQUIRE_GL();
-        DebugLog::SetEchoToStderr(false);
-        PlatformInfo::SetForTest(PlatformKind::Linux);
-        Screen::ResetForTest();
-        Screen::SetSize(W, H);
-        std::string error;
-        renderer = GlRenderer::Create(W, H, error);
-        ASSERT_TRUE(renderer) << error;
-        CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(LevelsFolder());
-        ASSERT_TRUE(course.Ok());
-        InstallCourse(CourseTemplates::FromCourse(std::move(course)));
-        engine = std::make_unique<Engine>();
-        input = std::make_unique<Input>(*engine);
-        script = &input->UseSource<InputScript>();
-        physics = InstallPhysics(*engine);
-        ui = InstallUi(*engine);
-        RegisterContent(*engine);
-        // As the game's own autoplay does: the runner joins the main scene as it is made, so it
-        // sees the first level load.
-        engine->Scenes().SceneLoaded.Add([this](const std::string& name) {
-            if (name != kMainSceneName || runner != nullptr) return;
-            runner =
-                &engine->Scenes()
-                     .Active()
-                     .CreateObject("Autoplay")
-                     .AddComponent<AutoplayRunner>(
-                         *script, 1, [](const std::string&) {}, std::make_unique<InterfaceFlow>(*script));
-            runner->SetEnabled(false);  // until the view before the level is pictured
-        });
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
-    }
-    void TearDown() override {
-        ui.reset();
-        physics.reset();
-        input.reset();
-        engine.reset();
-        InstallCourse({});
-        Resources::Clear();
-        renderer.reset();
-        Screen::ResetForTest();
-        PlatformInfo::ResetForTest();
-    }
-
     /// Runs one frame with the game's drawing attached and keeps its picture as name.png.
     Picture Shoot(const std::string& name) {
         GamePicture drawn = DrawGameFrame(*engine, *renderer, name + ".png");
@@ -194,14 +151,6 @@ class Screenshots : public ::testing::Test {
         EXPECT_GT(p.WhiteShare(W * 2 / 3, 0, W - 1, H / 12), 0.004f) << "the gem counter's number";
     }
 
-    std::unique_ptr<GlRenderer> renderer;
-    ScopedPlayerStore store;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Input> input;
-    InputScript* script = nullptr;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<UiSystem> ui;
-    AutoplayRunner* runner = nullptr;
 };
 
 // A gate whose centre lies inside the picture, in front of the camera.
@@ -227,7 +176,7 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
     // hint over the course in the lower half.
     EXPECT_GT(before.WhiteShare(0, H / 2, W - 1, H - 1), 0.018f) << "the start hint and the shop button";
 
-    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(runner.Get(), nullptr);
     runner->SetEnabled(true);
     // The runner presses the start area once the level has settled; by then the flight is on.
     const double flying = Time::GameTimePrecise() + 3;
