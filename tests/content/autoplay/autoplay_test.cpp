@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "course_run.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
 #include "game/autoplay/autoplay_pilot.h"
@@ -27,41 +28,15 @@
 
 namespace {
 
-const std::filesystem::path SOURCE_LEVELS =
-    std::filesystem::path(UPFLOAT_TEST_FIXTURES).parent_path().parent_path() / "content" / "levels";
-
 // Plays `levels` finished levels from the stored counter levelTotal, seeded; the lines reported.
 std::vector<std::string> Autoplay(int levelTotal, int levels, uint64_t seed) {
-    DebugLog::SetEchoToStderr(false);
-    PlatformInfo::SetForTest(PlatformKind::Linux);
-    ScopedPlayerStore store;
-    Resources::Clear();
-    Random::Seed(seed);
-    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(SOURCE_LEVELS);
-    EXPECT_TRUE(course.Ok());
-    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
-    Storage::LevelTotal.SetValue(levelTotal);
-    std::vector<std::string> lines;
-    {
-        Engine engine;
-        Input input(engine);
-        InputScript& script = input.UseSource<InputScript>();
-        std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
-        std::unique_ptr<UiSystem> ui = InstallUi(engine);
-        RegisterContent(engine);
-        EXPECT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
-        AutoplayRunner& runner =
-            engine.Scenes()
-                .Active()
-                .CreateObject("Autoplay")
-                .AddComponent<AutoplayRunner>(script, levels,
-                                              [&](const std::string& line) { lines.push_back(line); });
-        // A level of at most a minute, its settling and its dialog: far below this many frames.
-        engine.RunUntil([&] { return runner.Done(); }, 60 * 120 * levels);
-    }
-    Resources::Clear();
-    PlatformInfo::ResetForTest();
-    return lines;
+    CourseRun run;
+    run.levelTotal = levelTotal;
+    run.levels = levels;
+    run.seed = seed;
+    // A level of at most a minute, its settling and its dialog: far below this many frames.
+    run.maxFrames = 60 * 120 * levels;
+    return PlayCourse(run);
 }
 
 TEST(Autoplay, WinsTheFirstLevels) {

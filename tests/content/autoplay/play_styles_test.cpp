@@ -8,10 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "course_run.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
 #include "game/autoplay/autoplay_runner.h"
@@ -37,9 +39,6 @@
 
 namespace {
 
-const std::filesystem::path SOURCE_LEVELS =
-    std::filesystem::path(UPFLOAT_TEST_FIXTURES).parent_path().parent_path() / "content" / "levels";
-
 struct StyleRun {
     AutoplayRunner* runner = nullptr;
     InputScript* script = nullptr;
@@ -50,43 +49,26 @@ struct StyleRun {
 // Plays one level (the counter at levelTotal) in style; watch is called every frame.
 std::vector<std::string> PlayOne(PlayStyle style, int levelTotal,
                                  const std::function<void(StyleRun&)>& watch) {
-    DebugLog::SetEchoToStderr(false);
-    PlatformInfo::SetForTest(PlatformKind::Linux);
-    ScopedPlayerStore store;
-    Resources::Clear();
-    Random::Seed(3);
-    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(SOURCE_LEVELS);
-    EXPECT_TRUE(course.Ok());
-    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
-    Storage::LevelTotal.SetValue(levelTotal);
-    std::vector<std::string> lines;
-    {
-        Engine engine;
-        Input input(engine);
-        InputScript& script = input.UseSource<InputScript>();
-        std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
-        std::unique_ptr<UiSystem> ui = InstallUi(engine);
-        RegisterContent(engine);
-        EXPECT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
-        StyleRun run;
-        run.script = &script;
-        GMgr::OnLevelBegin.Add([&run] { run.begun = true; });
-        GMgr::OnLevelEnd.Add([&run] { run.ended = run.begun; });
-        run.runner = &engine.Scenes()
-                          .Active()
-                          .CreateObject("Autoplay")
-                          .AddComponent<AutoplayRunner>(
-                              script, 1, [&](const std::string& line) { lines.push_back(line); });
-        run.runner->UseStyle(style, 3);
-        engine.RunUntil(
-            [&] {
-                watch(run);
-                return run.runner->Done();
-            },
-            60 * 150);
-    }
-    Resources::Clear();
-    PlatformInfo::ResetForTest();
+    StyleRun state;
+    // Once the game is up (its start clears the level events' listeners).
+    std::optional<EventConnection> begin, end;
+    CourseRun run;
+    run.levelTotal = levelTotal;
+    run.seed = 3;
+    run.style = style;
+    run.maxFrames = 60 * 150;
+    run.watch = [&](AutoplayRunner& runner, InputScript& script) {
+        if (!begin) {
+            begin = GMgr::OnLevelBegin.Add([&state] { state.begun = true; });
+            end = GMgr::OnLevelEnd.Add([&state] { state.ended = state.begun; });
+        }
+        state.runner = &runner;
+        state.script = &script;
+        watch(state);
+    };
+    std::vector<std::string> lines = PlayCourse(run);
+    if (begin) GMgr::OnLevelBegin.Remove(*begin);
+    if (end) GMgr::OnLevelEnd.Remove(*end);
     return lines;
 }
 
