@@ -64,10 +64,6 @@ constexpr float FINISH_HEADROOM = 4, HEADROOM_WEIGHT = 15;
 // The climb seen beyond the model is followed at this share a plan, up to this much.
 constexpr float CLIMB_BIAS_SHARE = 0.3f, CLIMB_BIAS_MOST = 1.5f;
 
-float OutQuad(float u) {
-    return FlightModel::Ease(u);
-}
-
 bool Overlaps(float y, const CourseBox& b) {
     return y + ABOVE > b.min.y && y - BELOW < b.max.y;
 }
@@ -155,7 +151,7 @@ void Move(Flight& f, const PilotView& view, float dt) {
         f.rampU += dt / FlightModel::RAMP_SECONDS;
         if (f.fallU >= 0) {
             f.fallU += dt / FlightModel::BIG_FALL_SECONDS;
-            f.fallMul = 1 + (FlightModel::BIG_FALL_MULTIPLIER - 1) * OutQuad(f.fallU);
+            f.fallMul = 1 + (FlightModel::BIG_FALL_MULTIPLIER - 1) * FlightModel::Ease(f.fallU);
         }
         if (f.airU >= 0) {
             f.airU = std::min(1.0f, f.airU + dt / FlightModel::BOOST_SECONDS);
@@ -166,7 +162,7 @@ void Move(Flight& f, const PilotView& view, float dt) {
     f.z = next.z;
     if (f.throwU >= 0) {
         const float u = std::min(1.0f, f.throwU + dt / FlightModel::THROW_SECONDS);
-        const float done = OutQuad(u) - OutQuad(f.throwU);
+        const float done = FlightModel::Ease(u) - FlightModel::Ease(f.throwU);
         f.y = std::min(f.y + FlightModel::THROW_UP * done, view.ceiling);
         f.z += view.groundSpeed * done;
         f.throwU = u >= 1 ? -1 : u;

@@ -374,9 +374,10 @@ void AutoplayRunner::Steer() {
                                 -view.halfWidth, view.halfWidth);
             break;
         case PlayStyle::Pilot:
-        case PlayStyle::Still:
             target = PilotX(course, view);
             break;
+        case PlayStyle::Still:
+            break;  // never steers (returned above)
     }
 
     // Where the character ends up once the steps have taken the drag made so far.

@@ -41,13 +41,10 @@ FlightModel::State PlayerController::MotionState() const {
     const ::GroundChecker* ground = GroundChecker.Get();
     s.grounded = ground != nullptr && ground->IsGrounded;
     // The count is read afresh every step, so a balloon gained or lost tells at once.
+    // No cluster leaves no balloons: nothing holds the character up.
     if (const BalloonController* balloons = BalloonController::Instance.Get()) {
         s.balloons = balloons->BalloonCount;
         s.balloonLift = balloons->BalloonLift;
-    } else {
-        // No cluster: nothing holds the character up.
-        s.balloons = 0;
-        s.balloonLift = 0;
     }
     s.ramp = fallingAcceleration;
     s.fallMultiplier = fallingSpeedMultiplier;
@@ -236,7 +233,6 @@ void PlayerController::OnLevelLoaded() {
     padsInside.clear();
     Ceiling = CeilingOfLevel();
     PlaceAtStart();
-    Transform& self = GetTransform();
     if (PoseMachine* animator = Animator.Get()) {
         Transform& model = animator->GetTransform();
         TransformTweens::Kill(model);
@@ -249,9 +245,7 @@ void PlayerController::OnLevelLoaded() {
         animator->SetBool("Falling", false);
         animator->SetLayerWeight(AIR_LAYER, 0);
     }
-    if (const BalloonController* balloons = BalloonController::Instance.Get())
-        if (SceneObject* waypoint = balloons->BallonWaypoint.Get())
-            waypoint->GetTransform().SetPosition(self.Position() + WAYPOINT_OFFSET);
+    PlaceWaypoint();
 }
 
 float PlayerController::CeilingOfLevel() const {
