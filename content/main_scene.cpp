@@ -14,6 +14,7 @@
 #include "game/core/level_mgr.h"
 #include "game/gameplay/camera_follow.h"
 #include "game/gameplay/controls.h"
+#include "game/gameplay/course_feedback.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/gem_collectible.h"
 #include "game/gameplay/level_effects.h"
@@ -50,7 +51,7 @@ constexpr float kHudBandBeforeBegin = 450.0f / 1920;
 // Half a unit of pull-out per unit/s of climb: a climb at 10 units/s shows five units more.
 constexpr float kClimbPullOut = 0.5f;
 
-void BuildCamera(Scene& scene) {
+SceneObject& BuildCamera(Scene& scene) {
     SceneObject& cam = scene.CreateObject("Camera");
     cam.SetTag("MainCamera");
     cam.GetTransform().SetPosition(kCameraOffset);
@@ -81,14 +82,16 @@ void BuildCamera(Scene& scene) {
     streak.startSize = {0.05f, 0.1f};
     streak.spreadDegrees = 60;
     lines.AddComponent<SpeedLinesShower>();
-    BuildClouds(cam);
+    // The ordinary levels' background, carried with the camera; the secret level hides it.
+    SceneObject& background = scene.CreateObject("Background", &cam.GetTransform());
+    BuildClouds(background);
+    return background;
 }
 
 // The level loader with the object levels are created under and the ordinary levels'
 // background, given the course installed at start-up (without one it has nothing to load).
-void BuildLevelLoader(Scene& scene) {
+void BuildLevelLoader(Scene& scene, SceneObject& background) {
     SceneObject& levels = scene.CreateObject("Levels");
-    SceneObject& background = scene.CreateObject("Background");
     LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
     loader.SetLevelParent(&levels);
     loader.BGParent = &background;
@@ -115,7 +118,7 @@ void BuildMainScene(Scene& scene) {
     LoadedAssets::Add(asset);
     scene.CreateObject("ScriptableReferences").AddComponent<ScriptableReferences>()._const = asset;
 
-    BuildCamera(scene);
+    SceneObject& background = BuildCamera(scene);
     Manager<GameSettings>(scene, "GameSettings");
     BuildAudioManagerObject(scene);
     Manager<VibrationMgr>(scene, "VibrationMgr");
@@ -126,11 +129,12 @@ void BuildMainScene(Scene& scene) {
     Manager<AnalyticsMgr>(scene, "AnalyticsMgr");
     Manager<SocialMgr>(scene, "SocialMgr");
     Manager<Controls>(scene, "Controls");
+    Manager<CourseFeedback>(scene, "CourseFeedback");
     SceneObject& character = BuildCharacter(scene);
     // The character takes the course's gems.
     character.AddComponent<GemHarvester>();
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
-    BuildLevelLoader(scene);
+    BuildLevelLoader(scene, background);
     BuildShopPreviewPlatform(scene);
     Manager<GMgr>(scene, "GMgr");
     BuildFailPanel(scene);

@@ -1,6 +1,7 @@
 #include "content/course/course_builders.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "content/course/gate_builders.h"
@@ -55,10 +56,21 @@ MeshKind ShapeKind(const std::string& shape) {
     return MeshKind::Box;
 }
 
-// The gems an area holds: the gems built below it, in file order.
+// The gems an area holds: the gems built below it, in file order, moved under a holder that
+// undoes the area's scale. A gem's pulse and spin write its local scale and rotation; under the
+// stretched volume they would stretch the gem (and its collider) by the area's size.
 std::vector<Ref<GemCollectible>> GemsBelow(SceneObject& obj) {
     std::vector<Ref<GemCollectible>> gems;
-    for (GemCollectible* gem : obj.GetComponentsInChildren<GemCollectible>(true)) gems.emplace_back(gem);
+    const std::vector<GemCollectible*> found = obj.GetComponentsInChildren<GemCollectible>(true);
+    if (found.empty()) return gems;
+    SceneObject& holder = obj.GetScene().CreateObject("Gems", &obj.GetTransform());
+    const Vec3 s = obj.GetTransform().LossyScale();
+    auto undo = [](float v) { return std::fabs(v) > 1e-6f ? 1 / v : 1.0f; };
+    holder.GetTransform().SetLocalScale({undo(s.x), undo(s.y), undo(s.z)});
+    for (GemCollectible* gem : found) {
+        gem->GetTransform().SetParent(&holder.GetTransform(), true);
+        gems.emplace_back(gem);
+    }
     return gems;
 }
 

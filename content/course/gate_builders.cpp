@@ -6,6 +6,7 @@
 #include "content/look/palette.h"
 #include "game/core/level_data.h"
 #include "game/gameplay/balloon_gate.h"
+#include "game/gameplay/balloon_material_randomizer.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/pickups.h"
 #include "platform/physics/collider.h"
@@ -71,6 +72,10 @@ void BuildBalloon(SceneObject& obj, const LevelObject&) {
     balloon.GetTransform().SetLocalPosition({0, LOOSE_BALLOON_HEIGHT, 0});
     balloon.GetTransform().SetLocalScale(Vec3::One() * (LOOSE_BALLOON_RADIUS * 2));
     balloon.AddComponent<BalloonCollectible>();
+    // Course balloons share one colour per level: the level's colour goes on at the balloon's
+    // start, after its group's, so every loose balloon of a level is alike and the colour
+    // changes from level to level.
+    balloon.AddComponent<BalloonMaterialRandomizer>();
     balloon.AddComponent<SphereCollider>(0.5f).SetTrigger(true);
     MeshRenderer& look = balloon.AddComponent<MeshRenderer>();
     look.SetKind(MeshKind::Sphere);

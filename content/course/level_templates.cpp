@@ -1,10 +1,12 @@
 #include "content/course/level_templates.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string_view>
 
 #include "content/course/course_builders.h"
+#include "content/look/sky.h"
 #include "game/core/level_mgr.h"
 #include "game/gameplay/bonus_areas.h"
 #include "game/util/logs.h"
@@ -55,8 +57,13 @@ std::unique_ptr<Template> MakeLevelTemplate(std::string name, LevelData data, bo
         std::move(name), [level, rootName = std::move(rootName), secret](Scene& scene) -> SceneObject& {
             SceneObject& root = scene.CreateObject(rootName);
             if (secret) root.AddComponent<SecretLevel>();
-            for (const LevelObject& o : level->objects)
+            float length = 0;
+            for (const LevelObject& o : level->objects) {
                 BuildObject(scene, root.GetTransform(), Vec3{1, 1, 1}, o);
+                length = std::max(length, o.position.z);
+            }
+            // The ordinary background is hidden here: the secret level brings its own.
+            if (secret) BuildSecretSky(root, length);
             return root;
         });
 }

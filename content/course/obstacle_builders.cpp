@@ -45,9 +45,10 @@ void BuildSpikedPole(SceneObject& obj, const LevelObject& data) {
 void BuildJumpPad(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
     JumpPadObstacle& pad = obj.AddComponent<JumpPadObstacle>();
-    const JumpPadLook look = DressJumpPad(obj);
+    const JumpPadLook look = DressJumpPad(obj, JumpPadObstacle::PLATFORM_RISE);
     pad.JumpPlatform = look.platform;
     pad.Spring = look.spring;
+    pad.SpringStretch = look.springStretch;
 }
 
 void BuildGlassWall(SceneObject& obj, const LevelObject& data) {

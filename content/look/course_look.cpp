@@ -148,7 +148,7 @@ SceneObject& DressFan(SceneObject& fan) {
     return rotor;
 }
 
-JumpPadLook DressJumpPad(SceneObject& pad) {
+JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
     SceneObject& root = LookRoot(pad);
     Scene& scene = pad.GetScene();
     const Vec3 size = SizeOf(pad);
@@ -158,16 +158,18 @@ JumpPadLook DressJumpPad(SceneObject& pad) {
          m.lacquer);
     JumpPadLook out;
     // The spring's z points up, so stretching it along z lifts its coils.
+    const float springAt = -h * 0.2f, topCoil = h * 0.38f, platformAt = h * 0.38f;
     SceneObject& spring = scene.CreateObject("Spring", &root.GetTransform());
-    spring.GetTransform().SetLocalPosition({0, -h * 0.2f, 0});
+    spring.GetTransform().SetLocalPosition({0, springAt, 0});
     spring.GetTransform().SetLocalRotation(Quat::Euler(-90, 0, 0));
     for (int i = 0; i < 3; ++i)
         Part(spring, "Coil", MeshKind::Cylinder, {0, 0, h * (0.06f + 0.16f * i)},
              {width * 0.55f, h * 0.07f, width * 0.55f}, LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
     out.spring = &spring;
+    out.springStretch = (platformAt + platformRise - springAt) / topCoil - 1;
     spring.AddComponent<NearCameraFade>();
     SceneObject& platform = scene.CreateObject("JumpPlatform", &root.GetTransform());
-    platform.GetTransform().SetLocalPosition({0, h * 0.38f, 0});
+    platform.GetTransform().SetLocalPosition({0, platformAt, 0});
     out.platform = &platform;
     // The plate bounces idly on the platform, which the pad's behaviour throws up.
     MeshRenderer& plate =

@@ -32,9 +32,13 @@ SceneObject& DressFan(SceneObject& fan);
 struct JumpPadLook {
     SceneObject* platform = nullptr;
     SceneObject* spring = nullptr;
+    /// What the spring's z scale must gain for its top coil to meet the platform risen by the
+    /// rise DressJumpPad was given.
+    float springStretch = 0;
 };
-/// A jump pad: a base, a coiled spring and a bright plate that bounces idly on the platform.
-JumpPadLook DressJumpPad(SceneObject& pad);
+/// A jump pad: a base, a coiled spring and a bright plate that bounces idly on the platform,
+/// which the pad throws up by platformRise world units.
+JumpPadLook DressJumpPad(SceneObject& pad, float platformRise);
 
 /// The pane of a glass wall and what it breaks into.
 struct GlassLook {

@@ -14,7 +14,7 @@ struct Puff {
 };
 
 // A heap of overlapping balls, wider than high, its flat side down.
-void Cloud(SceneObject& parent, Vec3 at, float scale) {
+void Cloud(SceneObject& parent, Vec3 at, float scale, Rgba color = {1, 1, 1, 1}) {
     SceneObject& cloud = parent.GetScene().CreateObject("Cloud", &parent.GetTransform());
     cloud.GetTransform().SetLocalPosition(at);
     static constexpr Puff PUFFS[] = {
@@ -27,7 +27,7 @@ void Cloud(SceneObject& parent, Vec3 at, float scale) {
         MeshRenderer& look = puff.AddComponent<MeshRenderer>();
         look.SetKind(MeshKind::Sphere);
         look.SetSharedMaterial(SharedLookMaterials().matte);
-        look.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 1});
+        look.SetColor(MeshRenderer::BASE_COLOR, color);
     }
 }
 
@@ -41,4 +41,19 @@ void BuildClouds(SceneObject& camera) {
     Cloud(clouds, {-12, 58, 120}, 4.0f);
     Cloud(clouds, {40, 14, 90}, 3.5f);
     Cloud(clouds, {-44, 6, 100}, 4.0f);
+}
+
+void BuildSecretSky(SceneObject& level, float length) {
+    SceneObject& sky = level.GetScene().CreateObject("SecretSky", &level.GetTransform());
+    // Warm, tinted heaps close along both sides of the whole course, and a few high above it:
+    // a place of its own, not the ordinary levels' far white clouds.
+    static constexpr Rgba TINTS[] = {{1.0f, 0.78f, 0.9f, 1}, {1.0f, 0.9f, 0.6f, 1}, {0.86f, 0.78f, 1.0f, 1}};
+    int n = 0;
+    for (float z = -20; z < length + 120; z += 45, ++n) {
+        const float side = n % 2 == 0 ? 1.0f : -1.0f;
+        const float lift = static_cast<float>((n * 7) % 5) * 4.0f;
+        Cloud(sky, {side * (24 + lift), 4 + lift, z}, 3.0f, TINTS[n % 3]);
+        Cloud(sky, {-side * (30 + lift * 0.5f), 16 + lift, z + 20}, 2.5f, TINTS[(n + 1) % 3]);
+        if (n % 3 == 0) Cloud(sky, {side * 8, 48 + lift, z + 10}, 3.5f, TINTS[(n + 2) % 3]);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "game/core/g_mgr.h"
 #include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/course_feedback.h"
 #include "game/gameplay/balloon_material_randomizer.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/player_controller.h"
@@ -153,5 +154,9 @@ void Balloon::OnVolumeEnter(Collider& other) {
 
 void Balloon::HitBy(SceneObject& other) {
     if (other.GetComponent<SpikedPoleObstacle>() == nullptr) return;
-    if (BalloonController* controller = Controller.Get()) controller->DestroyBalloon(*this);
+    BalloonController* controller = Controller.Get();
+    if (controller == nullptr) return;
+    // A balloon already let go is popped without counting as the cluster's loss.
+    if (ConnectedToPlayer) CourseFeedback::CountLoss(GetTransform().Position());
+    controller->DestroyBalloon(*this);
 }

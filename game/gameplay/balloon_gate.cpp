@@ -1,6 +1,7 @@
 #include "game/gameplay/balloon_gate.h"
 
 #include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/course_feedback.h"
 #include "game/services/audio_manager.h"
 #include "game/services/vibration_mgr.h"
 #include "platform/physics/collider.h"
@@ -39,6 +40,7 @@ void BalloonMultiplier::OnVolumeEnter(Collider& other) {
     if (balloons == nullptr) return;
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     usedUp = true;
+    const int before = balloons->BalloonCount;
     AudioManager* audio = AudioManager::Instance.Get();
     switch (AddType) {
         case ::AddType::Subtract:
@@ -58,4 +60,5 @@ void BalloonMultiplier::OnVolumeEnter(Collider& other) {
         }
         default: break;
     }
+    CourseFeedback::GatePassed(*this, *balloons, balloons->BalloonCount - before);
 }

@@ -42,6 +42,11 @@ class JumpPadObstacle : public Component {
   public:
     Ref<SceneObject> JumpPlatform;
     Ref<SceneObject> Spring;
+    /// How far JumpPlatform rises at each entry, in its parent's units.
+    static constexpr float PLATFORM_RISE = 2;
+    /// What each entry adds to Spring's z scale: the builder fits it to its spring, so the coils
+    /// reach the risen platform (a spring of scale 1 stretched by 95 would stand as a pillar).
+    float SpringStretch = 1;
 
     /// The character entering springs the pad, every time: once however many of its colliders
     /// come in, again only after all of them have left.

@@ -73,16 +73,20 @@ void SpeedTrigger::OnVolumeEnter(Collider& other) {
 void ObstacleHider::OnReady() {
     renderers.clear();
     propBlocks.clear();
+    ownColors.clear();
     for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(false)) {
         if (!r->Enabled()) continue;
         renderers.push_back(r);
         propBlocks.push_back(r->GetColor(MeshRenderer::BASE_COLOR));
     }
+    // Scenery is coloured per object: each renderer fades from the colour it was built with, not
+    // from the shared material's.
+    ownColors = propBlocks;
     if (renderers.empty()) {
         DebugLog::Log("ObstacleHider on \"" + Object().Name() + "\": no active renderer to fade");
+        defaultColor = Rgba(1, 1, 1, 1);
     } else {
-        const auto& material = renderers.front()->SharedMaterial();
-        defaultColor = material != nullptr ? material->baseColor : Rgba(1, 1, 1, 1);
+        defaultColor = ownColors.front();
     }
     fadedColor = defaultColor;
     fadedColor.a = 0;
@@ -94,15 +98,17 @@ void ObstacleHider::OnDestroy() {
     GMgr::OnLevelBegin.Remove(this, &ObstacleHider::OnStart);
 }
 
-void ObstacleHider::Apply(Rgba color) {
+void ObstacleHider::Apply(float faded) {
     for (size_t i = 0; i < renderers.size(); ++i) {
-        propBlocks[i] = color;
+        Rgba clear = ownColors[i];
+        clear.a = 0;
+        propBlocks[i] = Rgba::Lerp(ownColors[i], clear, faded);
         if (MeshRenderer* r = renderers[i].Get()) r->SetColor(MeshRenderer::BASE_COLOR, propBlocks[i]);
     }
 }
 
 void ObstacleHider::OnStart() {
-    Apply(defaultColor);
+    Apply(0);
 }
 
 void ObstacleHider::OnFrame() {
@@ -111,5 +117,5 @@ void ObstacleHider::OnFrame() {
     if (mgr == nullptr || !mgr->GameRunning || camera == nullptr) return;
     if (GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) return;
     timer += Time::DeltaTime();
-    Apply(Rgba::Lerp(defaultColor, fadedColor, std::clamp(timer / FadeDuration, 0.0f, 1.0f)));
+    Apply(std::clamp(timer / FadeDuration, 0.0f, 1.0f));
 }

@@ -35,7 +35,7 @@ class SpeedTrigger : public Component {
 };
 
 /// Fades its object's renderers out over FadeDuration once the main camera comes within
-/// ActivationOffset of it while the game runs; opaque again at every level begin.
+/// ActivationOffset of it while the game runs; back to their own colours at every level begin.
 class ObstacleHider : public Component {
   public:
     static constexpr float ActivationOffset = 6;
@@ -48,7 +48,8 @@ class ObstacleHider : public Component {
     std::vector<Ref<MeshRenderer>> renderers;
     /// Seconds of fading so far; never reset.
     float timer = 0;
-    /// The first renderer's shared material colour, and the same with alpha 0.
+    /// The first renderer's own colour, and the same with alpha 0 (each renderer fades from its
+    /// own colour to the same with alpha 0).
     Rgba defaultColor{};
     Rgba fadedColor{};
 
@@ -56,9 +57,11 @@ class ObstacleHider : public Component {
     void OnReady() override;
     void OnDestroy() override;
     void OnFrame() override;
-    /// The level begins: every renderer shows defaultColor.
+    /// The level begins: every renderer shows its own colour, opaque as built.
     void OnStart();
 
   private:
-    void Apply(Rgba color);
+    /// Every renderer at its own colour faded by this share (0 as built, 1 clear).
+    void Apply(float faded);
+    std::vector<Rgba> ownColors;
 };

@@ -1,7 +1,9 @@
 #include "game/gameplay/obstacles.h"
 
 #include "game/core/g_mgr.h"
+#include "game/gameplay/balloon.h"
 #include "game/gameplay/balloon_controller.h"
+#include "game/gameplay/course_feedback.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/player_controller.h"
 #include "game/services/audio_manager.h"
@@ -21,8 +23,6 @@ constexpr float DEATH_FALL = 15;
 constexpr float DEATH_FALL_SECONDS = 1.25f;
 constexpr float FAN_TURN_SECONDS = 0.75f;
 constexpr float POLE_SWEEP_SECONDS = 2;
-constexpr float PAD_RISE = 2;
-constexpr float SPRING_STRETCH = 95;
 constexpr float PAD_SECONDS = 0.5f;
 constexpr float GLASS_CARRY_SECONDS = 1;
 constexpr Vec3 GLASS_BLAST_BEHIND{0, 0, 50};
@@ -69,7 +69,12 @@ void GroundObstacleMgr::OnFrame() {
     timer += Time::DeltaTime();
     if (timer <= Delay) return;
     timer -= Delay;
-    if (BalloonController* balloons = BalloonController::Instance.Get()) balloons->DropAndDestroyBalloon();
+    if (BalloonController* balloons = BalloonController::Instance.Get()) {
+        if (!balloons->ConnectedBalloons.empty())
+            if (const Balloon* newest = balloons->ConnectedBalloons.back().Get())
+                CourseFeedback::CountLoss(newest->GetTransform().Position());
+        balloons->DropAndDestroyBalloon();
+    }
     VibrationMgr::Vibrate(VibrationType::MediumImpact);
 }
 
@@ -113,11 +118,11 @@ void SpikedPoleObstacle::OnDestroy() {
 void JumpPadObstacle::OnVolumeEnter(Collider& other) {
     if (CharacterOf(other) == nullptr || characterColliders++ > 0) return;
     if (SceneObject* platform = JumpPlatform.Get())
-        TransformTweens::MoveAxisTo(platform->GetTransform(), Axis::Y, PAD_RISE, PAD_SECONDS)
+        TransformTweens::MoveAxisTo(platform->GetTransform(), Axis::Y, PLATFORM_RISE, PAD_SECONDS)
             .SetRelative()
             .SetEase(Ease::OutBounce);
     if (SceneObject* spring = Spring.Get())
-        TransformTweens::ScaleAxisTo(spring->GetTransform(), Axis::Z, SPRING_STRETCH, PAD_SECONDS)
+        TransformTweens::ScaleAxisTo(spring->GetTransform(), Axis::Z, SpringStretch, PAD_SECONDS)
             .SetRelative()
             .SetEase(Ease::OutBounce);
 }
@@ -128,7 +133,7 @@ void JumpPadObstacle::OnVolumeExit(Collider& other) {
 
 void GlassTrigger::OnVolumeEnter(Collider& other) {
     PlayerController* character = CharacterOf(other);
-    if (character == nullptr) return;
+    if (character == nullptr || characterColliders++ > 0) return;
     character->MovementEnabled = false;
     Transform& carried = character->GetTransform();
     const Vec3 at = carried.Position();
@@ -140,6 +145,10 @@ void GlassTrigger::OnVolumeEnter(Collider& other) {
     if (AudioManager* audio = AudioManager::Instance.Get())
         audio->Play(FxType::GLASS_BREAK, FxPlayMode::FRAME, 1, 1);
     VibrationMgr::VibrateTransient(0.5f, 0.5f);
+}
+
+void GlassTrigger::OnVolumeExit(Collider& other) {
+    if (CharacterOf(other) != nullptr && characterColliders > 0) --characterColliders;
 }
 
 void GlassTrigger::Push() {

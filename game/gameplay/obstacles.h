@@ -66,12 +66,15 @@ class GlassTrigger : public Component {
     static constexpr float UPWARDS_MODIFIER = 3;
 
     /// Every entry of the character: movement off, carried to the waypoint over 1 s, the pane
-    /// shattered from 50 units behind the character with a random spin on each fragment.
+    /// shattered from 50 units behind the character with a random spin on each fragment. Once
+    /// however many of the character's colliders come in, again only after all of them have left.
     void OnVolumeEnter(Collider& other) override;
+    void OnVolumeExit(Collider& other) override;
     /// Breaks the pane without the character: the force from the waypoint, no spin.
     void Push();
 
   private:
     /// The pane off and every fragment on, each pushed from centre; with spin when asked.
     void Shatter(Vec3 centre, bool spin);
+    int characterColliders = 0;
 };

@@ -39,9 +39,6 @@ void CollectibleBalloonMaterialSetter::CollectBalloons() {
 
 void CollectibleBalloonMaterialSetter::OnCreate() {
     if (Balloons.empty()) CollectBalloons();
-}
-
-void CollectibleBalloonMaterialSetter::OnReady() {
     const std::vector<Rgba>& colours = Const::Colors().BalloonColors;
     if (ColorIndex < 0 || static_cast<size_t>(ColorIndex) >= colours.size()) {
         DebugLog::Log("CollectibleBalloonMaterialSetter on \"" + Object().Name() + "\": ColorIndex " +

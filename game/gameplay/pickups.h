@@ -16,9 +16,9 @@ class CollectibleBalloonMaterialSetter : public Component {
 
     /// Refills Balloons with every BalloonCollectible among the children (authoring time).
     void CollectBalloons();
-    /// Collects the balloons if none are listed yet (a level's tree is complete by now).
+    /// Collects the balloons if none are listed yet (a level's tree is complete by now), then
+    /// writes the group's colour into "_BaseColor" of each listed balloon's renderer, before any
+    /// balloon's first frame (a balloon's own BalloonMaterialRandomizer, which starts then, has
+    /// the last word). An index outside the configured colours is logged and colours nothing.
     void OnCreate() override;
-    /// Writes the group's colour into "_BaseColor" of each listed balloon's renderer. An index
-    /// outside the configured colours is logged and colours nothing.
-    void OnReady() override;
 };

@@ -27,6 +27,7 @@
 // KeyPanel
 
 void KeyPanel::OnCreate() {
+    InterfaceHook<InLevelKeyPanel>::Install(*this, *this);
     Storage::OnCurrencySecondChanged.Remove(this, &KeyPanel::OnKeysChanged);
     Storage::OnCurrencySecondChanged.Add(this, &KeyPanel::OnKeysChanged);
     GMgr::OnLevelLoaded.Remove(this, &KeyPanel::OnLevelLoaded);
@@ -38,6 +39,7 @@ void KeyPanel::OnEnable() {
 }
 
 void KeyPanel::OnDestroy() {
+    InterfaceHook<InLevelKeyPanel>::Uninstall(*this);
     Storage::OnCurrencySecondChanged.Remove(this, &KeyPanel::OnKeysChanged);
     GMgr::OnLevelLoaded.Remove(this, &KeyPanel::OnLevelLoaded);
 }

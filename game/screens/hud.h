@@ -10,6 +10,7 @@
 
 #include "game/core/interface_hooks.h"
 #include "game/core/scene_singleton.h"
+#include "game/gameplay/course_hooks.h"
 #include "game/services/menu_pool_items.h"
 #include "platform/core/vec.h"
 
@@ -18,7 +19,8 @@ class Image;
 class ParticleEffect;
 class Text;
 
-class KeyPanel : public Component {
+/// Installs itself as the in-level key panel the course's key pickup animates.
+class KeyPanel : public Component, public InLevelKeyPanel {
   public:
     /// Key images, shown from the left.
     std::vector<Ref<Image>> keys;
@@ -27,9 +29,9 @@ class KeyPanel : public Component {
     int Count = 0;
 
     /// Shows min(max(count, 0), 3) keys.
-    void SetKeyCount(int count);
+    void SetKeyCount(int count) override;
     /// A burst of particles; the newest key (at Count - 1) pops in with a sound.
-    void Animate();
+    void Animate() override;
 
     void OnCreate() override;
     /// Shows the stored keys whenever the panel comes into view.

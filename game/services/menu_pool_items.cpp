@@ -56,7 +56,16 @@ void CollectTextPool::OnSpawned() {
     text = GetComponent<Text>();
     MoveUnderMainCanvas();
     GetTransform().SetLocalScale({1, 1, 1});
-    if (text != nullptr) text->SetAlpha(1);
+    if (text != nullptr) {
+        if (!authoredRead) {
+            authoredRead = true;
+            authoredText = std::string(text->GetText());
+            authoredColor = text->Color();
+        }
+        text->SetText(authoredText);
+        text->SetColor(authoredColor);
+        text->SetAlpha(1);
+    }
     timer = 0;
     s.Kill();
     if (_transform == nullptr) return;

@@ -5,6 +5,8 @@
 // position (screen pixels from the bottom-left corner, as the camera projects them), and the
 // item's animation starts from there on its first step.
 
+#include <string>
+
 #include "game/core/interface_hooks.h"
 #include "game/services/poolable_object.h"
 #include "platform/core/vec.h"
@@ -63,6 +65,11 @@ class CollectTextPool : public MenuPoolItem {
     Text* text = nullptr;
     Sequence s;
     float timer = 0;
+    /// The text and colour it was made with: each spawn starts from them, so a spawner that
+    /// writes its own text ("x3", "-4") leaves the next one its "+1".
+    bool authoredRead = false;
+    std::string authoredText;
+    Rgba authoredColor{};
 };
 
 class GemCollectPool : public MenuPoolItem {

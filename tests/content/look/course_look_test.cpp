@@ -109,7 +109,7 @@ TEST(CourseLook, FansPadsGemsAndKeysMoveOnTheirOwn) {
     SceneObject& rotor = DressFan(fan);
     EXPECT_EQ(Named(rotor, "Blade").size(), 4u);
     SceneObject& pad = Placed(scene, "pad", {0, 0.25f, 20}, {2, 0.5f, 2});
-    const JumpPadLook springs = DressJumpPad(pad);
+    const JumpPadLook springs = DressJumpPad(pad, 2);
     ASSERT_NE(springs.platform, nullptr);
     ASSERT_NE(springs.spring, nullptr);
     // The spring's own z points up: stretching it along z lifts the coils.
@@ -206,7 +206,7 @@ TEST_F(CoursePicture, ADressedCourseWithTheCharacterAndAHundredBalloonsIsAFewDra
     DressGate(Placed(scene, "gate", {-2.25f, 7, 14}, {4.3f, 14, 0.6f}), "X 2");
     DressSpikedPole(Placed(scene, "pole", {-3, 7, 24}, {0.8f, 14, 0.8f}));
     DressFan(Placed(scene, "fan", {2, 0.5f, 22}, {2.4f, 5, 2.4f}));
-    DressJumpPad(Placed(scene, "pad", {-1, 0.25f, 18}, {2, 0.5f, 2}));
+    DressJumpPad(Placed(scene, "pad", {-1, 0.25f, 18}, {2, 0.5f, 2}), 2);
     DressGlassWall(Placed(scene, "glass", {0, 7, 34}, {1, 1, 1}), {9, 14, 0.3f}, 4, 4);
     for (int i = 0; i < 6; ++i) DressGem(Placed(scene, "gem", {0, 2 + 0.4f * i, 6 + 2.5f * i}, {1, 1, 1}));
     DressKey(Placed(scene, "key", {2.5f, 8, 30}, {1, 1, 1}));
