@@ -45,15 +45,15 @@ void BuildClouds(SceneObject& camera) {
 
 void BuildSecretSky(SceneObject& level, float length) {
     SceneObject& sky = level.GetScene().CreateObject("SecretSky", &level.GetTransform());
-    // Warm, tinted heaps close along both sides of the whole course, and a few high above it:
-    // a place of its own, not the ordinary levels' far white clouds.
-    static constexpr Rgba TINTS[] = {{1.0f, 0.78f, 0.9f, 1}, {1.0f, 0.9f, 0.6f, 1}, {0.86f, 0.78f, 1.0f, 1}};
+    // Warm, deeply tinted heaps close along both sides of the whole course and a few high above
+    // it: a place of its own, not the ordinary levels' far white clouds.
+    static constexpr Rgba TINTS[] = {{1.0f, 0.45f, 0.75f, 1}, {1.0f, 0.7f, 0.2f, 1}, {0.65f, 0.45f, 1.0f, 1}};
     int n = 0;
-    for (float z = -20; z < length + 120; z += 45, ++n) {
+    for (float z = -10; z < length + 120; z += 30, ++n) {
         const float side = n % 2 == 0 ? 1.0f : -1.0f;
-        const float lift = static_cast<float>((n * 7) % 5) * 4.0f;
-        Cloud(sky, {side * (24 + lift), 4 + lift, z}, 3.0f, TINTS[n % 3]);
-        Cloud(sky, {-side * (30 + lift * 0.5f), 16 + lift, z + 20}, 2.5f, TINTS[(n + 1) % 3]);
-        if (n % 3 == 0) Cloud(sky, {side * 8, 48 + lift, z + 10}, 3.5f, TINTS[(n + 2) % 3]);
+        const float lift = static_cast<float>((n * 7) % 5) * 3.0f;
+        Cloud(sky, {side * (15 + lift), 2 + lift, z}, 2.4f, TINTS[n % 3]);
+        Cloud(sky, {-side * (19 + lift * 0.5f), 12 + lift, z + 15}, 2.0f, TINTS[(n + 1) % 3]);
+        if (n % 2 == 0) Cloud(sky, {side * 6, 34 + lift, z + 10}, 3.0f, TINTS[(n + 2) % 3]);
     }
 }
