@@ -5,8 +5,8 @@
 
 #include "game/core/g_mgr.h"
 #include "game/gameplay/balloon_controller.h"
-#include "game/gameplay/course_feedback.h"
 #include "game/gameplay/balloon_material_randomizer.h"
+#include "game/gameplay/course_feedback.h"
 #include "game/gameplay/course_objects.h"
 #include "game/gameplay/player_controller.h"
 #include "platform/core/run_state.h"

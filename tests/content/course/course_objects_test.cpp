@@ -96,13 +96,15 @@ class CourseObjects : public ::testing::Test {
         const SceneObject* before = LevelMgr::Instance ? LevelMgr::Instance->CurrentLevel.Get() : nullptr;
         const bool settling = engine->RunUntil(
             [before] {
-                const SceneObject* now = LevelMgr::Instance ? LevelMgr::Instance->CurrentLevel.Get() : nullptr;
+                const SceneObject* now =
+                    LevelMgr::Instance ? LevelMgr::Instance->CurrentLevel.Get() : nullptr;
                 return now != nullptr && now != before && Time::TimeScale() > 1;
             },
             2000);
-        return settling && engine->RunUntil(
-                               [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; },
-                               2000);
+        return settling &&
+               engine->RunUntil(
+                   [] { return GMgr::Instance && GMgr::Instance->GameRunning && Time::TimeScale() == 1; },
+                   2000);
     }
     void RunSeconds(double seconds) {
         const double until = Time::GameTimePrecise() + seconds;
@@ -147,7 +149,8 @@ class CourseObjects : public ::testing::Test {
     }
     size_t Transients() const {
         size_t n = 0;
-        for (const HapticRequest& r : Haptics::Record()) n += r.kind == HapticRequest::Kind::Transient ? 1 : 0;
+        for (const HapticRequest& r : Haptics::Record())
+            n += r.kind == HapticRequest::Kind::Transient ? 1 : 0;
         return n;
     }
 
@@ -361,7 +364,8 @@ TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
     Enter(*multiply);
     ASSERT_EQ(cluster.BalloonCount, count * (multiply->Value + 1));
     engine->RunFrames(1);
-    EXPECT_GT(pane->Color().r + pane->Color().g + pane->Color().b, paneBefore.r + paneBefore.g + paneBefore.b + 0.3f)
+    EXPECT_GT(pane->Color().r + pane->Color().g + pane->Color().b,
+              paneBefore.r + paneBefore.g + paneBefore.b + 0.3f)
         << "the gate flashes";
     EXPECT_EQ(FloatingTexts(), (std::vector<std::string>{"\xC3\x97" + std::to_string(multiply->Value + 1)}));
     RunSeconds(1);

@@ -50,7 +50,8 @@ class CourseObjectShots : public ShotGame {
                 return now != nullptr && now != before && Time::TimeScale() > 1;
             },
             2000));
-        ASSERT_TRUE(engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 2000));
+        ASSERT_TRUE(
+            engine->RunUntil([] { return GMgr::Instance->GameRunning && Time::TimeScale() == 1; }, 2000));
     }
     template <class T>
     T& First() {
@@ -90,7 +91,7 @@ TEST_F(CourseObjectShots, GemsInRoomsAndAreasStayGemSized) {
         GMgr::Instance->BeginLevel();
         engine->RunFrames(90);  // the gems pulse and spin
         Component& area = level == 6 ? static_cast<Component&>(First<FirstPrizeRoom>())
-                                      : static_cast<Component&>(First<LastMultiplier>());
+                                     : static_cast<Component&>(First<LastMultiplier>());
         const Vec3 at = area.GetTransform().Position();
         const auto p = ShootFrom(at + Vec3{0, 0, -area.GetTransform().LossyScale().z / 2 - 9},
                                  level == 6 ? "course_prize_room" : "course_gem_area");
@@ -140,7 +141,8 @@ TEST_F(CourseObjectShots, AGateBeingPassed) {
     const auto passed = ShootFrom(gate->GetTransform().Position() + Vec3{0, 1, -9}, "course_gate_passed");
     int brighter = 0;
     for (size_t i = 0; i + 3 < passed.size(); i += 4)
-        brighter += passed[i] + passed[i + 1] + passed[i + 2] > before[i] + before[i + 1] + before[i + 2] + 60;
+        brighter +=
+            passed[i] + passed[i + 1] + passed[i + 2] > before[i] + before[i + 1] + before[i + 2] + 60;
     EXPECT_GT(brighter, W * H / 50) << "the gate flashes";
 }
 
