@@ -435,14 +435,17 @@ TEST(CourseFeedback, AGatesTextIsWhatItDidToTheCluster) {
         const char* shown;
     };
     const Case cases[] = {
-        {AddType::Multiply, 2, 10, "\xC3\x97" "3"},  // X 2 triples the cluster
+        {AddType::Multiply, 2, 10,
+         "\xC3\x97"
+         "3"},  // X 2 triples the cluster
         {AddType::Add, 10, 10, "+10"},
         {AddType::Subtract, 5, -5, "-5"},
         {AddType::Subtract, 5, -3, "-3"},  // only three were left to drop
     };
     Engine engine;
     for (const Case& c : cases) {
-        BalloonMultiplier& gate = engine.Scenes().Active().CreateObject("Gate").AddComponent<BalloonMultiplier>();
+        BalloonMultiplier& gate =
+            engine.Scenes().Active().CreateObject("Gate").AddComponent<BalloonMultiplier>();
         gate.AddType = c.type;
         gate.Value = c.value;
         EXPECT_EQ(CourseFeedback::GateText(gate, c.change), c.shown);
