@@ -74,8 +74,9 @@ void CourseFeedback::ShowText(Vec3 world, std::string_view text, Rgba color) {
     item->GetTransform().SetPosition(camera->WorldToScreenPoint(world));
 }
 
-std::string CourseFeedback::GateText(const BalloonMultiplier& gate, int change) {
-    if (gate.AddType == AddType::Multiply) return "\xC3\x97" + std::to_string(gate.Value + 1);
+std::string CourseFeedback::GateText(const BalloonMultiplier&, int change) {
+    // A multiplying gate shows the balloons it added too: its label says "X 2" while the cluster
+    // triples, so a "×3" rising from the cluster would read as a different gate.
     return (change >= 0 ? "+" : "-") + std::to_string(change >= 0 ? change : -change);
 }
 

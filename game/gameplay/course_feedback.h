@@ -37,8 +37,8 @@ class CourseFeedback : public SceneSingleton<CourseFeedback> {
     /// within LOSS_GATHER_SECONDS into one "-n" at their mean position. Without an instance each
     /// pop shows on its own.
     static void CountLoss(Vec3 world);
-    /// The effect of a gate as shown: "×3" for a multiplying gate of Value 3, "+10", "-5" (the
-    /// balloons actually dropped).
+    /// The effect of a gate as shown: the balloons it added ("+10", a multiplying gate too) or
+    /// actually dropped ("-5").
     static std::string GateText(const BalloonMultiplier& gate, int change);
 
     void OnFrame() override;

@@ -367,7 +367,7 @@ TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
     EXPECT_GT(pane->Color().r + pane->Color().g + pane->Color().b,
               paneBefore.r + paneBefore.g + paneBefore.b + 0.3f)
         << "the gate flashes";
-    EXPECT_EQ(FloatingTexts(), (std::vector<std::string>{"\xC3\x97" + std::to_string(multiply->Value + 1)}));
+    EXPECT_EQ(FloatingTexts(), (std::vector<std::string>{"+" + std::to_string(count * multiply->Value)}));
     RunSeconds(1);
     EXPECT_EQ(pane->Color(), paneBefore) << "and comes back to its colour";
     EXPECT_TRUE(FloatingTexts().empty());
@@ -435,9 +435,7 @@ TEST(CourseFeedback, AGatesTextIsWhatItDidToTheCluster) {
         const char* shown;
     };
     const Case cases[] = {
-        {AddType::Multiply, 2, 10,
-         "\xC3\x97"
-         "3"},  // X 2 triples the cluster
+        {AddType::Multiply, 2, 10, "+10"},  // X 2 on five balloons adds ten
         {AddType::Add, 10, 10, "+10"},
         {AddType::Subtract, 5, -5, "-5"},
         {AddType::Subtract, 5, -3, "-3"},  // only three were left to drop
