@@ -34,7 +34,8 @@ void AudioManager::Initialize() {
     _musicEnabled = MusicEnabled();
     if (AudioSource* fx = fxAudioSource.Get()) fx->SetEnabled(_soundEnabled);
     // The player's Sound switch silences the music too, from the start of a run.
-    if (AudioSource* music = musicAudioSource.Get()) music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
+    if (AudioSource* music = musicAudioSource.Get())
+        music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
     // "Never accepted" must not throttle: a first SINGLE request early in the run, or a FRAME
     // request before the first frame (frame 0), would otherwise be dropped against a request
     // that never happened.
@@ -43,7 +44,8 @@ void AudioManager::Initialize() {
 }
 
 void AudioManager::SoundSettingChanged() {
-    if (AudioSource* music = musicAudioSource.Get()) music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
+    if (AudioSource* music = musicAudioSource.Get())
+        music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
 }
 
 void AudioManager::LoadClips() {

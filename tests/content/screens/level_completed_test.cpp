@@ -35,7 +35,7 @@ TEST(LevelCompletedDialog, ArrowZonesAndTheirEdges) {
 
 TEST_F(LevelCompleted, GiftProgressAcrossWins) {
     struct Case {
-        int levelTotal;  // after the win
+        int levelTotal;      // after the win
         int withoutResults;  // of them, wins that showed no results dialog (secret entries)
         int before, per;
         bool gift;

@@ -24,8 +24,11 @@ class RunnerFlowTest : public GameScenario {
     RunnerFlowTest() {
         Active().CreateObject("GMgr").AddComponent<GMgr>();
         Active().CreateObject("LevelMgr").AddComponent<LevelMgr>().SetLevels({&level});
-        runner = &Active().CreateObject("Autoplay").AddComponent<AutoplayRunner>(
-            *script, 2, [this](const std::string& l) { lines.push_back(l); }, std::make_unique<RunnerFlow>());
+        runner = &Active()
+                      .CreateObject("Autoplay")
+                      .AddComponent<AutoplayRunner>(
+                          *script, 2, [this](const std::string& l) { lines.push_back(l); },
+                          std::make_unique<RunnerFlow>());
     }
     /// Until the runner's finger has begun the level.
     bool Begun() {
