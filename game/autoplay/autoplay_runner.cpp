@@ -64,12 +64,14 @@ void RunnerFlow::LevelEnded(bool) {
     shown = false;
     left = false;
     gems.reset();
+    storedGems = 0;
 }
 
-void RunnerFlow::ShowLevelCompleted(int64_t g, bool, int64_t) {
+void RunnerFlow::ShowLevelCompleted(int64_t g, bool, int64_t, StoredWinnings stored) {
     shown = true;
     won = true;
     gems = g;
+    storedGems = stored.gems;
     shownAt = -1;
 }
 
@@ -85,6 +87,7 @@ void RunnerFlow::Leave(double now, LevelExit& e) {
     if (shownAt < 0) shownAt = now;
     if (now < shownAt + AutoplayFlow::LOOK_AT_DIALOG) return;
     left = true;
+    if (won) e.credited += storedGems;
     LevelMgr* loader = LevelMgr::Instance.Get();
     if (loader == nullptr) return;
     if (won)

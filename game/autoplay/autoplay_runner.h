@@ -7,7 +7,9 @@
 //
 //     level <n> <won|lost> gems=<g> balloons=<b> box=<factor> seconds=<s> credited=<c>[ key=<0|1>]
 //
-// where credited is every gem the dialogs after the level put on the balance, and key, on a
+// where credited is every gem the level's win and the dialogs after it put on the balance (the
+// win stores the earned gems once, a claim at the results dialog what its multiplier adds, the
+// chests what they hold), and key, on a
 // level that shows its key, whether the character took it. What a player does
 // on the interface around a level goes through an AutoplayFlow: InterfaceFlow taps the real
 // buttons; RunnerFlow, the runner's own stand-in, serves a scene with no interface.
@@ -35,7 +37,7 @@ class InputScript;
 struct LevelExit {
     /// The gems the level earned, as the results dialog showed them; none seen yet.
     std::optional<int64_t> gems;
-    /// Gems the dialogs put on the balance.
+    /// Gems the win and the dialogs put on the balance.
     int64_t credited = 0;
 };
 
@@ -77,7 +79,9 @@ class RunnerFlow : public AutoplayFlow, public LevelDialogs {
     void Leave(double now, LevelExit& exit) override;
     std::string Describe() const override;
 
-    void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) override;
+    /// Counts the gems the win stored as credited: no dialog adds any.
+    void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount,
+                            StoredWinnings stored) override;
     void ShowLevelFailed() override;
 
   private:
@@ -85,6 +89,7 @@ class RunnerFlow : public AutoplayFlow, public LevelDialogs {
     bool won = false;
     bool left = false;
     std::optional<int64_t> gems;
+    int64_t storedGems = 0;
     double shownAt = -1;
 };
 

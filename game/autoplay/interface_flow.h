@@ -11,8 +11,9 @@
 //   chests    open closed chests while keys are left; take the three extra keys when offered,
 //             then the dialog closes by itself
 //
-// Every gem the dialogs credit is counted from what the dialogs themselves credited: the results
-// dialog's earned gems times the multiplier it applied, and each opened chest of gems.
+// Every gem credited is counted from what the dialogs themselves show: the results dialog's earned
+// gems times the multiplier it applied (the win stored them once, the claim adds the rest), and
+// each opened chest of gems.
 
 #include <string>
 #include <vector>

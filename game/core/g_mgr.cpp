@@ -53,7 +53,7 @@ void GMgr::OnFrame() {
     LevelDialogs* dialogs = InterfaceHook<LevelDialogs>::Get();
     if (dialogs == nullptr) return;
     if (input.KeyWentDown(Key::Q)) dialogs->ShowLevelFailed();
-    if (input.KeyWentDown(Key::W)) dialogs->ShowLevelCompleted(100, false, 0);
+    if (input.KeyWentDown(Key::W)) dialogs->ShowLevelCompleted(100, false, 0, {});
 }
 
 void GMgr::OnDestroy() {
@@ -61,9 +61,21 @@ void GMgr::OnDestroy() {
 }
 
 void GMgr::CollectedGems(int64_t value) {
+    if (storingWinnings && value != collectedGems) {
+        Storage::SetCurrencyMain(Storage::CurrencyMain() + (value - collectedGems));
+        stored.gems = value;
+    }
     collectedGems = value;
     if (InLevelGemCounter* counter = InterfaceHook<InLevelGemCounter>::Get())
         counter->SetCurrencyDuringGame(std::to_string(beforeBattleCollectedGems + value));
+}
+
+void GMgr::KeyCollectedOnThisLevel(bool value) {
+    if (storingWinnings && value && !keyCollectedOnThisLevel) {
+        Storage::SetKeys(Storage::Keys() + 1);
+        stored.key = true;
+    }
+    keyCollectedOnThisLevel = value;
 }
 
 void GMgr::SendProgression(ProgressionStatus status) {
@@ -77,7 +89,13 @@ void GMgr::BeginLevel() {
 
 void GMgr::OnWin(float delay, bool disableDialog) {
     SendProgression(ProgressionStatus::Complete);
-    Storage::LevelTotal.SetValue(Storage::LevelTotal.Value() + 1);
+    // The win and what it earned are stored together now, so a player who quits while the
+    // results dialog is up keeps them; the dialog's claim adds only what its multiplier adds.
+    const bool withResults = !disableDialog;
+    const bool kept = Storage::StoreWin(withResults, collectedGems, keyCollectedOnThisLevel);
+    // A store that kept nothing leaves the crediting to the dialog, as if nothing were stored.
+    storingWinnings = withResults && kept;
+    stored = storingWinnings ? StoredWinnings{collectedGems, keyCollectedOnThisLevel} : StoredWinnings{};
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     StartRoutine(WinRoutine(delay, disableDialog));
     OnLevelEnded();
@@ -100,9 +118,11 @@ void GMgr::OnLevelEnded() {
 
 Routine GMgr::WinRoutine(float delay, bool disableDialog) {
     co_await WaitSeconds(delay);
+    // From here on the dialog credits: what reaches the character later is not the level's.
+    storingWinnings = false;
     if (disableDialog) co_return;
     if (LevelDialogs* dialogs = InterfaceHook<LevelDialogs>::Get())
-        dialogs->ShowLevelCompleted(collectedGems, false, 0);
+        dialogs->ShowLevelCompleted(collectedGems, false, 0, stored);
 }
 
 Routine GMgr::FailRoutine(float delay) {
@@ -111,6 +131,8 @@ Routine GMgr::FailRoutine(float delay) {
 }
 
 void GMgr::OnLevelLoad() {
+    storingWinnings = false;
+    stored = {};
     keyCollectedOnThisLevel = false;
     glassTriggeredThisRound = false;
     beforeBattleCollectedGems = Storage::CurrencyMain();

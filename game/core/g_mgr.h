@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/core/interface_hooks.h"
 #include "game/core/scene_singleton.h"
 #include "platform/device/analytics.h"
 #include "platform/event/event.h"
@@ -19,11 +20,13 @@ class GMgr : public SceneSingleton<GMgr> {
     bool GameRunning = false;
 
     /// Gems collected in this attempt. The setter also shows the stored balance at load plus the
-    /// value on the in-level gem counter.
+    /// value on the in-level gem counter; from a win until its results dialog opens it also
+    /// puts the change on the stored balance (gems still drawn to the character count).
     int64_t CollectedGems() const { return collectedGems; }
     void CollectedGems(int64_t value);
     bool KeyCollectedOnThisLevel() const { return keyCollectedOnThisLevel; }
-    void KeyCollectedOnThisLevel(bool value) { keyCollectedOnThisLevel = value; }
+    /// From a win until its results dialog opens, a key found stores it at once.
+    void KeyCollectedOnThisLevel(bool value);
     bool GlassTriggeredThisRound() const { return glassTriggeredThisRound; }
     void GlassTriggeredThisRound(bool value) { glassTriggeredThisRound = value; }
     /// Storage.CurrencyMain as it was when the level loaded.
@@ -51,9 +54,11 @@ class GMgr : public SceneSingleton<GMgr> {
 
     /// The player starts the level: the start event, then OnLevelBegin.
     void BeginLevel();
-    /// The level is won: the complete event, LevelTotal + 1, a heavy haptic, the win routine
-    /// (after delay seconds of game time the level completed dialog with the gems as they stand
-    /// then, unless disableDialog), OnLevelEnded, OnLevelWin. Callers check GameRunning first.
+    /// The level is won: the complete event; LevelTotal + 1 stored together with the gems and
+    /// the key earned (Storage::StoreWin; a win with disableDialog stores neither); a heavy
+    /// haptic; the win routine (after delay seconds of game time the level completed dialog
+    /// with the gems as they stand then, told they are stored, unless disableDialog);
+    /// OnLevelEnded; OnLevelWin. Callers check GameRunning first.
     void OnWin(float delay, bool disableDialog);
     /// The level is lost: the fail event, a heavy haptic, the fail routine (after delay seconds
     /// the level failed dialog), OnLevelEnded, OnLevelFail. Callers check GameRunning first.
@@ -80,4 +85,8 @@ class GMgr : public SceneSingleton<GMgr> {
     int64_t collectedGems = 0;
     bool keyCollectedOnThisLevel = false;
     bool glassTriggeredThisRound = false;
+    // From a win until its results dialog opens, what it earns goes to the store as it comes;
+    // stored is what is there so far.
+    bool storingWinnings = false;
+    StoredWinnings stored;
 };

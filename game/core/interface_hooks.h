@@ -11,13 +11,22 @@
 #include "platform/core/lifetime.h"
 #include "platform/core/run_state.h"
 
+/// What a won level had put in the store by the time its results dialog opens: the gems it
+/// earned (once over; a claim adds only what its multiplier adds) and its key. Empty for a
+/// dialog opened with nothing stored (the developer key).
+struct StoredWinnings {
+    int64_t gems = 0;
+    bool key = false;
+};
+
 /// The dialog manager's side: LevelCompletedDialog_Full and LevelFailedDialog.
 class LevelDialogs {
   public:
     virtual ~LevelDialogs() = default;
     /// Creates a LevelCompletedDialog_Full, calls its Initialize(gems, secondCurrency,
-    /// secondAmount) and requests it to be shown.
-    virtual void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) = 0;
+    /// secondAmount), tells it what the win stored already and requests it to be shown.
+    virtual void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount,
+                                    StoredWinnings stored) = 0;
     /// Creates a LevelFailedDialog and requests it to be shown.
     virtual void ShowLevelFailed() = 0;
 };

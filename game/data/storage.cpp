@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "game/core/const.h"
+#include "game/util/logs.h"
 #include "platform/core/run_state.h"
 #include "platform/device/random.h"
+#include "platform/store/player_store.h"
+#include "platform/store/store_transaction.h"
 
 // Definitions in catalogue order: one file, so they are built in this order.
 BoolProperty Storage::FirstAppOpen("first_app_open", true);
@@ -18,6 +21,7 @@ LongProperty Storage::currencySecond("gems", 0);
 IntProperty Storage::keys("keys", 0);
 IntProperty Storage::LevelTotal("level_total", 0);
 IntProperty Storage::LevelAttempts("level_attempts", 0);
+IntProperty Storage::WinsWithoutResults("wins_without_results", 0);
 BoolProperty Storage::AutoEquipSkins("AutoEquipCachedValue", true);
 Skin Storage::SkinHelmet(SkinType::PLAYER_HELMET);
 const std::array<Skin*, 1> Storage::AllSkins = {&Storage::SkinHelmet};
@@ -54,6 +58,23 @@ void Storage::SetKeys(int value) {
     keys.SetValue(value);
     // Not a slip: the keys raise the second currency's event, and the key panel listens to it.
     OnCurrencySecondChanged.Raise();
+}
+
+bool Storage::StoreWin(bool withResults, int64_t gems, bool key) {
+    StoreTransaction transaction(PlayerStore::Get());
+    LevelTotal.SetValue(LevelTotal.Value() + 1);
+    if (withResults) {
+        currencyMain.SetValue(currencyMain.Value() + gems);
+        if (key) keys.SetValue(keys.Value() + 1);
+    } else {
+        WinsWithoutResults.SetValue(WinsWithoutResults.Value() + 1);
+    }
+    const bool kept = !transaction.Began() || transaction.Commit();
+    if (!kept) Logs::I("Storage: the store kept none of the won level (the level, its gems, its key)");
+    // Raised after the transaction, so the counters show what the store holds.
+    if (withResults) OnCurrencyMainChanged.Raise();
+    if (withResults && key) OnCurrencySecondChanged.Raise();
+    return kept;
 }
 
 Skin& Storage::FindSkinByType(SkinType) {

@@ -51,6 +51,15 @@ class Storage {
     static IntProperty LevelTotal;
     /// "level_attempts", default 0: level attempts ended, won or lost.
     static IntProperty LevelAttempts;
+    /// "wins_without_results", default 0: levels won without a results dialog (secret-level
+    /// entries). The gift bar counts LevelTotal less these, so such a win takes no step of it.
+    static IntProperty WinsWithoutResults;
+    /// Stores a won level in one transaction, so that a quit at any later moment keeps all of
+    /// it: LevelTotal + 1 and, for a win with a results dialog, gems onto the balance and a key
+    /// when found (raising their events); a win without one counts in WinsWithoutResults
+    /// instead and stores no gems or key. False (after one log line) when the store kept none of
+    /// it; a store that keeps no transactions takes the writes one by one.
+    static bool StoreWin(bool withResults, int64_t gems, bool key);
     /// A key is placed on every KEYS_LEVEL_FREQUENCY-th level.
     static constexpr int KEYS_LEVEL_FREQUENCY = 3;
     /// "AutoEquipCachedValue", default true: whether a skin won as a gift is selected at once.

@@ -228,11 +228,12 @@ void UIMgr::OnDragToMoveClick() {
     if (GMgr* mgr = GMgr::Instance.Get()) mgr->BeginLevel();
 }
 
-void UIMgr::ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) {
+void UIMgr::ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount,
+                               StoredWinnings stored) {
     DialogMgr* mgr = DialogMgr::Instance.Get();
     if (mgr == nullptr) return;
     if (auto* dialog = mgr->Create<LevelCompletedDialog_Full>()) {
-        dialog->Initialize(gems, secondCurrency, secondAmount);
+        dialog->Initialize(gems, secondCurrency, secondAmount, stored);
         dialog->RequestShow();
     }
 }

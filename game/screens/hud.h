@@ -109,7 +109,8 @@ class UIMgr : public SceneSingleton<UIMgr>,
     void OnDragToMoveClick();
 
     /// Opens LevelCompletedDialog_Full with the gems (GMgr's win routine).
-    void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount) override;
+    void ShowLevelCompleted(int64_t gems, bool secondCurrency, int64_t secondAmount,
+                            StoredWinnings stored) override;
     /// Opens LevelFailedDialog (GMgr's fail routine).
     void ShowLevelFailed() override;
     /// The shop button: a ShopDialog through the dialog manager, initialised and shown.

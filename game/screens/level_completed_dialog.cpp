@@ -105,8 +105,16 @@ void LevelCompletedDialog_Full::OnDestroy() {
     BaseDialog::OnDestroy();
 }
 
-void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecond, int64_t earnedSecond) {
+int LevelCompletedDialog_Full::GiftWinNumber() {
+    const int won = Storage::LevelTotal.Value() - 1;
+    // The win this dialog shows always counts, whatever a damaged count says.
+    return won - std::clamp(Storage::WinsWithoutResults.Value(), 0, std::max(won, 0));
+}
+
+void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecond, int64_t earnedSecond,
+                                           StoredWinnings stored) {
     Logs::I("Earned this round: " + std::to_string(earnedMain));
+    storedAtWin = stored;
     CurrencyMainEarnedThisRound = earnedMain;
     CurrencySecondEarnedThisRound = earnedSecond;
     AnimateSecondCurrency = animateSecond;
@@ -118,12 +126,14 @@ void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecon
         preview->ShowIn(previewWindow.Get());
     }
 
-    const int levelTotal = Storage::LevelTotal.Value();
-    CompletedLevelNumber = levelTotal - 1;
-    PROGRESS_PER_LEVEL = ProgressPerLevel(CompletedLevelNumber);
+    CompletedLevelNumber = Storage::LevelTotal.Value() - 1;
+    // A secret-level entry shows no dialog: the step (or the gift) it would have brought comes
+    // with this one instead of being skipped.
+    const int giftWin = GiftWinNumber();
+    PROGRESS_PER_LEVEL = ProgressPerLevel(giftWin);
     const int levelsPerGift = 100 / PROGRESS_PER_LEVEL;
     // A counter below 1 (no win counted) still reads as the first slot of a gift.
-    const int slot = MathUtils::Mod(CompletedLevelNumber, levelsPerGift);
+    const int slot = MathUtils::Mod(giftWin, levelsPerGift);
     progressBefore = slot * PROGRESS_PER_LEVEL;
     if (Slider* slider = newSkinProgressSlider.Get())
         slider->SetValue(std::clamp(static_cast<float>(progressBefore) / 100, 0.1f, 1.0f), false);
@@ -304,7 +314,8 @@ void LevelCompletedDialog_Full::CompletePhase1() {
     Show(buttonPhase1, false);
     Show(noThanksButton, false);
 
-    Storage::SetCurrencyMain(Storage::CurrencyMain() + xC);
+    // The win stored the earned gems once already; the balance still ends xC above where it was.
+    Storage::SetCurrencyMain(Storage::CurrencyMain() + xC - storedAtWin.gems);
     if (AnimateSecondCurrency) Storage::SetCurrencySecond(Storage::CurrencySecond() + xS);
 
     auto coins = [](int64_t earned, int64_t amount, float low, float high) -> int {
@@ -477,7 +488,8 @@ void LevelCompletedDialog_Full::HideDialog() {
     leaving = true;
     Enable(buttonPhase2, false);
     Enable(buttonCollectGift, false);
-    if (const GMgr* mgr = GMgr::Instance.Get(); mgr != nullptr && mgr->KeyCollectedOnThisLevel())
+    if (const GMgr* mgr = GMgr::Instance.Get();
+        mgr != nullptr && mgr->KeyCollectedOnThisLevel() && !storedAtWin.key)
         Storage::SetKeys(Storage::Keys() + 1);
     // At three keys the chests dialog waits in the queue until this one has closed.
     if (Storage::Keys() >= ChestsDialog::KEYS_PER_ROUND) {

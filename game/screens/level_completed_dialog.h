@@ -5,11 +5,15 @@
 // fly into the balance, which counts up. Phase 2 fills the bar towards a free helmet: 20 % per
 // won level for the first ten, 10 % after; at 100 % a random locked skin is offered. Leaving
 // counts a key found in the level and loads the next level.
+//
+// A won level's gems and key are in the store before the dialog opens (GMgr stores them with the
+// win): the dialog is told so, credits only what the multiplier adds and leaves the key alone.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "game/core/interface_hooks.h"
 #include "game/data/skin.h"
 #include "game/ui/base_dialog.h"
 #include "platform/tween/tween.h"
@@ -75,9 +79,12 @@ class LevelCompletedDialog_Full : public BaseDialog {
     Ref<CameraWindow> previewWindow;
     bool ContinuePhase2AlreadyClicked = false;
 
-    /// Prepares the dialog; called once, after creation and before RequestShow.
+    /// Prepares the dialog; called once, after creation and before RequestShow. stored is what
+    /// the win put in the store already (nothing for a dialog opened without a win).
     void Initialize(int64_t currencyMainEarnedThisRound, bool animateSecondCurrency,
-                    int64_t currencySecondEarnedThisRound);
+                    int64_t currencySecondEarnedThisRound, StoredWinnings stored = {});
+    /// What the win had stored when the dialog opened.
+    const StoredWinnings& StoredAtWin() const { return storedAtWin; }
 
     // Button handlers.
     void XMoneyClicked();
@@ -99,8 +106,11 @@ class LevelCompletedDialog_Full : public BaseDialog {
 
     /// The multiplier of the zone at an arrow's local x.
     static int MultiplierAt(float x);
-    /// Gift progress before the win of level n (zero-based), P percent per level.
+    /// Gift progress per win, in percent, for the zero-based number of the win on the gift bar.
     static int ProgressPerLevel(int completedLevelNumber);
+    /// The zero-based number on the gift bar of the win that LevelTotal has just counted: the
+    /// wins that showed no results dialog take no step of the bar.
+    static int GiftWinNumber();
 
     void OnFrame() override;
     void OnDestroy() override;
@@ -120,6 +130,7 @@ class LevelCompletedDialog_Full : public BaseDialog {
     void FlyIn(Sequence& s, const std::vector<Ref<SceneObject>>& elements, float drop, float stagger);
     Ref<SceneObject> ZoneLabel(int multiplier, float x) const;
 
+    StoredWinnings storedAtWin;
     int progressBefore = 0;
     bool phase1Completed = false;
     bool leaving = false;

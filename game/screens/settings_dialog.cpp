@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/data/storage.h"
+#include "game/services/audio_manager.h"
 #include "game/services/game_settings.h"
 #include "game/services/startup_scripts.h"
 #include "game/services/talvor_constants.h"
@@ -61,6 +62,7 @@ void SettingsDialog::Initialize() {
 void SettingsDialog::SetSound(bool enabled) {
     Storage::SoundEnabled.SetValue(enabled);
     if (GameSettings* settings = GameSettings::Instance.Get()) settings->SetSoundEnabled(enabled);
+    if (AudioManager* audio = AudioManager::Instance.Get()) audio->SoundSettingChanged();
     if (Image* icon = soundIcon.Get()) icon->SetColor(enabled ? ICON_ACTIVE : ICON_INACTIVE);
 }
 

@@ -33,12 +33,19 @@ void AudioManager::Initialize() {
     _soundEnabled = SoundEnabled();
     _musicEnabled = MusicEnabled();
     if (AudioSource* fx = fxAudioSource.Get()) fx->SetEnabled(_soundEnabled);
-    if (AudioSource* music = musicAudioSource.Get()) music->SetEnabled(_soundEnabled);
+    // The player's Sound switch silences the music too, from the start of a run.
+    if (AudioSource* music = musicAudioSource.Get())
+        music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
     // "Never accepted" must not throttle: a first SINGLE request early in the run, or a FRAME
     // request before the first frame (frame 0), would otherwise be dropped against a request
     // that never happened.
     _inPlayingTimeFlags.assign(FX_TYPE_COUNT + 1, -std::numeric_limits<double>::infinity());
     _inPlayingFrameFlags.assign(FX_TYPE_COUNT + 1, -1);
+}
+
+void AudioManager::SoundSettingChanged() {
+    if (AudioSource* music = musicAudioSource.Get())
+        music->SetEnabled(_soundEnabled && GameSettings::SoundOn());
 }
 
 void AudioManager::LoadClips() {

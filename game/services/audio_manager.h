@@ -67,7 +67,13 @@ class AudioManager : public SceneSingleton<AudioManager> {
     void OnLateFrame() override;
 
     /// Reads the switches, sets up the sources and the throttle flags. Run once from OnCreate.
+    /// The music source is on only while both the game's sound setting (GameSettings::SoundOn)
+    /// and this manager's sound switch are on.
     void Initialize();
+    /// The game's sound setting changed (the settings dialog): the music source follows it at
+    /// once, falling silent when it is off and playing again when it is back on (while this
+    /// manager's own switch is on).
+    void SoundSettingChanged();
 
     /// Requests an effect. Dropped when the game's sound setting or this manager's switch is
     /// off, for NONE, and by the mode's throttle; a type without a clip logs

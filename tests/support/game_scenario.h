@@ -28,18 +28,21 @@
 #include "platform/time/time.h"
 #include "support/recorder.h"
 
-/// The dialog manager's stand-in: "completed <gems> <second> <amount>" and "failed".
+/// The dialog manager's stand-in: "completed <gems> <second> <amount>" and "failed"; it keeps
+/// what the last results dialog was told the win had stored.
 class FakeDialogs : public Component, public LevelDialogs {
   public:
     explicit FakeDialogs(Journal& j) : journal(&j) {}
     void OnCreate() override { InterfaceHook<LevelDialogs>::Install(*this, *this); }
     void OnDestroy() override { InterfaceHook<LevelDialogs>::Uninstall(*this); }
-    void ShowLevelCompleted(int64_t gems, bool second, int64_t amount) override {
+    void ShowLevelCompleted(int64_t gems, bool second, int64_t amount, StoredWinnings s) override {
+        stored = s;
         journal->push_back("completed " + std::to_string(gems) + " " + (second ? "true" : "false") + " " +
                            std::to_string(amount));
     }
     void ShowLevelFailed() override { journal->push_back("failed"); }
     Journal* journal;
+    StoredWinnings stored;
 };
 
 /// The transition overlay's stand-in: "overlay show" / "overlay hide" with the time scale then.
@@ -87,7 +90,7 @@ class GameScenario : public ::testing::Test {
     /// The interface stand-ins on one object.
     void AddInterface() {
         SceneObject& ui = Active().CreateObject("Interface");
-        ui.AddComponent<FakeDialogs>(journal);
+        fakeDialogs = &ui.AddComponent<FakeDialogs>(journal);
         ui.AddComponent<FakeTransition>(journal);
         gemCounter = &ui.AddComponent<FakeGemCounter>();
     }
@@ -129,4 +132,5 @@ class GameScenario : public ::testing::Test {
     InputScript* script = nullptr;
     Journal journal;
     FakeGemCounter* gemCounter = nullptr;
+    FakeDialogs* fakeDialogs = nullptr;
 };

@@ -35,15 +35,20 @@ TEST(LevelCompletedDialog, ArrowZonesAndTheirEdges) {
 
 TEST_F(LevelCompleted, GiftProgressAcrossWins) {
     struct Case {
-        int levelTotal;  // after the win
+        int levelTotal;      // after the win
+        int withoutResults;  // of them, wins that showed no results dialog (secret entries)
         int before, per;
         bool gift;
     };
-    const Case cases[] = {{1, 0, 20, false},  {5, 80, 20, true},  {6, 0, 20, false},
-                          {10, 80, 20, true}, {11, 0, 10, false}, {20, 90, 10, true}};
+    // A store without the secret entries' count reads as none: the bar is where it always was.
+    const Case cases[] = {{1, 0, 0, 20, false},  {5, 0, 80, 20, true},  {6, 0, 0, 20, false},
+                          {10, 0, 80, 20, true}, {11, 0, 0, 10, false}, {20, 0, 90, 10, true},
+                          {6, 1, 80, 20, true},  {11, 1, 80, 20, true}, {21, 1, 90, 10, true},
+                          {12, 1, 0, 10, false}, {3, 7, 0, 20, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.levelTotal);
+        SCOPED_TRACE(std::to_string(c.levelTotal) + " " + std::to_string(c.withoutResults));
         Storage::LevelTotal.SetValue(c.levelTotal);
+        Storage::WinsWithoutResults.SetValue(c.withoutResults);
         auto* d = DialogMgr::Instance->Create<LevelCompletedDialog_Full>();
         ASSERT_NE(d, nullptr);
         d->Initialize(40, false, 0);

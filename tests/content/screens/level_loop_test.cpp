@@ -91,29 +91,96 @@ TEST_F(LevelLoop, AFailureAndTryAgainReloadsTheSameLevel) {
     EXPECT_EQ(engine->Scenes().Active().FindAll<LevelFailedDialog>(true).size(), 0u);
 }
 
-TEST_F(LevelLoop, DecliningCreditsTheGemsOnceAndAKeyCountsWhenTheDialogIsLeft) {
+TEST_F(LevelLoop, TheWinStoresItsGemsAndKeyAtOnceAndDecliningAddsNothingMore) {
     Storage::SetKeys(1);
     Tap(Hud(), "DragToMove");
     Win(40, true);
     LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_EQ(Storage::CurrencyMain(), 40) << "stored with the win, before any button";
+    EXPECT_EQ(Storage::Keys(), 2);
     RunSeconds(1);
     Tap(d.Object(), "NoThanksButton");
-    EXPECT_EQ(Storage::CurrencyMain(), 0) << "the decline button waits 4 s";
+    EXPECT_TRUE(d.noThanksButton->Object().ActiveSelf()) << "the decline button waits 4 s";
     RunSeconds(3.5);
     Tap(d.Object(), "NoThanksButton");
     EXPECT_EQ(Storage::CurrencyMain(), 40);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), "0") << "the balance still counts up from before the win";
     RunSeconds(0.5);
     int flying = 0;
     for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->ActiveSelf() ? 1 : 0;
     EXPECT_EQ(flying, 10) << "a decline flies 10 coins";
-    EXPECT_EQ(Storage::Keys(), 1) << "the key counts only when the dialog is left";
+    RunSeconds(1.5);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), "40");
     ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
-    EXPECT_EQ(Storage::Keys(), 2);
+    EXPECT_EQ(Storage::Keys(), 2) << "leaving does not count the key twice";
     Loaded();
     EXPECT_EQ(Storage::CurrencyMain(), 40);
     EXPECT_EQ(UIMgr::Instance->duringBattleKeyPanel->Count, 2);
+}
+
+// A player who closes the game while the results dialog is up keeps the level, its gems and its
+// key; the next claim adds only its own level's gems times its multiplier.
+TEST_F(LevelLoop, AQuitWhileTheResultsDialogIsOpenKeepsTheWinItsGemsAndItsKey) {
+    Storage::SetCurrencyMain(100);
+    Tap(Hud(), "DragToMove");
+    Win(40, true);
+    RunSeconds(1.5);
+    ASSERT_NE(Shown<LevelCompletedDialog_Full>(), nullptr);
+
+    Restart();
+    EXPECT_EQ(Storage::LevelTotal.Value(), 1);
+    EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), "Level2");
+    EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->GetComponent<Text>()->GetText(), "140");
+    EXPECT_EQ(Storage::Keys(), 1);
+
+    Tap(Hud(), "DragToMove");
+    EXPECT_EQ(UIMgr::Instance->duringBattleKeyPanel->Count, 1) << "the level's panel shows the key";
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_EQ(ClaimAt(d, [](float x) { return x > 320; }), 2);
+    EXPECT_EQ(Storage::CurrencyMain(), 160);
+}
+
+// The secret trigger wins without a results dialog. When that win was the one to complete the
+// gift bar, the gift comes with the next results dialog: the bar goes on from where it stopped.
+TEST_F(LevelLoop, ASecretEntryOnTheGiftsTurnKeepsTheGiftForTheNextResultsDialog) {
+    Storage::LevelTotal.SetValue(4);
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    Tap(Hud(), "DragToMove");
+    GMgr::Instance->OnWin(2, true);  // as the secret trigger does, then the next load
+    RunSeconds(2.5);
+    EXPECT_EQ(Shown<LevelCompletedDialog_Full>(), nullptr);
+    LevelMgr::Instance->LoadNextLevel();
+    RunSeconds(0.5);
+    Loaded();
+    EXPECT_EQ(Storage::LevelTotal.Value(), 5);
+
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_EQ(d.newSkinProgressValueText->GetText(), "80%");
+    EXPECT_TRUE(d.SkinUnlocked);
+    ASSERT_TRUE(d.UnlockedSkinResult);
+    const int id = d.UnlockedSkinResult->id;
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    EXPECT_TRUE(d.skinUnlockedWrapper1->ActiveSelf());
+    Tap(d.Object(), "ContinueButton");
+    RunSeconds(0.5);
+    Tap(d.Object(), "CollectGiftButton");
+    EXPECT_TRUE(Storage::SkinHelmet.Unlocked.Value(id));
+    Loaded();
+
+    // The bar starts again from nothing with the next win.
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    EXPECT_EQ(Shown<LevelCompletedDialog_Full>()->newSkinProgressValueText->GetText(), "0%");
+    EXPECT_FALSE(Shown<LevelCompletedDialog_Full>()->SkinUnlocked);
 }
 
 TEST_F(LevelLoop, TheFifthWinOffersAHelmetAndCollectingItUnlocksAndWearsIt) {

@@ -44,6 +44,16 @@ class ScreensTest : public ::testing::Test {
         PlatformInfo::SetForTest(PlatformKind::Linux);
         Screen::ResetForTest();
         Analytics::ResetForTest();
+        Start();
+    }
+    /// The game closed (at whatever point it was) and started again on the same store.
+    void Restart() {
+        ui.reset();
+        input.reset();
+        engine.reset();
+        Start();
+    }
+    void Start() {
         engine = std::make_unique<Engine>();
         input = std::make_unique<Input>(*engine);
         script = &input->UseSource<InputScript>();

@@ -113,6 +113,52 @@ TEST_F(GMgrTest, TheWinDialogWaitsForItsDelayOnGameTimeAndASecretWinShowsNone) {
     EXPECT_EQ(Storage::LevelAttempts.Value(), 2);
 }
 
+// The win is stored with what it earned, and until its dialog opens (a prize room's 2 s) the gems
+// still drawn to the character and a key still reached are stored as they come; the dialog is
+// told all of it is there. A secret entry stores the level only, and counts as a win without a
+// results dialog.
+TEST_F(GMgrTest, AWinStoresItsGemsAndKeyAtOnceAndWhatItEarnsUntilItsDialogOpens) {
+    AddInterface();
+    Storage::SetCurrencyMain(100);
+    Storage::SetKeys(1);
+    engine->RunFrames(1);
+    LevelLoaded();
+    mgr->BeginLevel();
+    mgr->CollectedGems(12);
+    mgr->KeyCollectedOnThisLevel(true);
+    EXPECT_EQ(Storage::CurrencyMain(), 100) << "nothing is stored during the level";
+    EXPECT_EQ(Storage::Keys(), 1);
+
+    mgr->OnWin(2, false);
+    EXPECT_EQ(Storage::LevelTotal.Value(), 1);
+    EXPECT_EQ(Storage::CurrencyMain(), 112);
+    EXPECT_EQ(Storage::Keys(), 2);
+    RunGameSeconds(1);
+    mgr->CollectedGems(mgr->CollectedGems() + 3);
+    mgr->KeyCollectedOnThisLevel(true);  // the same key again stores nothing more
+    EXPECT_EQ(Storage::CurrencyMain(), 115);
+    EXPECT_EQ(Storage::Keys(), 2);
+    RunGameSeconds(1.1);
+    ASSERT_EQ(journal.back(), "completed 15 false 0");
+    EXPECT_EQ(fakeDialogs->stored.gems, 15);
+    EXPECT_TRUE(fakeDialogs->stored.key);
+    mgr->CollectedGems(40);
+    EXPECT_EQ(Storage::CurrencyMain(), 115) << "once the dialog is open, it does the crediting";
+    EXPECT_EQ(Storage::WinsWithoutResults.Value(), 0);
+
+    LevelLoaded();
+    mgr->CollectedGems(9);
+    mgr->KeyCollectedOnThisLevel(true);
+    mgr->OnWin(2, true);
+    RunGameSeconds(1);
+    mgr->CollectedGems(10);
+    RunGameSeconds(1.5);
+    EXPECT_EQ(Storage::LevelTotal.Value(), 2);
+    EXPECT_EQ(Storage::WinsWithoutResults.Value(), 1);
+    EXPECT_EQ(Storage::CurrencyMain(), 115) << "a secret entry credits nothing";
+    EXPECT_EQ(Storage::Keys(), 2);
+}
+
 TEST_F(GMgrTest, AFailureKeepsTheLevelCountsTheAttemptAndShowsTheFailedDialogAfterItsDelay) {
     AddInterface();
     Storage::LevelTotal.SetValue(4);

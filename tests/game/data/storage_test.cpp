@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "game/core/const.h"
 #include "game/data/storage.h"
@@ -10,6 +12,7 @@
 #include "platform/device/random.h"
 #include "platform/store/player_store.h"
 #include "platform/store/sqlite_store.h"
+#include "support/forwarding_store.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,6 +35,7 @@ TEST_F(StorageTest, FreshInstallDefaults) {
     EXPECT_EQ(Storage::Keys(), 0);
     EXPECT_EQ(Storage::LevelTotal.Value(), 0);
     EXPECT_EQ(Storage::LevelAttempts.Value(), 0);
+    EXPECT_EQ(Storage::WinsWithoutResults.Value(), 0);
     EXPECT_TRUE(Storage::AutoEquipSkins.Value());
     EXPECT_EQ(Storage::SkinHelmet.Selected(), 0);
     for (int id = 0; id < Skin::ITEM_COUNT; ++id) EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
@@ -49,6 +53,7 @@ TEST_F(StorageTest, EachValueLivesUnderItsKeyWithItsKind) {
     Storage::SetKeys(2);
     Storage::LevelTotal.SetValue(12);
     Storage::LevelAttempts.SetValue(30);
+    Storage::WinsWithoutResults.SetValue(3);
     Storage::AutoEquipSkins.SetValue(false);
     Storage::SkinHelmet.Unlocked.SetValue(7, true);
     Storage::SkinHelmet.SetSelected(7);
@@ -65,6 +70,7 @@ TEST_F(StorageTest, EachValueLivesUnderItsKeyWithItsKind) {
     EXPECT_EQ(s.GetInt("keys", -1), 2);
     EXPECT_EQ(s.GetInt("level_total", -1), 12);
     EXPECT_EQ(s.GetInt("level_attempts", -1), 30);
+    EXPECT_EQ(s.GetInt("wins_without_results", -1), 3);
     EXPECT_EQ(s.GetInt("AutoEquipCachedValue", -1), 0);
     EXPECT_EQ(s.GetInt("skin_unlocked_PLAYER_HELMET7", -1), 1);
     EXPECT_EQ(s.GetInt("skin_selected_PLAYER_HELMET", -1), 7);
@@ -129,6 +135,40 @@ TEST_F(StorageTest, ABalanceBeyond32BitsSurvivesARestart) {
     ScopedPlayerStore restarted(SqliteStore::Open(dir / "player.db"));
     EXPECT_EQ(Storage::CurrencyMain(), BALANCE);
     EXPECT_EQ(Storage::Keys(), 2);
+}
+
+// A won level on the device's store: all of it there after a restart, the events raised once the
+// store holds it; a win without a results dialog stores the level and its count only. A store
+// that keeps no transactions still takes the win.
+TEST_F(StorageTest, AWonLevelIsStoredWholeAndSurvivesARestart) {
+    TempDir dir;
+    {
+        ScopedPlayerStore device(SqliteStore::Open(dir / "player.db"));
+        Storage::SetCurrencyMain(100);
+        Storage::SetKeys(1);
+        std::vector<std::string> seen;
+        auto main = Storage::OnCurrencyMainChanged.Add(
+            [&] { seen.push_back("gems " + std::to_string(Storage::CurrencyMain())); });
+        auto keys = Storage::OnCurrencySecondChanged.Add(
+            [&] { seen.push_back("keys " + std::to_string(Storage::Keys())); });
+        EXPECT_TRUE(Storage::StoreWin(true, 40, true));
+        EXPECT_TRUE(Storage::StoreWin(false, 25, true));
+        EXPECT_EQ(seen, (std::vector<std::string>{"gems 140", "keys 2"}));
+        Storage::OnCurrencyMainChanged.Remove(main);
+        Storage::OnCurrencySecondChanged.Remove(keys);
+    }
+    {
+        ScopedPlayerStore device(SqliteStore::Open(dir / "player.db"));
+        EXPECT_EQ(Storage::LevelTotal.Value(), 2);
+        EXPECT_EQ(Storage::WinsWithoutResults.Value(), 1);
+        EXPECT_EQ(Storage::CurrencyMain(), 140);
+        EXPECT_EQ(Storage::Keys(), 2);
+    }
+    ScopedPlayerStore plain(std::make_unique<ForwardingStore>());
+    EXPECT_TRUE(Storage::StoreWin(true, 7, false));
+    EXPECT_EQ(Storage::LevelTotal.Value(), 1);
+    EXPECT_EQ(Storage::CurrencyMain(), 7);
+    EXPECT_EQ(Storage::Keys(), 0);
 }
 
 TEST_F(StorageTest, FindSkinByTypeAndAllSkins) {

@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include "content/audio_objects.h"
 #include "game/screens/settings_dialog.h"
+#include "game/services/audio_manager.h"
 #include "game/services/startup_scripts.h"
 #include "game/services/talvor_constants.h"
 #include "platform/device/url.h"
@@ -25,18 +27,28 @@ SceneObject& SwitchOf(SettingsDialog& d, const char* row) {
     return *ScreensRun::Find(*ScreensRun::Find(d.Object(), row), "Switch");
 }
 
+// The game's music, as the main scene builds it.
+AudioSource& Music(ScreensRun& run) {
+    AudioSource& music = *BuildAudioManagerObject(run.engine.Scenes().Active()).musicAudioSource;
+    run.engine.RunFrames(1);
+    return music;
+}
+
 TEST(SettingsDialog, SwitchesTakeEffectAtOnceAndPersistAcrossARestart) {
     TempDir dir;
     {
         ScopedPlayerStore store(SqliteStore::Open(dir / "player.db"));
         ScreensRun run;
+        AudioSource& music = Music(run);
         EXPECT_TRUE(run.settings->SoundEnabled()) << "a fresh install has sound on";
+        EXPECT_TRUE(music.IsPlaying());
         SettingsDialog& d = OpenSettings(run);
         EXPECT_FALSE(run.mgr->dialogBackground->background->TouchTarget()) << "no dimmed background";
         EXPECT_FLOAT_EQ(d.soundIcon->Color().a, 1);
         run.Tap(SwitchOf(d, "SoundRow"));
         EXPECT_FALSE(run.settings->SoundEnabled());
         EXPECT_FALSE(GameSettings::SoundOn());
+        EXPECT_FALSE(music.IsPlaying()) << "the sound switch silences the music too";
         EXPECT_FLOAT_EQ(d.soundIcon->Color().a, 0.2f);
         run.Tap(SwitchOf(d, "VibrationRow"));
         run.Tap(SwitchOf(d, "VibrationRow"));
@@ -49,11 +61,16 @@ TEST(SettingsDialog, SwitchesTakeEffectAtOnceAndPersistAcrossARestart) {
     }
     ScopedPlayerStore store(SqliteStore::Open(dir / "player.db"));
     ScreensRun restarted;
+    AudioSource& music = Music(restarted);
     EXPECT_FALSE(restarted.settings->SoundEnabled());
     EXPECT_TRUE(restarted.settings->VibrationEnabled());
+    restarted.RunSeconds(0.5);
+    EXPECT_FALSE(music.IsPlaying()) << "the music stays silent after a restart";
     SettingsDialog& d = OpenSettings(restarted);
     EXPECT_FLOAT_EQ(d.soundIcon->Color().a, 0.2f);
     EXPECT_FLOAT_EQ(d.vibrationIcon->Color().a, 1);
+    restarted.Tap(SwitchOf(d, "SoundRow"));
+    EXPECT_TRUE(music.IsPlaying()) << "and plays again once the switch is back on";
 }
 
 TEST(SettingsDialog, TheRowsRiseTogetherAndPopInOneAfterTheOther) {

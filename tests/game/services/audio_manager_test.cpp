@@ -225,25 +225,51 @@ TEST_F(AudioManagerTest, NothingPlaysWhileAnySoundSwitchIsOff) {
     }
 }
 
-TEST_F(AudioManagerTest, TheSoundSettingLeavesTheMusicAsItIs) {
+// A request with the setting off touches no source; the settings dialog's change of the setting
+// silences the music and brings it back.
+TEST_F(AudioManagerTest, TheSoundSettingGovernsTheMusicWhenItChanges) {
     AudioRig rig = Build();
     engine->RunFrames(1);
     ASSERT_TRUE(rig.music->IsPlaying());
     GameSettings::Instance->SetSoundEnabled(false);
     rig.manager->Play(FxType::COINPICKUP, FxPlayMode::FRAME);
     engine->RunFrames(1);
-    EXPECT_TRUE(rig.music->IsPlaying());
+    EXPECT_TRUE(rig.music->IsPlaying()) << "a dropped request leaves the music alone";
     EXPECT_EQ(Starts("COINPICKUP"), 0);
+    rig.manager->SoundSettingChanged();
+    EXPECT_FALSE(rig.music->IsPlaying());
+    GameSettings::Instance->SetSoundEnabled(true);
+    rig.manager->SoundSettingChanged();
+    EXPECT_TRUE(rig.music->IsPlaying());
+    EXPECT_TRUE(rig.fx->Enabled());
 }
 
-TEST_F(AudioManagerTest, TheManagerSwitchOffAtCreationDisablesBothSources) {
-    PlayerStore::Get().SetInt(AudioManager::SOUND_ENABLED_KEY, 0);
-    AudioRig rig = Build();
-    engine->RunFrames(1);
-    EXPECT_FALSE(rig.fx->Enabled());
-    EXPECT_FALSE(rig.music->Enabled());
-    EXPECT_FALSE(rig.music->IsPlaying());
-    EXPECT_EQ(Sound().CountStarts("MUSIC_LOOP"), 0);
+// Either switch off when the manager is made: the music never starts. The manager's own switch
+// also disables the effects source; the game's setting drops effects at the request instead.
+TEST_F(AudioManagerTest, ASoundSwitchOffAtCreationKeepsTheMusicSilent) {
+    struct Case {
+        const char* name;
+        bool storedSetting;
+        int managerKey;
+        bool fxEnabled;
+    };
+    const Case cases[] = {{"manager switch off", true, 0, false}, {"stored setting off", false, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        ScopedPlayerStore freshStore;
+        engine = std::make_unique<Engine>();
+        AudioSystem::Install(nullptr);
+        Storage::SoundEnabled.SetValue(c.storedSetting);
+        PlayerStore::Get().SetInt(AudioManager::SOUND_ENABLED_KEY, c.managerKey);
+        AudioRig rig = Build();
+        engine->RunFrames(1);
+        EXPECT_EQ(rig.fx->Enabled(), c.fxEnabled);
+        EXPECT_FALSE(rig.music->Enabled());
+        EXPECT_FALSE(rig.music->IsPlaying());
+        EXPECT_EQ(Sound().CountStarts("MUSIC_LOOP"), 0);
+        engine.reset();
+    }
 }
 
 TEST_F(AudioManagerTest, ADroppedRequestLeavesTheThrottleUntouched) {
