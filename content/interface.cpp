@@ -120,6 +120,13 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     ui.currencyDuringGameText =
         &GemCounter(s, &during, "GemCounter", Anchored({1, 1}, {-200, -110}, {340, 120}), &gemIcon);
     ui.GemCountImage = gemIcon;
+    // The balloons held, large in the middle of the row: it pops as gates and poles change it.
+    Image& balloonPill = Picture(s, &during, "BalloonCount", "button_rounded", kShade,
+                                 Anchored({0.5f, 1}, {0, -110}, {300, 120}));
+    Picture(s, Tr(balloonPill), "Balloon", "balloon", kWhite, Anchored({0, 0.5f}, {62, 0}, {110, 110}));
+    BalloonCountPanel& balloonCount = balloonPill.Object().AddComponent<BalloonCountPanel>();
+    balloonCount.text = &Label(s, Tr(balloonPill), "Value", "0", 88, kWhite,
+                               Place{{0, 0}, {1, 1}, {-120, -10}, {52, 0}}, TextAlign::Center);
     RectTransform& keys = Rect(s, &during, "KeyPanel", Anchored({0, 1}, {200, -110}, {320, 120}));
     Picture(s, &keys, "Back", "button_rounded", kShade, Fill());
     KeyPanel& keyPanel = keys.Object().AddComponent<KeyPanel>();

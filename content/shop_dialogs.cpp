@@ -164,7 +164,13 @@ Text& Balance(Scene& s, Transform* parent, SceneObject** icon) {
 
 constexpr int kChestColumns = 3, kChestRows = 3;
 
-ChestButton& Chest(Scene& s, Transform* parent, int index) {
+// The most gems a chest holds, and the icons that fly from it: 500 mapped as the chests dialog
+// maps an amount.
+constexpr int kMostChestGems = 500;
+
+// chests: the chests' parent; flights: a layer of the same rect over everything else of the
+// dialog, where the chest's gems fly (drawn over the other chests and the balance).
+ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     const float x = (static_cast<float>(index % kChestColumns) - 1) * 320;
     const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
     SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
@@ -207,7 +213,8 @@ ChestButton& Chest(Scene& s, Transform* parent, int index) {
     skin.SetActive(false);
     chest.wrapperOpenedSkin = &skin;
 
-    chest.uiGemsAnimation = &Coins(s, &o.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 30);
+    chest.uiGemsAnimation = &Coins(s, flights, "FlyingGems", {0.5f, 0.5f}, {x, y},
+                                   ChestsDialog::FlyingGems(kMostChestGems));
     SceneObject& aura = Rect(s, &o.GetTransform(), "Aura", {0.5f, 0.5f}, {0, 0}, {10, 10});
     chest.psAura = &aura.AddComponent<ParticleEffect>();
     SceneObject& dots = Rect(s, &o.GetTransform(), "Dots", {0.5f, 0.5f}, {0, 0}, {10, 10});
@@ -236,7 +243,9 @@ SceneObject& BuildChestsDialog(Scene& s) {
 
     SceneObject& chests = Rect(s, t, "Chests", {0.5f, 0.5f}, {0, -50}, {960, 780});
     dialog.chestButtonsParent = &chests;
-    for (int i = 0; i < kChestColumns * kChestRows; ++i) Chest(s, &chests.GetTransform(), i);
+    SceneObject& flights = Rect(s, t, "GemFlights", {0.5f, 0.5f}, {0, -50}, {960, 780});
+    for (int i = 0; i < kChestColumns * kChestRows; ++i)
+        Chest(s, &chests.GetTransform(), &flights.GetTransform(), i);
 
     SceneObject& keyRow = Rect(s, t, "Keys", {0.5f, 0}, {0, 430}, {600, 150});
     for (int i = 0; i < ChestsDialog::KEYS_PER_ROUND; ++i) {
@@ -254,6 +263,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
                                        Bind(dialog, &ChestsDialog::NoThanksClicked));
     Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52);
     dialog.buyMoreKeysNoThanksButton = &noThanks;
+    flights.GetTransform().SetAsLastSibling();
     return root;
 }
 
@@ -306,7 +316,10 @@ SceneObject& BuildShopDialog(Scene& s) {
     AddImage(Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80}), "gem", kWhite);
     Label(s, &extra.GetTransform(), "Label", {0.5f, 0.5f}, {45, 0}, {300, 110}, "+350 FREE", 56);
     dialog.extraGemsButton = &extra;
-    dialog.uiGemsAnimation = &Coins(s, &extra.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 40);
+    // The free gems fly from where the offer stood; the offer hides as they start, so they are
+    // not its children. They are drawn over the whole dialog.
+    UICoinsAnimation& freeGems = Coins(s, t, "FlyingGems", {0, 1}, {250, -270}, 40);
+    dialog.uiGemsAnimation = &freeGems;
 
     dialog.title = &AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
     // The preview character shows through this window (drawn by its own camera), over the
@@ -351,6 +364,7 @@ SceneObject& BuildShopDialog(Scene& s) {
     dialog.unlockButton = &buy;
     dialog.unlockButtonBase = buyBase;
     dialog.unlockButtonColor = &look;
+    freeGems.Object().GetTransform().SetAsLastSibling();
     return root;
 }
 
