@@ -10,6 +10,7 @@
 #include "game/ui/buttons.h"
 #include "game/ui/dialog_mgr.h"
 #include "game/ui/overlays.h"
+#include "game/ui/ui_animations.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -184,6 +185,15 @@ std::function<void()> Call(D& dialog, void (D::*method)()) {
     };
 }
 
+// A decline button whose label fades in late (to 0.7): its body shows as the label does, never
+// as an empty slab before it.
+void AppearsWithItsLabel(ButtonBase& button, Text& label) {
+    FollowAlpha& body = button.gobToScale->AddComponent<FollowAlpha>();
+    body.leader = &label;
+    body.leaderFullAlpha = 0.7f;
+    body.fullAlpha = button.gobToScale->GetComponent<Image>()->Color().a;
+}
+
 SceneObject& BuildLevelFailed(Scene& s) {
     RectTransform& root = DialogRoot(s, "LevelFailedDialog");
     LevelFailedDialog& dialog = root.Object().AddComponent<LevelFailedDialog>();
@@ -271,6 +281,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                         Call(d, &D::NoThanksClicked), &noThanksLabel);
     d.noThanksButton = &noThanks;
     d.noThanksButtonText = noThanksLabel;
+    AppearsWithItsLabel(noThanks, *noThanksLabel);
     d.animatedElements1 = {&earned.Object(), &bar.Object(), &claim.Object()};
 
     // Phase 2: the progress towards a free helmet, continue, and the gift view.
@@ -323,6 +334,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                         Call(d, &D::NoThanksGiftClicked), &giftNoThanksLabel);
     d.giftCollectNoThanksButton = &giftNoThanks;
     d.giftCollectNotThanksButtonText = giftNoThanksLabel;
+    AppearsWithItsLabel(giftNoThanks, *giftNoThanksLabel);
     d.animatedElements2 = {&progress.Object(), &cont.Object()};
     return root.Object();
 }
