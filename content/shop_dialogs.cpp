@@ -14,6 +14,7 @@
 #include "game/screens/shop_dialog.h"
 #include "game/ui/buttons.h"
 #include "game/ui/overlays.h"
+#include "game/ui/ui_animations.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/render/camera.h"
@@ -187,6 +188,7 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
 
     SceneObject& glow = Rect(s, &o.GetTransform(), "Glow", {0.5f, 0.5f}, {0, 0}, {300, 300});
     AddImage(glow, "circle", Rgba{1, 0.85f, 0.3f, 0.35f});
+    UiBuild::Rays(s, &glow.GetTransform(), "Rays", {0, 0}, 360, Rgba{1, 0.9f, 0.5f, 0.8f}, 45);
     glow.SetActive(false);
     chest.glow = &glow;
 
@@ -231,12 +233,16 @@ SceneObject& BuildChestsDialog(Scene& s) {
     SceneObject* gemIcon = nullptr;
     dialog.diamondsCountText = &Balance(s, t, &gemIcon);
     dialog.diamondsAnimationTarget = gemIcon;
-    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
+    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88)
+        .AddComponent<FloatingWarpAnimation>()
+        .timeX = 1.4f;
 
     SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
     AddImage(skinPanel, "panel_rounded", kPanel);
-    dialog.skinImage = &AddImage(Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190}),
-                                 "helmet_00", kWhite);
+    UiBuild::Rays(s, &skinPanel.GetTransform(), "Rays", {-240, 0}, 280, Rgba{1, 0.85f, 0.35f, 0.8f}, 40);
+    SceneObject& skinPicture = Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190});
+    dialog.skinImage = &AddImage(skinPicture, "helmet_00", kWhite);
+    skinPicture.AddComponent<ScaleShakeAnimation>();
     Label(s, &skinPanel.GetTransform(), "Hint", {0, 0.5f}, {470, 0}, {470, 200},
           "A new helmet hides in one chest!", 48, TextAlign::Left);
     dialog.skinPanel = &skinPanel;
@@ -256,8 +262,11 @@ SceneObject& BuildChestsDialog(Scene& s) {
     }
     SceneObject& more = GameButton(s, t, "BuyMoreKeys", {0.5f, 0}, {0, 250}, {640, 170}, kGreen,
                                    Bind(dialog, &ChestsDialog::BuyMoreKeysClicked));
-    AddImage(Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110}), "key", kGold);
+    SceneObject& moreKey = Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110});
+    AddImage(moreKey, "key", kGold);
+    moreKey.AddComponent<ScaleShakeAnimation>();
     Label(s, &more.GetTransform(), "Label", {0.5f, 0.5f}, {60, 0}, {440, 130}, "+3 KEYS", 72);
+    UiBuild::Shine(s, &more.GetTransform(), {640, 170});
     dialog.buyMoreKeysButton = &more;
     SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, Rgba{1, 1, 1, 0.12f},
                                        Bind(dialog, &ChestsDialog::NoThanksClicked));
@@ -313,7 +322,9 @@ SceneObject& BuildShopDialog(Scene& s) {
 
     SceneObject& extra = GameButton(s, t, "ExtraGems", {0, 1}, {250, -270}, {420, 140}, kBlue,
                                     Bind(dialog, &ShopDialog::GetExtraGemsClicked));
-    AddImage(Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80}), "gem", kWhite);
+    SceneObject& extraGem = Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80});
+    AddImage(extraGem, "gem", kWhite);
+    extraGem.AddComponent<ScaleShakeAnimation>();
     Label(s, &extra.GetTransform(), "Label", {0.5f, 0.5f}, {45, 0}, {300, 110}, "+350 FREE", 56);
     dialog.extraGemsButton = &extra;
     // The free gems fly from where the offer stood; the offer hides as they start, so they are
@@ -359,6 +370,7 @@ SceneObject& BuildShopDialog(Scene& s) {
         AddImage(Rect(s, &wrapper.GetTransform(), "Gem", {0, 0.5f}, {120, 0}, {100, 100}), "gem", kWhite);
         look.texts.push_back(
             &AddText(Rect(s, &wrapper.GetTransform(), "Price", {0.5f, 0.5f}, {60, 0}, {380, 140}), "", 84));
+        if (active) UiBuild::Shine(s, &wrapper.GetTransform(), {640, 190});
         (active ? look.wrapperActive : look.wrapperInactive) = &wrapper;
     }
     dialog.unlockButton = &buy;
@@ -379,6 +391,7 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     AddImage(Fill(s, t, "Catcher"), nullptr, Rgba{0, 0, 0, 0.5f}, true);
     SceneObject& panel = Rect(s, t, "Panel", {0.5f, 0.5f}, {0, 0}, {920, 1300});
     AddImage(panel, "panel_rounded", kPanel, true);
+    UiBuild::FitToScreenShape(panel);
     Transform* p = &panel.GetTransform();
     SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
     AddText(title, "SETTINGS", 88);
