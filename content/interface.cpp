@@ -235,7 +235,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& phase1 = Rect(s, p, "WrapperPhase1", Fill());
     d.wrapperPhase1 = &phase1.Object();
     RectTransform& earned = Rect(s, &phase1, "Earned", At({0, 400}, {600, 160}));
-    Rays(s, &earned, "Rays", {-170, 0}, 300, {1, 0.85f, 0.35f, 0.9f}, 40);
+    Rays(s, &earned, "Rays", {-170, 0}, 300, {1, 0.7f, 0.1f, 1}, 40);
     Picture(s, &earned, "Gem", "gem", kWhite, At({-170, 0}, {140, 140}));
     d.currencyMainEarnedText =
         &Label(s, &earned, "Value", "0", 110, kInk, At({80, 0}, {380, 150}), TextAlign::Left);
@@ -319,9 +319,9 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     // around it and the helmet pops out of them.
     VideoAnimationPanel& entrance = gift.Object().AddComponent<VideoAnimationPanel>();
     entrance.playWhenShown = true;
-    entrance.bg = &Picture(s, &gift, "Light", "circle", {1, 0.85f, 0.35f, 0}, At({-200, 20}, {300, 300}));
+    entrance.bg = &Picture(s, &gift, "Light", "glow", {1, 0.9f, 0.5f, 0}, At({-200, 20}, {420, 420}));
     RectTransform& circle = Rect(s, &gift, "Circle", At({-200, 20}, {10, 10}));
-    Rays(s, &circle, "Rays", {0, 0}, 420, {1, 0.8f, 0.2f, 0.9f}, 35);
+    Rays(s, &circle, "Rays", {0, 0}, 420, {1, 0.7f, 0.1f, 1}, 35);
     entrance.circle = &circle.Object();
     d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({-200, 20}, {240, 240}));
     entrance.button = &d.giftSkinImage->Object();

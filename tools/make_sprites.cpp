@@ -259,6 +259,19 @@ void Rays(Image& m, int count) {
         }
     }
 }
+// A soft round light, brightest in the middle.
+void Glow(Image& m) {
+    const float c = static_cast<float>(m.w) / 2;
+    for (int y = 0; y < m.h; ++y) {
+        for (int x = 0; x < m.w; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / c);
+            float* d = &m.px[(static_cast<size_t>(y) * m.w + x) * 4];
+            d[0] = d[1] = d[2] = 1;
+            d[3] = (1 - r) * (1 - r);
+        }
+    }
+}
 // A slanted stripe of light, soft at its sides: the shine that sweeps across a button.
 void Shine(Image& m) {
     for (int y = 0; y < m.h; ++y) {
@@ -334,6 +347,7 @@ int main(int argc, char** argv) {
         {{"balloon", s, s, {}}, BalloonIcon},
         {{"rays", 256, 256, {}}, [](Image& m) { Rays(m, 12); }},
         {{"shine", 64, 128, {}}, Shine},
+        {{"glow", 128, 128, {}}, Glow},
         {{"circle", 64, 64, {}},
          [](Image& m) {
              m.Fill(Circle({32, 32}, 31), kWhite);
