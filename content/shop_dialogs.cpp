@@ -215,8 +215,8 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     skin.SetActive(false);
     chest.wrapperOpenedSkin = &skin;
 
-    chest.uiGemsAnimation = &Coins(s, flights, "FlyingGems", {0.5f, 0.5f}, {x, y},
-                                   ChestsDialog::FlyingGems(kMostChestGems));
+    chest.uiGemsAnimation =
+        &Coins(s, flights, "FlyingGems", {0.5f, 0.5f}, {x, y}, ChestsDialog::FlyingGems(kMostChestGems));
     SceneObject& aura = Rect(s, &o.GetTransform(), "Aura", {0.5f, 0.5f}, {0, 0}, {10, 10});
     chest.psAura = &aura.AddComponent<ParticleEffect>();
     SceneObject& dots = Rect(s, &o.GetTransform(), "Dots", {0.5f, 0.5f}, {0, 0}, {10, 10});

@@ -149,7 +149,8 @@ TEST_F(Decorations, RaysTurnBehindRewards) {
     ChestsDialog& chests = Open<ChestsDialog>();
     ChestButton& chest = *chests.chestButtons[0];
     chest.OnButtonClick();
-    SceneObject* rays[] = {&At(chests.Object(), {"SkinPanel", "Rays"}), &At(chest.Object(), {"Glow", "Rays"})};
+    SceneObject* rays[] = {&At(chests.Object(), {"SkinPanel", "Rays"}),
+                           &At(chest.Object(), {"Glow", "Rays"})};
     for (SceneObject* r : rays) {
         SCOPED_TRACE(r->GetTransform().Parent()->Object().Name());
         ASSERT_TRUE(r->ActiveInHierarchy());
@@ -217,8 +218,10 @@ TEST_F(Decorations, DialogPanelsScaleWithTheScreensShape) {
     const struct {
         int w, h;
         float scale;
-    } screens[] = {{1080, 1920, 1}, {1080, 2340, UiBuild::TALL_PHONE_PANEL_SCALE},
-                   {1080, 2400, UiBuild::TALL_PHONE_PANEL_SCALE}, {1536, 2048, 1}};
+    } screens[] = {{1080, 1920, 1},
+                   {1080, 2340, UiBuild::TALL_PHONE_PANEL_SCALE},
+                   {1080, 2400, UiBuild::TALL_PHONE_PANEL_SCALE},
+                   {1536, 2048, 1}};
     for (const auto& sc : screens) {
         SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h));
         // The screen's shape is read once, as the main scene starts, as on a device.

@@ -74,9 +74,8 @@ TEST_F(ShopLoop, TheFreeGemsFlyVisiblyIntoTheBalanceAsItCountsUp) {
     ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));
     ShopDialog& shop = *Shown<ShopDialog>();
     RunSeconds(1);
-    const Vec2 landing = static_cast<RectTransform&>(shop.uiGemsAnimationTarget->GetTransform())
-                             .ScreenRect()
-                             .Center();
+    const Vec2 landing =
+        static_cast<RectTransform&>(shop.uiGemsAnimationTarget->GetTransform()).ScreenRect().Center();
     TapOn(*shop.extraGemsButton);
     EXPECT_FALSE(shop.extraGemsButton->ActiveSelf());
     EXPECT_EQ(Storage::CurrencyMain(), 350);
@@ -95,7 +94,8 @@ TEST_F(ShopLoop, TheFreeGemsFlyVisiblyIntoTheBalanceAsItCountsUp) {
     RunSeconds(1.3);
     EXPECT_TRUE(SeenIcons(*shop.uiGemsAnimation).empty()) << "landed and shrunk away";
     for (const Ref<SceneObject>& c : shop.uiGemsAnimation->coins)
-        EXPECT_LT((static_cast<RectTransform&>(c->GetTransform()).ScreenRect().Center() - landing).Length(), 2.0f);
+        EXPECT_LT((static_cast<RectTransform&>(c->GetTransform()).ScreenRect().Center() - landing).Length(),
+                  2.0f);
     EXPECT_EQ(shop.coinsText->GetText(), "350");
 }
 
@@ -115,7 +115,8 @@ TEST_F(ShopLoop, AChestFliesGemsByItsAmountOverTheOtherChests) {
         TapOn(chest.Object());
         ASSERT_TRUE(chest.Activated);
         size_t icons = 0;
-        for (const Ref<SceneObject>& c : chest.uiGemsAnimation->coins) icons += c->ActiveInHierarchy() ? 1 : 0;
+        for (const Ref<SceneObject>& c : chest.uiGemsAnimation->coins)
+            icons += c->ActiveInHierarchy() ? 1 : 0;
         EXPECT_EQ(icons, static_cast<size_t>(cases[i].icons));
         RunSeconds(1.2);
         EXPECT_GE(SeenIcons(*chest.uiGemsAnimation).size(), std::min<size_t>(icons, 60)) << "seen in the air";

@@ -47,7 +47,8 @@ struct Picture {
     int Changed(const Picture& other) const {
         int n = 0;
         for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-            const int d = std::abs(pixels[i] - other.pixels[i]) + std::abs(pixels[i + 1] - other.pixels[i + 1]) +
+            const int d = std::abs(pixels[i] - other.pixels[i]) +
+                          std::abs(pixels[i + 1] - other.pixels[i + 1]) +
                           std::abs(pixels[i + 2] - other.pixels[i + 2]);
             n += d > 60 ? 1 : 0;
         }
