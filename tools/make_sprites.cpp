@@ -345,9 +345,9 @@ int main(int argc, char** argv) {
         {{"panel_rounded", 96, 96, {32, 32, 32, 32}}, [](Image& m) { Panel(m, 28, false); }},
         {{"button_rounded", 96, 96, {36, 36, 36, 36}}, [](Image& m) { Panel(m, 30, true); }},
         {{"balloon", s, s, {}}, BalloonIcon},
-        {{"rays", 256, 256, {}}, [](Image& m) { Rays(m, 12); }},
-        {{"shine", 64, 128, {}}, Shine},
-        {{"glow", 128, 128, {}}, Glow},
+        {{"rays", 128, 128, {}}, [](Image& m) { Rays(m, 12); }},
+        {{"shine", 32, 64, {}}, Shine},
+        {{"glow", 64, 64, {}}, Glow},
         {{"circle", 64, 64, {}},
          [](Image& m) {
              m.Fill(Circle({32, 32}, 31), kWhite);

@@ -1,15 +1,18 @@
 // The rewards as the player sees them, drawn offscreen: the shop's free gems and a chest's gems
-// in the air between the offer and the balance, and the HUD's balloon count. Pictures are judged
-// by colour statistics, never against a stored picture; each is kept under <build>/screenshots.
+// in the air between the offer and the balance, the claim button's shine, and the HUD's balloon
+// count. Pictures are judged by colour statistics, never against a stored picture; each is kept
+// under <build>/screenshots.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/screens/screens_fixture.h"
 #include "game/screens/chests_dialog.h"
+#include "game/screens/level_completed_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "support/game_picture.h"
@@ -124,6 +127,39 @@ TEST_F(RewardPictures, AChestsGemsAreSeenFlyingOverTheOtherChests) {
     EXPECT_GT(flying.Changed(burst), 800);
     // The opened chest shows its amount and its gem; nothing else stays in the air.
     EXPECT_LT(landed.GemPixels(), before.GemPixels() + 400);
+}
+
+TEST_F(RewardPictures, AShineCrossesTheClaimButtonInsideIt) {
+    Tap(Hud(), "DragToMove");
+    Win(40);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    RunSeconds(1.5);
+    auto& shine = static_cast<RectTransform&>(Find(d.Object(), "Shine")->GetTransform());
+    const auto& look = static_cast<RectTransform&>(d.buttonPhase1->gobToScale->GetTransform());
+    const auto shineAt = [&](float from, float to) {
+        return RunUntil([&] {
+            const float x = shine.AnchoredPosition().x;
+            return x > from && x < to;
+        });
+    };
+    ASSERT_TRUE(shineAt(-2000, -700));  // out of sight, left of the button
+    const Picture away = Take("claim_0_plain");
+    ASSERT_TRUE(shineAt(-60, 60));
+    const Picture over = Take("claim_1_shine");
+    // Lighter pixels over the button's middle, none above or below it.
+    const UiRect r = look.ScreenRect();
+    const auto lighter = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y <= std::min(H - 1, y1); ++y)
+            for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.Max().x); ++x) {
+                const uint8_t *a = over.At(x, y), *b = away.At(x, y);
+                n += (a[0] + a[1] + a[2]) > (b[0] + b[1] + b[2]) + 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const int top = static_cast<int>(r.min.y), bottom = static_cast<int>(r.Max().y);
+    EXPECT_GT(lighter(top + 2, bottom - 2), 100) << "the shine on the button";
+    EXPECT_EQ(lighter(top - 12, top - 3) + lighter(bottom + 3, bottom + 12), 0) << "kept inside it";
 }
 
 TEST_F(RewardPictures, TheBalloonCountShowsLargeInTheHud) {
