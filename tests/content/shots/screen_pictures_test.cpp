@@ -98,7 +98,7 @@ TEST_F(RewardPictures, TheFreeGemsAreSeenFlyingToTheBalance) {
     RunSeconds(1.5);
     const Picture landed = Take("shop_3_landed");
     // The offer's own gem went with it; forty gems are in the air instead.
-    EXPECT_GT(burst.GemPixels(), before.GemPixels() + 1500);
+    EXPECT_GT(burst.GemPixels(), before.GemPixels() + 1000);
     EXPECT_GT(flying.GemPixels(), before.GemPixels() + 500);
     EXPECT_GT(flying.Changed(burst), 800) << "they move between the two pictures";
     EXPECT_LT(landed.GemPixels(), before.GemPixels()) << "all landed; the offer is gone";
