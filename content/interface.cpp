@@ -10,6 +10,7 @@
 #include "game/ui/buttons.h"
 #include "game/ui/dialog_mgr.h"
 #include "game/ui/overlays.h"
+#include "game/ui/ui_animations.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -72,8 +73,11 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     press.Object().AddComponent<ButtonBaseEventTrigger>().Add(PointerKind::Down, [ref = Ref<UIMgr>(ui)] {
         if (UIMgr* u = ref.Get()) u->OnDragToMoveClick();
     });
-    Label(s, &before, "Hint", "Hold and drag to fly", 72, kWhite,
-          Anchored({0.5f, 0.22f}, {0, 0}, {900, 110}));
+    Text& hint = Label(s, &before, "Hint", "Hold and drag to fly", 72, kWhite,
+                       Anchored({0.5f, 0.22f}, {0, 0}, {900, 110}));
+    FloatingWarpAnimation& wobble = hint.Object().AddComponent<FloatingWarpAnimation>();
+    wobble.timeX = 1.6f;
+    wobble.timeY = 1.3f;
     Image& arrow =
         Picture(s, &before, "DragToMoveArrow", "arrow", kWhite, Anchored({0.5f, 0.3f}, {260, 0}, {150, 150}));
     ui.dragToMoveArrow = &arrow.Object();
@@ -120,6 +124,13 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     ui.currencyDuringGameText =
         &GemCounter(s, &during, "GemCounter", Anchored({1, 1}, {-200, -110}, {340, 120}), &gemIcon);
     ui.GemCountImage = gemIcon;
+    // The balloons held, large in the middle of the row: it pops as gates and poles change it.
+    Image& balloonPill = Picture(s, &during, "BalloonCount", "button_rounded", kShade,
+                                 Anchored({0.5f, 1}, {0, -110}, {300, 120}));
+    Picture(s, Tr(balloonPill), "Balloon", "balloon", kWhite, Anchored({0, 0.5f}, {62, 0}, {110, 110}));
+    BalloonCountPanel& balloonCount = balloonPill.Object().AddComponent<BalloonCountPanel>();
+    balloonCount.text = &Label(s, Tr(balloonPill), "Value", "0", 88, kWhite,
+                               Place{{0, 0}, {1, 1}, {-120, -10}, {52, 0}}, TextAlign::Center);
     RectTransform& keys = Rect(s, &during, "KeyPanel", Anchored({0, 1}, {200, -110}, {320, 120}));
     Picture(s, &keys, "Back", "button_rounded", kShade, Fill());
     KeyPanel& keyPanel = keys.Object().AddComponent<KeyPanel>();
@@ -177,10 +188,20 @@ std::function<void()> Call(D& dialog, void (D::*method)()) {
     };
 }
 
+// A decline button whose label fades in late (to 0.7): its body shows as the label does, never
+// as an empty slab before it.
+void AppearsWithItsLabel(ButtonBase& button, Text& label) {
+    FollowAlpha& body = button.gobToScale->AddComponent<FollowAlpha>();
+    body.leader = &label;
+    body.leaderFullAlpha = 0.7f;
+    body.fullAlpha = button.gobToScale->GetComponent<Image>()->Color().a;
+}
+
 SceneObject& BuildLevelFailed(Scene& s) {
     RectTransform& root = DialogRoot(s, "LevelFailedDialog");
     LevelFailedDialog& dialog = root.Object().AddComponent<LevelFailedDialog>();
     Image& panel = Picture(s, &root, "Panel", "panel_rounded", kPanel, At({0, 0}, {900, 900}), true);
+    FitToScreenShape(panel.Object());
     Label(s, Tr(panel), "Title", "Level failed", 96, kInk, Anchored({0.5f, 1}, {0, -130}, {800, 140}));
     Picture(s, Tr(panel), "Skull", "skull", kInk, At({0, 60}, {260, 260}));
     UiBuild::Button(s, Tr(panel), "ContinueButton", "Try again", kOrange,
@@ -194,6 +215,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& root = DialogRoot(s, "LevelCompletedDialog_Full");
     D& d = root.Object().AddComponent<D>();
     Image& panel = Picture(s, &root, "Panel", "panel_rounded", kPanel, At({0, -40}, {960, 1500}), true);
+    FitToScreenShape(panel.Object());
     Transform* p = Tr(panel);
     Label(s, p, "Title", "Level complete!", 100, kInk, Anchored({0.5f, 1}, {0, -120}, {860, 150}));
 
@@ -213,6 +235,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& phase1 = Rect(s, p, "WrapperPhase1", Fill());
     d.wrapperPhase1 = &phase1.Object();
     RectTransform& earned = Rect(s, &phase1, "Earned", At({0, 400}, {600, 160}));
+    Rays(s, &earned, "Rays", {-170, 0}, 300, {1, 0.7f, 0.1f, 1}, 40);
     Picture(s, &earned, "Gem", "gem", kWhite, At({-170, 0}, {140, 140}));
     d.currencyMainEarnedText =
         &Label(s, &earned, "Value", "0", 110, kInk, At({80, 0}, {380, 150}), TextAlign::Left);
@@ -255,6 +278,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     ButtonBase& claim = UiBuild::Button(s, &phase1, "ClaimButton", "Claim", kGreen, At({0, -170}, {680, 190}),
                                         Call(d, &D::XMoneyClicked), &claimLabel);
     d.buttonPhase1 = &claim;
+    Shine(s, &claim.gobToScale->GetTransform(), {680, 190});
     RectTransform& amount = Rect(s, Tr(claim), "Amount", Anchored({1, 0.5f}, {-120, 0}, {200, 120}));
     d.XAmountText = &Label(s, &amount, "Value", "0", 60, kWhite, Fill(), TextAlign::Right);
     dynamic_cast<RectTransform&>(claimLabel->Object().GetTransform()).SetAnchoredPosition({-90, 0});
@@ -264,6 +288,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                         Call(d, &D::NoThanksClicked), &noThanksLabel);
     d.noThanksButton = &noThanks;
     d.noThanksButtonText = noThanksLabel;
+    AppearsWithItsLabel(noThanks, *noThanksLabel);
     d.animatedElements1 = {&earned.Object(), &bar.Object(), &claim.Object()};
 
     // Phase 2: the progress towards a free helmet, continue, and the gift view.
@@ -284,12 +309,24 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.giftSmokes = &smokes.Object();
     Image& badge = Picture(s, &progress, "SkinUnlocked", "button_rounded", kGold, At({0, -130}, {420, 110}));
     Label(s, Tr(badge), "Text", "Unlocked!", 64, kWhite, Fill());
+    badge.Object().AddComponent<FloatingWarpAnimation>().timeY = 0.8f;
     d.skinUnlockedWrapper1 = &badge.Object();
 
     RectTransform& gift = Rect(s, &phase2, "GiftUnlocked", At({0, 260}, {800, 520}));
     d.giftUnlockedWrapper = &gift.Object();
     Label(s, &gift, "Caption", "A new helmet!", 84, kInk, At({0, 200}, {760, 120}));
+    // The gift enters each time it shows: a light behind the helmet fades in, rays turn in
+    // around it and the helmet pops out of them.
+    VideoAnimationPanel& entrance = gift.Object().AddComponent<VideoAnimationPanel>();
+    entrance.playWhenShown = true;
+    entrance.bg = &Picture(s, &gift, "Light", "glow", {1, 0.9f, 0.5f, 0}, At({-200, 20}, {420, 420}));
+    RectTransform& circle = Rect(s, &gift, "Circle", At({-200, 20}, {10, 10}));
+    Rays(s, &circle, "Rays", {0, 0}, 420, {1, 0.7f, 0.1f, 1}, 35);
+    entrance.circle = &circle.Object();
     d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({-200, 20}, {240, 240}));
+    entrance.button = &d.giftSkinImage->Object();
+    // Hidden until the gift is offered, so its entrance plays only then.
+    gift.Object().SetActive(false);
     // Beside the helmet's picture the preview character dances in it (its own camera's view).
     d.previewWindow =
         &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
@@ -310,12 +347,14 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     ButtonBase& collect = UiBuild::Button(s, &phase2, "CollectGiftButton", "Collect", kGreen,
                                           At({0, -170}, {680, 190}), Call(d, &D::CollectGiftClicked));
     d.buttonCollectGift = &collect;
+    Shine(s, &collect.gobToScale->GetTransform(), {680, 190});
     Text* giftNoThanksLabel = nullptr;
     ButtonBase& giftNoThanks =
         UiBuild::Button(s, &phase2, "GiftNoThanksButton", "No, thanks", kGrey, At({0, -420}, {520, 150}),
                         Call(d, &D::NoThanksGiftClicked), &giftNoThanksLabel);
     d.giftCollectNoThanksButton = &giftNoThanks;
     d.giftCollectNotThanksButtonText = giftNoThanksLabel;
+    AppearsWithItsLabel(giftNoThanks, *giftNoThanksLabel);
     d.animatedElements2 = {&progress.Object(), &cont.Object()};
     return root.Object();
 }

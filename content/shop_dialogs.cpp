@@ -14,6 +14,7 @@
 #include "game/screens/shop_dialog.h"
 #include "game/ui/buttons.h"
 #include "game/ui/overlays.h"
+#include "game/ui/ui_animations.h"
 #include "platform/anim/pose_machine.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/render/camera.h"
@@ -164,7 +165,13 @@ Text& Balance(Scene& s, Transform* parent, SceneObject** icon) {
 
 constexpr int kChestColumns = 3, kChestRows = 3;
 
-ChestButton& Chest(Scene& s, Transform* parent, int index) {
+// The most gems a chest holds, and the icons that fly from it: 500 mapped as the chests dialog
+// maps an amount.
+constexpr int kMostChestGems = 500;
+
+// chests: the chests' parent; flights: a layer of the same rect over everything else of the
+// dialog, where the chest's gems fly (drawn over the other chests and the balance).
+ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     const float x = (static_cast<float>(index % kChestColumns) - 1) * 320;
     const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
     SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
@@ -181,6 +188,7 @@ ChestButton& Chest(Scene& s, Transform* parent, int index) {
 
     SceneObject& glow = Rect(s, &o.GetTransform(), "Glow", {0.5f, 0.5f}, {0, 0}, {300, 300});
     AddImage(glow, "circle", Rgba{1, 0.85f, 0.3f, 0.35f});
+    UiBuild::Rays(s, &glow.GetTransform(), "Rays", {0, 0}, 360, Rgba{1, 0.9f, 0.5f, 0.8f}, 45);
     glow.SetActive(false);
     chest.glow = &glow;
 
@@ -207,7 +215,8 @@ ChestButton& Chest(Scene& s, Transform* parent, int index) {
     skin.SetActive(false);
     chest.wrapperOpenedSkin = &skin;
 
-    chest.uiGemsAnimation = &Coins(s, &o.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 30);
+    chest.uiGemsAnimation =
+        &Coins(s, flights, "FlyingGems", {0.5f, 0.5f}, {x, y}, ChestsDialog::FlyingGems(kMostChestGems));
     SceneObject& aura = Rect(s, &o.GetTransform(), "Aura", {0.5f, 0.5f}, {0, 0}, {10, 10});
     chest.psAura = &aura.AddComponent<ParticleEffect>();
     SceneObject& dots = Rect(s, &o.GetTransform(), "Dots", {0.5f, 0.5f}, {0, 0}, {10, 10});
@@ -224,19 +233,25 @@ SceneObject& BuildChestsDialog(Scene& s) {
     SceneObject* gemIcon = nullptr;
     dialog.diamondsCountText = &Balance(s, t, &gemIcon);
     dialog.diamondsAnimationTarget = gemIcon;
-    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
+    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88)
+        .AddComponent<FloatingWarpAnimation>()
+        .timeX = 1.4f;
 
     SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
     AddImage(skinPanel, "panel_rounded", kPanel);
-    dialog.skinImage = &AddImage(Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190}),
-                                 "helmet_00", kWhite);
+    UiBuild::Rays(s, &skinPanel.GetTransform(), "Rays", {-240, 0}, 280, Rgba{1, 0.85f, 0.35f, 0.8f}, 40);
+    SceneObject& skinPicture = Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190});
+    dialog.skinImage = &AddImage(skinPicture, "helmet_00", kWhite);
+    skinPicture.AddComponent<ScaleShakeAnimation>();
     Label(s, &skinPanel.GetTransform(), "Hint", {0, 0.5f}, {470, 0}, {470, 200},
           "A new helmet hides in one chest!", 48, TextAlign::Left);
     dialog.skinPanel = &skinPanel;
 
     SceneObject& chests = Rect(s, t, "Chests", {0.5f, 0.5f}, {0, -50}, {960, 780});
     dialog.chestButtonsParent = &chests;
-    for (int i = 0; i < kChestColumns * kChestRows; ++i) Chest(s, &chests.GetTransform(), i);
+    SceneObject& flights = Rect(s, t, "GemFlights", {0.5f, 0.5f}, {0, -50}, {960, 780});
+    for (int i = 0; i < kChestColumns * kChestRows; ++i)
+        Chest(s, &chests.GetTransform(), &flights.GetTransform(), i);
 
     SceneObject& keyRow = Rect(s, t, "Keys", {0.5f, 0}, {0, 430}, {600, 150});
     for (int i = 0; i < ChestsDialog::KEYS_PER_ROUND; ++i) {
@@ -247,13 +262,17 @@ SceneObject& BuildChestsDialog(Scene& s) {
     }
     SceneObject& more = GameButton(s, t, "BuyMoreKeys", {0.5f, 0}, {0, 250}, {640, 170}, kGreen,
                                    Bind(dialog, &ChestsDialog::BuyMoreKeysClicked));
-    AddImage(Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110}), "key", kGold);
+    SceneObject& moreKey = Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110});
+    AddImage(moreKey, "key", kGold);
+    moreKey.AddComponent<ScaleShakeAnimation>();
     Label(s, &more.GetTransform(), "Label", {0.5f, 0.5f}, {60, 0}, {440, 130}, "+3 KEYS", 72);
+    UiBuild::Shine(s, &more.GetTransform(), {640, 170});
     dialog.buyMoreKeysButton = &more;
     SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, Rgba{1, 1, 1, 0.12f},
                                        Bind(dialog, &ChestsDialog::NoThanksClicked));
     Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52);
     dialog.buyMoreKeysNoThanksButton = &noThanks;
+    flights.GetTransform().SetAsLastSibling();
     return root;
 }
 
@@ -303,10 +322,15 @@ SceneObject& BuildShopDialog(Scene& s) {
 
     SceneObject& extra = GameButton(s, t, "ExtraGems", {0, 1}, {250, -270}, {420, 140}, kBlue,
                                     Bind(dialog, &ShopDialog::GetExtraGemsClicked));
-    AddImage(Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80}), "gem", kWhite);
+    SceneObject& extraGem = Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80});
+    AddImage(extraGem, "gem", kWhite);
+    extraGem.AddComponent<ScaleShakeAnimation>();
     Label(s, &extra.GetTransform(), "Label", {0.5f, 0.5f}, {45, 0}, {300, 110}, "+350 FREE", 56);
     dialog.extraGemsButton = &extra;
-    dialog.uiGemsAnimation = &Coins(s, &extra.GetTransform(), "FlyingGems", {0.5f, 0.5f}, {0, 0}, 40);
+    // The free gems fly from where the offer stood; the offer hides as they start, so they are
+    // not its children. They are drawn over the whole dialog.
+    UICoinsAnimation& freeGems = Coins(s, t, "FlyingGems", {0, 1}, {250, -270}, 40);
+    dialog.uiGemsAnimation = &freeGems;
 
     dialog.title = &AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
     // The preview character shows through this window (drawn by its own camera), over the
@@ -346,11 +370,13 @@ SceneObject& BuildShopDialog(Scene& s) {
         AddImage(Rect(s, &wrapper.GetTransform(), "Gem", {0, 0.5f}, {120, 0}, {100, 100}), "gem", kWhite);
         look.texts.push_back(
             &AddText(Rect(s, &wrapper.GetTransform(), "Price", {0.5f, 0.5f}, {60, 0}, {380, 140}), "", 84));
+        if (active) UiBuild::Shine(s, &wrapper.GetTransform(), {640, 190});
         (active ? look.wrapperActive : look.wrapperInactive) = &wrapper;
     }
     dialog.unlockButton = &buy;
     dialog.unlockButtonBase = buyBase;
     dialog.unlockButtonColor = &look;
+    freeGems.Object().GetTransform().SetAsLastSibling();
     return root;
 }
 
@@ -365,6 +391,7 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     AddImage(Fill(s, t, "Catcher"), nullptr, Rgba{0, 0, 0, 0.5f}, true);
     SceneObject& panel = Rect(s, t, "Panel", {0.5f, 0.5f}, {0, 0}, {920, 1300});
     AddImage(panel, "panel_rounded", kPanel, true);
+    UiBuild::FitToScreenShape(panel);
     Transform* p = &panel.GetTransform();
     SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
     AddText(title, "SETTINGS", 88);

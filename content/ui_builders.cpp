@@ -1,9 +1,11 @@
 #include "content/ui_builders.h"
 
 #include "game/ui/buttons.h"
+#include "game/ui/ui_animations.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite_atlas.h"
 #include "platform/ui/text.h"
@@ -61,6 +63,30 @@ ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, con
     button.gobToScale = &visual.Object();
     button.imageToGrey = &visual;
     return button;
+}
+
+RectTransform& Shine(Scene& scene, Transform* look, Vec2 size) {
+    if (look->Object().GetComponent<RectClip>() == nullptr) look->Object().AddComponent<RectClip>();
+    // It starts well left of the look and sweeps to the mirrored place: it crosses the look in
+    // the middle of each loop and is out of sight for the rest, a pause between two shines.
+    const float width = size.y * 0.7f;
+    Image& stripe =
+        Picture(scene, look, "Shine", "shine", {1, 1, 1, 0.8f},
+                Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {width, size.y * 1.2f}, {-(size.x + width), 0}});
+    stripe.Object().AddComponent<MaskButtonGlow>();
+    return static_cast<RectTransform&>(stripe.Object().GetTransform());
+}
+
+RectTransform& Rays(Scene& scene, Transform* parent, const std::string& name, Vec2 position, float size,
+                    Rgba color, float degreesPerSecond) {
+    Image& rays = Picture(scene, parent, name, "rays", color,
+                          Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {size, size}, position});
+    rays.Object().AddComponent<GlowRotator>().speed = {0, 0, degreesPerSecond};
+    return static_cast<RectTransform&>(rays.Object().GetTransform());
+}
+
+void FitToScreenShape(SceneObject& panel) {
+    panel.AddComponent<AspectRatioScaler>().RATIO_19x5_9 = TALL_PHONE_PANEL_SCALE;
 }
 
 }  // namespace UiBuild

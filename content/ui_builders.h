@@ -13,6 +13,7 @@ class ButtonBase;
 class Image;
 class RectTransform;
 class Scene;
+class SceneObject;
 class Text;
 class Transform;
 
@@ -52,5 +53,18 @@ Text& Label(Scene& scene, Transform* parent, const std::string& name, const std:
 /// pressed. onClick runs on each accepted click (a release on the button).
 ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, const std::string& label,
                    Rgba color, const Place& place, std::function<void()> onClick, Text** labelOut = nullptr);
+
+/// A shine that sweeps across a button's look again and again (MaskButtonGlow), kept inside it
+/// by a RectClip on look. size: the look's size in canvas units.
+RectTransform& Shine(Scene& scene, Transform* look, Vec2 size);
+/// Soft rays that turn behind a reward (GlowRotator), degrees a second about z.
+RectTransform& Rays(Scene& scene, Transform* parent, const std::string& name, Vec2 position, float size,
+                    Rgba color, float degreesPerSecond);
+
+/// A dialog's panel grows a little on the tall phones, whose canvas has height to spare
+/// (AspectRatioScaler); on other shapes the canvas is only as tall as the layout and the panel
+/// keeps its size.
+void FitToScreenShape(SceneObject& panel);
+inline constexpr float TALL_PHONE_PANEL_SCALE = 1.08f;
 
 }  // namespace UiBuild

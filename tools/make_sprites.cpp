@@ -229,6 +229,62 @@ void Helmet(Image& m, int id) {
     if (crest == 0) m.Fill(Circle({64, 46}, 8), trim);             // badge
     m.Fill(Box({64, 104}, {50, 5}, 4), trim);
 }
+// A toy balloon: a round body a little taller than wide, a highlight, the knot and a bit of string.
+void BalloonIcon(Image& m) {
+    const Colour red = Hex(0xff4d5e);
+    m.Fill(Segment({64, 104}, {60, 124}, 2.5f), kWhite);
+    m.Fill(Polygon({{64, 96}, {56, 108}, {72, 108}}), Hex(0xd62f40));
+    const Shape body = [](P p) {
+        const P d{(p.x - 64) / 40, (p.y - 54) / 46};
+        return (Len(d) - 1) * 40;
+    };
+    m.Fill(body, red);
+    m.Fill(Rotated(Box({48, 36}, {6, 13}, 6), {48, 36}, 35), Hex(0xffffff, 0.55f));
+}
+// Soft rays about the middle, fading outwards: the glow that turns behind a reward.
+void Rays(Image& m, int count) {
+    const float c = static_cast<float>(m.w) / 2;
+    for (int y = 0; y < m.h; ++y) {
+        for (int x = 0; x < m.w; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float r = std::sqrt(dx * dx + dy * dy) / c;
+            if (r >= 1) continue;
+            const float a = std::atan2(dy, dx) * static_cast<float>(count) / 2;
+            const float ray = std::pow(std::max(0.0f, std::cos(a)), 3.0f);
+            const float fade = (1 - r) * (1 - r);
+            const float core = std::max(0.0f, 1 - r * 2.5f);
+            float* d = &m.px[(static_cast<size_t>(y) * m.w + x) * 4];
+            d[0] = d[1] = d[2] = 1;
+            d[3] = std::clamp(ray * fade * 0.9f + core * 0.6f, 0.0f, 1.0f);
+        }
+    }
+}
+// A soft round light, brightest in the middle.
+void Glow(Image& m) {
+    const float c = static_cast<float>(m.w) / 2;
+    for (int y = 0; y < m.h; ++y) {
+        for (int x = 0; x < m.w; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / c);
+            float* d = &m.px[(static_cast<size_t>(y) * m.w + x) * 4];
+            d[0] = d[1] = d[2] = 1;
+            d[3] = (1 - r) * (1 - r);
+        }
+    }
+}
+// A slanted stripe of light, soft at its sides: the shine that sweeps across a button.
+void Shine(Image& m) {
+    for (int y = 0; y < m.h; ++y) {
+        for (int x = 0; x < m.w; ++x) {
+            // Slanted by a quarter of the height across the width.
+            const float u = (x + 0.5f) / m.w - 0.5f + ((y + 0.5f) / m.h - 0.5f) * 0.35f;
+            const float a = std::max(0.0f, 1 - std::abs(u) / 0.32f);
+            float* d = &m.px[(static_cast<size_t>(y) * m.w + x) * 4];
+            d[0] = d[1] = d[2] = 1;
+            d[3] = a * a * 0.75f;
+        }
+    }
+}
 // White panels, tinted by the image's colour. The border is the corner radius and a little.
 void Panel(Image& m, float radius, bool shaded) {
     const float w = static_cast<float>(m.w), h = static_cast<float>(m.h);
@@ -288,6 +344,10 @@ int main(int argc, char** argv) {
         {{"arrow", s, s, {}}, Arrow},
         {{"panel_rounded", 96, 96, {32, 32, 32, 32}}, [](Image& m) { Panel(m, 28, false); }},
         {{"button_rounded", 96, 96, {36, 36, 36, 36}}, [](Image& m) { Panel(m, 30, true); }},
+        {{"balloon", s, s, {}}, BalloonIcon},
+        {{"rays", 128, 128, {}}, [](Image& m) { Rays(m, 12); }},
+        {{"shine", 32, 64, {}}, Shine},
+        {{"glow", 64, 64, {}}, Glow},
         {{"circle", 64, 64, {}},
          [](Image& m) {
              m.Fill(Circle({32, 32}, 31), kWhite);

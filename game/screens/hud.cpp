@@ -6,6 +6,7 @@
 #include "game/core/const.h"
 #include "game/core/g_mgr.h"
 #include "game/data/storage.h"
+#include "game/gameplay/balloon_controller.h"
 #include "game/screens/chests_dialog.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
@@ -17,6 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
+#include "platform/tween/current_tweens.h"
 #include "platform/tween/transform_tweens.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -147,6 +149,49 @@ void CurrencyMainPanel::OnDestroy() {
 
 void CurrencyMainPanel::Refresh() {
     if (Text* t = text.Get()) t->SetText(std::to_string(Storage::CurrencyMain()));
+}
+
+// BalloonCountPanel
+
+namespace {
+int ClusterCount() {
+    const BalloonController* cluster = BalloonController::Instance.Get();
+    return cluster != nullptr ? cluster->BalloonCount : 0;
+}
+}  // namespace
+
+void BalloonCountPanel::OnEnable() {
+    Show(ClusterCount(), false);
+}
+
+void BalloonCountPanel::OnFrame() {
+    const int count = ClusterCount();
+    if (count != shown) Show(count, true);
+}
+
+void BalloonCountPanel::Show(int count, bool pop) {
+    const int before = shown;
+    shown = count;
+    Text* t = text.Get();
+    if (t != nullptr) t->SetText(std::to_string(count));
+    if (!pop || before < 0) return;
+    SceneObject* target = popTarget ? popTarget.Get() : &Object();
+    if (target != nullptr) {
+        Transform& tr = target->GetTransform();
+        TransformTweens::Kill(tr, false);
+        tr.SetLocalScale({1, 1, 1});
+        TransformTweens::ScaleTo(tr, POP_SCALE, POP_TIME * 0.3f)
+            .SetEase(Ease::OutSine)
+            .OnComplete([ref = Ref<SceneObject>(target)] {
+                if (SceneObject* o = ref.Get())
+                    TransformTweens::ScaleTo(o->GetTransform(), 1.0f, POP_TIME * 0.7f).SetEase(Ease::OutBack);
+            });
+    }
+    if (t != nullptr) {
+        CurrentTweens().KillTweensOf(t);
+        t->SetColor(count > before ? Rgba{0.45f, 1, 0.45f, 1} : Rgba{1, 0.4f, 0.35f, 1});
+        UiTweens::ColorTo(*t, Rgba{1, 1, 1, 1}, POP_TIME).SetDelay(POP_TIME * 0.5f);
+    }
 }
 
 // UIMgr

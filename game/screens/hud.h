@@ -90,6 +90,28 @@ class CurrencyMainPanel : public Component {
     void Refresh();
 };
 
+/// The balloons the character holds, large in the in-level view: the number follows the cluster's
+/// count every frame and pops (grows and flashes green for more, red for fewer) when it changes.
+class BalloonCountPanel : public Component {
+  public:
+    static constexpr float POP_SCALE = 1.3f;
+    static constexpr float POP_TIME = 0.3f;
+
+    Ref<Text> text;
+    /// What pops; none: the panel's own object.
+    Ref<SceneObject> popTarget;
+    /// The count shown; -1 before the first.
+    int Shown() const { return shown; }
+
+    /// Shows the count as it is now, without a pop, whenever the panel comes into view.
+    void OnEnable() override;
+    void OnFrame() override;
+
+  private:
+    void Show(int count, bool pop);
+    int shown = -1;
+};
+
 class UIMgr : public SceneSingleton<UIMgr>,
               public LevelDialogs,
               public InLevelGemCounter,

@@ -1,5 +1,7 @@
 #include "game/ui/ui_animations.h"
 
+#include <algorithm>
+
 #include "game/core/const.h"
 #include "game/services/developer_tools.h"
 #include "game/util/platform_utils.h"
@@ -9,6 +11,7 @@
 #include "platform/time/time.h"
 #include "platform/tween/current_tweens.h"
 #include "platform/tween/transform_tweens.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tweens.h"
@@ -64,15 +67,25 @@ void VideoAnimationPanel::Animate() {
     SceneObject* b = button.Get();
     if (c != nullptr) {
         Transform& t = c->GetTransform();
+        TransformTweens::Kill(t, false);
+        t.SetLocalRotation(Quat::Euler(0, 0, 0));
         t.SetLocalScale({0, 0, 0});
         TransformTweens::LocalRotateTo(t, Vec3{0, 0, -360}, 0.7f, TurnPath::AsAngles);
         TransformTweens::ScaleTo(t, 1.0f, 0.7f).SetEase(Ease::OutElastic);
     }
     if (b != nullptr) {
+        TransformTweens::Kill(b->GetTransform(), false);
         b->GetTransform().SetLocalScale({0, 0, 0});
         TransformTweens::ScaleTo(b->GetTransform(), 1.0f, 0.2f).SetEase(Ease::OutBack).SetDelay(0.8f);
     }
-    if (Image* image = bg.Get()) UiTweens::FadeTo(*image, 0.8f, 0.7f).SetDelay(0.2f);
+    if (Image* image = bg.Get()) {
+        CurrentTweens().KillTweensOf(image);
+        UiTweens::FadeTo(*image, 0.8f, 0.7f).SetDelay(0.2f);
+    }
+}
+
+void VideoAnimationPanel::OnEnable() {
+    if (playWhenShown) Animate();
 }
 
 void VideoAnimationPanel::OnFrame() {
@@ -108,4 +121,13 @@ void AspectRatioScaler::OnReady() {
             break;  // 19.5:9, 20:9 and anything newer
     }
     Object().GetTransform().SetLocalScale({f, f, f});
+}
+
+void FollowAlpha::OnLateFrame() {
+    const Graphic* lead = leader.Get();
+    auto* self = Object().GetComponent<Graphic>();
+    if (lead == nullptr || self == nullptr || leaderFullAlpha <= 0) return;
+    Rgba c = self->Color();
+    c.a = fullAlpha * std::clamp(lead->Color().a / leaderFullAlpha, 0.0f, 1.0f);
+    self->SetColor(c);
 }

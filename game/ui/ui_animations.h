@@ -1,12 +1,14 @@
 #pragma once
 // Decorative loops of the interface, each starting by itself before its first frame: a warping
 // scale wobble, a shake with a pulse, a steady rotation, a shine sweeping across its parent,
-// a developer test panel's entrance, and a scale chosen by the screen's aspect ratio.
+// a panel's entrance, and a scale chosen by the screen's aspect ratio; and a graphic that fades
+// in and out with another.
 
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 #include "platform/tween/tween.h"
 
+class Graphic;
 class Image;
 class Transform;
 
@@ -49,14 +51,18 @@ class MaskButtonGlow : public Component {
     float rightX = 0;
 };
 
-/// A developer's test panel: a circle that turns in, a button that pops, a backdrop that fades.
-/// The W key plays it, in developer mode only.
+/// A panel's entrance: a circle that turns in, a button that pops, a backdrop that fades. The W
+/// key plays it, in developer mode only; a panel authored with playWhenShown also plays it each
+/// time it comes into view.
 class VideoAnimationPanel : public Component {
   public:
     Ref<SceneObject> circle;
     Ref<SceneObject> button;
     Ref<Image> bg;
+    bool playWhenShown = false;
+    /// Restarts the entrance from its beginning (a running one is stopped where it stands).
     void Animate();
+    void OnEnable() override;
     void OnFrame() override;
 };
 
@@ -66,4 +72,17 @@ class AspectRatioScaler : public Component {
     float RATIO_9_16 = 1, RATIO_5_8 = 1, RATIO_3_5 = 1, RATIO_3_4 = 1, RATIO_2_3 = 1, RATIO_2_2 = 1,
           RATIO_19x5_9 = 1, RATIO_IPADPRO11 = 1;
     void OnReady() override;
+};
+
+/// Keeps its object's graphic as opaque as a leading graphic, in proportion: the follower's
+/// alpha is fullAlpha x (the leader's alpha / leaderFullAlpha), at most fullAlpha. A button's
+/// body follows its label this way, so the two appear together. None for a leader: no change.
+class FollowAlpha : public Component {
+  public:
+    Ref<Graphic> leader;
+    /// The leader's alpha at which the follower is fully shown (above 0).
+    float leaderFullAlpha = 1;
+    /// The follower's alpha when fully shown.
+    float fullAlpha = 1;
+    void OnLateFrame() override;
 };

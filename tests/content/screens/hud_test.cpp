@@ -1,6 +1,9 @@
 // The HUD of the main scene: the key panel, the level strip, the balance, the views on the level
 // events, the developer keys, and a layout a thumb can use on phones of several shapes.
 
+#include <array>
+
+#include "game/gameplay/balloon_controller.h"
 #include "game/screens/chests_dialog.h"
 #include "game/services/developer_tools.h"
 #include "platform/audio/audio_system.h"
@@ -46,6 +49,33 @@ TEST_F(HudScreen, TheKeyPanelShowsAtMostThreeKeysAndPopsTheNewest) {
     EXPECT_GT(silent->TotalStarts(), before);
     RunSeconds(1.1);
     EXPECT_FLOAT_EQ(panel.keys[1]->Object().GetTransform().LocalScale().x, 1);
+}
+
+TEST_F(HudScreen, TheBalloonCountFollowsTheClusterAndPopsWhenItChanges) {
+    Tap(Hud(), "DragToMove");
+    SceneObject* panel = Find(*UIMgr::Instance->duringBattleUI, "BalloonCount");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->ActiveInHierarchy());
+    BalloonController& cluster = *BalloonController::Instance;
+    const Text& value = *panel->GetComponent<BalloonCountPanel>()->text;
+    engine->RunFrames(1);
+    EXPECT_EQ(value.GetText(), std::to_string(cluster.BalloonCount));
+    EXPECT_FLOAT_EQ(panel->GetTransform().LocalScale().x, 1) << "no pop for the count the level starts with";
+    const auto rgb = [](const Text& t) { return std::array{t.Color().r, t.Color().g, t.Color().b}; };
+    const auto white = std::array{1.0f, 1.0f, 1.0f};
+    for (const bool more : {true, false}) {
+        SCOPED_TRACE(more ? "more" : "fewer");
+        const int before = cluster.BalloonCount;
+        for (int i = 0; i < 4; ++i) more ? cluster.AddBalloon() : cluster.DestroyBalloon();
+        ASSERT_EQ(cluster.BalloonCount, before + (more ? 4 : -4));
+        engine->RunFrames(4);
+        EXPECT_EQ(value.GetText(), std::to_string(cluster.BalloonCount));
+        EXPECT_GT(panel->GetTransform().LocalScale().x, 1.1f) << "pops";
+        EXPECT_EQ(more, value.Color().g > value.Color().r) << "green for more, red for fewer";
+        RunSeconds(0.6);
+        EXPECT_NEAR(panel->GetTransform().LocalScale().x, 1, 1e-3f);
+        EXPECT_EQ(rgb(value), white);
+    }
 }
 
 TEST_F(HudScreen, TheLevelStripShowsThePageThatHoldsTheCurrentLevel) {

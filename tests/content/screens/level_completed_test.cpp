@@ -6,6 +6,7 @@
 #include "game/ui/overlays.h"
 #include "platform/ui/camera_window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/image.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -113,6 +114,43 @@ TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEa
     EXPECT_EQ(d.currencyMainUpperValue->GetText(), "1,200");
     Tap(d.Object(), "ClaimButton", false);  // gone: nothing is credited twice
     EXPECT_EQ(Storage::CurrencyMain(), 1200);
+}
+
+TEST_F(LevelCompleted, TheDeclineButtonsAppearWithTheirLabelsNotBefore) {
+    // A decline button's body and label, as alphas.
+    struct Seen {
+        float body, label;
+    };
+    const auto seen = [](SceneObject& button) {
+        return Seen{Find(button, "Visual")->GetComponent<Image>()->Color().a,
+                    Find(button, "Label")->GetComponent<Text>()->Color().a};
+    };
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
+    SceneObject& decline = d.noThanksButton->Object();
+    // Phase 1's decline: hidden for 4 s, then fading in with its label over 0.8 s.
+    for (const double wait : {0.5, 3.0}) {
+        RunSeconds(wait);
+        EXPECT_EQ(seen(decline).body, 0) << "no empty slab";
+        EXPECT_EQ(seen(decline).label, 0);
+    }
+    ASSERT_TRUE(RunUntil([&] { return seen(decline).label > 0.3f; }, 1.5));
+    EXPECT_LT(seen(decline).body, 0.9f);
+    EXPECT_NEAR(seen(decline).body, seen(decline).label / 0.7f, 0.05f) << "body and label together";
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(seen(decline).body, 1);
+    EXPECT_FLOAT_EQ(seen(decline).label, 0.7f);
+
+    // The gift's decline: hidden for 3 s of real time after continue.
+    Tap(d.Object(), "ClaimButton");
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(d.Object(), "ContinueButton");
+    SceneObject& giftDecline = d.giftCollectNoThanksButton->Object();
+    ASSERT_TRUE(giftDecline.ActiveInHierarchy());
+    RunSeconds(2.5);
+    EXPECT_EQ(seen(giftDecline).body, 0);
+    RunSeconds(1.5);
+    EXPECT_FLOAT_EQ(seen(giftDecline).body, 1);
 }
 
 TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {

@@ -60,6 +60,73 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
     EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs());
 }
 
+// The icons of a flight that are shown on screen (active through the hierarchy, not shrunk away).
+std::vector<RectTransform*> SeenIcons(const UICoinsAnimation& flight) {
+    std::vector<RectTransform*> seen;
+    for (const Ref<SceneObject>& c : flight.coins)
+        if (SceneObject* o = c.Get(); o && o->ActiveInHierarchy() && o->GetTransform().LocalScale().x > 0.05f)
+            seen.push_back(&static_cast<RectTransform&>(o->GetTransform()));
+    return seen;
+}
+
+TEST_F(ShopLoop, TheFreeGemsFlyVisiblyIntoTheBalanceAsItCountsUp) {
+    Tap(Hud(), "ShopButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));
+    ShopDialog& shop = *Shown<ShopDialog>();
+    RunSeconds(1);
+    const Vec2 landing =
+        static_cast<RectTransform&>(shop.uiGemsAnimationTarget->GetTransform()).ScreenRect().Center();
+    TapOn(*shop.extraGemsButton);
+    EXPECT_FALSE(shop.extraGemsButton->ActiveSelf());
+    EXPECT_EQ(Storage::CurrencyMain(), 350);
+    // Out of the offer's place, spread, then into the balance: the same icons seen all the way.
+    RunSeconds(0.8);
+    std::vector<RectTransform*> spread = SeenIcons(*shop.uiGemsAnimation);
+    ASSERT_EQ(spread.size(), 40u) << "every gem is seen bursting out";
+    std::vector<Vec2> before;
+    for (RectTransform* r : spread) before.push_back(r->ScreenRect().Center());
+    RunSeconds(0.7);
+    EXPECT_GE(SeenIcons(*shop.uiGemsAnimation).size(), 20u) << "on their way to the balance";
+    int moved = 0;
+    for (size_t i = 0; i < spread.size(); ++i)
+        moved += (spread[i]->ScreenRect().Center() - before[i]).Length() > 20 ? 1 : 0;
+    EXPECT_GE(moved, 20) << "the icons move on screen";
+    RunSeconds(1.3);
+    EXPECT_TRUE(SeenIcons(*shop.uiGemsAnimation).empty()) << "landed and shrunk away";
+    for (const Ref<SceneObject>& c : shop.uiGemsAnimation->coins)
+        EXPECT_LT((static_cast<RectTransform&>(c->GetTransform()).ScreenRect().Center() - landing).Length(),
+                  2.0f);
+    EXPECT_EQ(shop.coinsText->GetText(), "350");
+}
+
+TEST_F(ShopLoop, AChestFliesGemsByItsAmountOverTheOtherChests) {
+    Storage::SetKeys(3);
+    auto* chests = DialogMgr::Instance->Create<ChestsDialog>();
+    ASSERT_NE(chests, nullptr);
+    chests->Initialize();
+    chests->RequestShow();
+    RunSeconds(1);
+    const struct { int gems, icons; } cases[] = {{500, 113}, {250, 60}, {100, 29}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].gems);
+        ChestButton& chest = *chests->chestButtons[i];
+        chest.HasSkin = false;
+        chest.GemsCount = cases[i].gems;
+        TapOn(chest.Object());
+        ASSERT_TRUE(chest.Activated);
+        size_t icons = 0;
+        for (const Ref<SceneObject>& c : chest.uiGemsAnimation->coins)
+            icons += c->ActiveInHierarchy() ? 1 : 0;
+        EXPECT_EQ(icons, static_cast<size_t>(cases[i].icons));
+        RunSeconds(1.2);
+        EXPECT_GE(SeenIcons(*chest.uiGemsAnimation).size(), std::min<size_t>(icons, 60)) << "seen in the air";
+        // Drawn after every chest, so no later chest covers them as they cross it.
+        const Transform& flights = *chest.uiGemsAnimation->GetTransform().Parent();
+        EXPECT_GT(flights.SiblingIndex(), chests->chestButtonsParent->GetTransform().SiblingIndex());
+        RunSeconds(3.5);
+    }
+}
+
 TEST_F(ShopLoop, AKeyBubbleFliesToTheKeyPanelAndAddsAKeyAtOnce) {
     Storage::SetKeys(1);
     Tap(Hud(), "DragToMove");
