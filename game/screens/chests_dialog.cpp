@@ -1,5 +1,6 @@
 #include "game/screens/chests_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/data/storage.h"
@@ -13,6 +14,8 @@
 #include "platform/device/random.h"
 #include "platform/effects/particle_effect.h"
 #include "platform/scene/scene_object.h"
+#include "platform/store/player_store.h"
+#include "platform/store/store_transaction.h"
 #include "platform/tween/current_tweens.h"
 #include "platform/tween/transform_tweens.h"
 #include "platform/ui/image.h"
@@ -174,6 +177,7 @@ void ChestsDialog::OnDestroy() {
 }
 
 void ChestsDialog::Initialize() {
+    storedKeysToSpend = std::clamp(Storage::Keys(), 0, KEYS_PER_ROUND);
     if (Text* t = diamondsCountText.Get()) t->SetText(std::to_string(Storage::CurrencyMain()));
     chestButtons.clear();
     if (SceneObject* parent = chestButtonsParent.Get())
@@ -221,16 +225,24 @@ void ChestsDialog::SetKeyCount(int count) {
 void ChestsDialog::OnChestButtonClicked(ChestButton& button) {
     SetShown(button.glow, true);
     SetShown(button.wrapperClosed, false);
+    // The prize and the key that paid for it are stored together.
+    StoreTransaction transaction(PlayerStore::Get());
+    if (storedKeysToSpend > 0) {
+        --storedKeysToSpend;
+        Storage::SetKeys(std::max(Storage::Keys() - 1, 0));
+    }
     if (button.HasSkin && button.skin != nullptr) {
         VibrationMgr::Vibrate(VibrationType::HeavyImpact);
         PlayFx(FxType::CHEST_OPEN_BIGPRIZE, 1);
         SetShown(button.wrapperOpenedSkin, true);
         button.skin->Unlocked.SetValue(button.skinIdToUnlock, true);
         button.skin->SetSelected(button.skinIdToUnlock);
+        if (transaction.Began()) transaction.Commit();
     } else {
         PlayFx(FxType::CHEST_OPEN, 1);
         SetShown(button.wrapperOpenedGems, true);
         Storage::SetCurrencyMain(Storage::CurrencyMain() + button.GemsCount);
+        if (transaction.Began()) transaction.Commit();
         const int64_t balance = Storage::CurrencyMain();
         const int gems = button.GemsCount;
         UICoinsAnimation* coins = button.uiGemsAnimation.Get();

@@ -108,6 +108,11 @@ class ChestsDialog : public BaseDialog {
     void OnAwake() override;
     void InAnimationStarted() override;
 
+  private:
+    /// Stored keys this round's chests still spend: each chest opened with one takes it from the
+    /// store with its prize, so a game closed mid-round keeps the unopened keys.
+    int storedKeysToSpend = 0;
+
   public:
     void OnDestroy() override;
 

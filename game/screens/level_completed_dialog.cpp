@@ -491,13 +491,13 @@ void LevelCompletedDialog_Full::HideDialog() {
     if (const GMgr* mgr = GMgr::Instance.Get();
         mgr != nullptr && mgr->KeyCollectedOnThisLevel() && !storedAtWin.key)
         Storage::SetKeys(Storage::Keys() + 1);
-    // At three keys the chests dialog waits in the queue until this one has closed.
+    // At three keys the chests dialog waits in the queue until this one has closed. The keys
+    // stay stored until its chests are opened, so closing the game before then loses none.
     if (Storage::Keys() >= ChestsDialog::KEYS_PER_ROUND) {
         if (DialogMgr* dialogs = DialogMgr::Instance.Get()) {
             if (ChestsDialog* chests = dialogs->Create<ChestsDialog>()) {
                 chests->Initialize();
                 chests->RequestShow();
-                Storage::SetKeys(0);
             }
         }
     }

@@ -1,6 +1,8 @@
 // The chests, the shop and the settings in the real main scene, reached as a player reaches
 // them: three keys after a won level, the HUD's buttons between levels.
 
+#include <algorithm>
+
 #include "content/shop_dialogs.h"
 #include "game/screens/chests_dialog.h"
 #include "game/screens/settings_dialog.h"
@@ -35,7 +37,7 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
     const int64_t afterResults = Storage::CurrencyMain();
     EXPECT_EQ(afterResults, 40);
     Tap(results.Object(), "ContinueButton");
-    EXPECT_EQ(Storage::Keys(), 0) << "the three keys went into the chests dialog";
+    EXPECT_EQ(Storage::Keys(), 3) << "the keys stay stored until their chests are opened";
 
     ASSERT_TRUE(RunUntil([&] { return Shown<ChestsDialog>() != nullptr; }));
     ChestsDialog& chests = *Shown<ChestsDialog>();
@@ -54,10 +56,38 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
         TapOn(chest.Object());
         ASSERT_TRUE(chest.Activated) << "chest " << i;
         if (!chest.HasSkin) credited += chest.GemsCount;
+        EXPECT_EQ(Storage::Keys(), std::max(0, 2 - i)) << "each of the first three chests spends a stored key";
     }
     EXPECT_EQ(Storage::CurrencyMain(), afterResults + credited);
     ASSERT_TRUE(RunUntil([&] { return !alive; }, 2)) << "the dialog closes a second after the sixth";
     EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs());
+}
+
+// A chest takes its key from the store with its prize: a game closed in the middle of the round
+// keeps the keys of the chests not yet opened, and a fourth key stays for the next round.
+TEST_F(ShopLoop, AGameClosedDuringTheChestsKeepsTheKeysOfTheUnopenedChests) {
+    Storage::SetKeys(3);
+    Tap(Hud(), "DragToMove");
+    Win(40, true);
+    LevelCompletedDialog_Full& results = *Shown<LevelCompletedDialog_Full>();
+    RunSeconds(4.5);
+    Tap(results.Object(), "NoThanksButton");
+    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(results.Object(), "ContinueButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown<ChestsDialog>() != nullptr; }));
+    ChestsDialog& chests = *Shown<ChestsDialog>();
+    Loaded();
+    RunSeconds(0.5);
+    ChestButton& chest = *chests.chestButtons[0];
+    const int64_t before = Storage::CurrencyMain();
+    TapOn(chest.Object());
+    ASSERT_TRUE(chest.Activated);
+    const int64_t after = before + (chest.HasSkin ? 0 : chest.GemsCount);
+
+    Restart();
+    EXPECT_EQ(Storage::Keys(), 3) << "four keys less the one spent";
+    EXPECT_EQ(Storage::CurrencyMain(), after);
 }
 
 // The icons of a flight that are shown on screen (active through the hierarchy, not shrunk away).
