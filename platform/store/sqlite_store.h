@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/store/key_value_store.h"
@@ -43,6 +45,9 @@ class SqliteStore final : public KeyValueStore {
     bool SetFloat(std::string_view key, float value) override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
     bool SetString(std::string_view key, std::string_view value) override;
+    /// A value whose row fails its checksum (changed since it was written) reads as absent here
+    /// and in the getters above, with one error line per key and run.
+    std::optional<StoredValue> GetStored(std::string_view key) override;
     bool HasKey(std::string_view key) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
@@ -58,23 +63,32 @@ class SqliteStore final : public KeyValueStore {
     bool CommitLevel(int depth) override;
     void RollbackLevel(int depth) override;
 
+  public:
+    struct Row;  ///< one row as read; public for the file's helpers
+
   private:
-    struct Row;
     SqliteStore(sqlite3* db, std::filesystem::path file, int lockFd, int32_t identity);
+    /// The store as a read-only image in memory of file (with its own log when withLog), after
+    /// why (the rest of a log line) kept it from being opened for writing; null after one line.
+    static std::unique_ptr<SqliteStore> OpenImage(const std::filesystem::path& file, int lockFd, bool withLog,
+                                                  const std::string& why);
     bool PrepareStatements();
     bool Read(std::string_view key, Row& row);
     template <class BindValue>
-    bool Write(std::string_view key, StoreKind kind, BindValue bindValue);
+    bool Write(std::string_view key, StoreKind kind, int64_t sum, BindValue bindValue);
     bool Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what, bool bound);
     bool RunLevelSql(const std::string& sql, const char* what);
     void FlushIfLogLong();
 
     sqlite3* db = nullptr;
     std::filesystem::path file;
-    int lockFd = -1;          // "<file>.lock", held while the store is open
-    int32_t identity = 0;     // the database's user_version, written at the start of each log
-    int logFrames = 0;        // frames in the log, as SQLite reports after each commit
-    bool flushWaits = false;  // a Flush asked for inside a transaction, done when it ends
+    int lockFd = -1;            // "<file>.lock", held while the store is open
+    int32_t identity = 0;       // the database's user_version, written at the start of each log
+    int logFrames = 0;          // frames in the log, as SQLite reports after each commit
+    bool flushWaits = false;    // a Flush asked for inside a transaction, done when it ends
+    bool image = false;         // a read-only image in memory (OpenImage)
+    bool saidReadOnly = false;  // the first refused write has been logged
+    std::set<std::string, std::less<>> reportedDamage;  // keys whose checksum failed, logged once
     // Prepared once, reused by every call.
     sqlite3_stmt* selectStatement = nullptr;
     sqlite3_stmt* upsertStatement = nullptr;
