@@ -63,7 +63,7 @@ void GMgr::OnDestroy() {
 void GMgr::CollectedGems(int64_t value) {
     collectedGems = value;
     if (InLevelGemCounter* counter = InterfaceHook<InLevelGemCounter>::Get())
-        counter->SetCurrencyDuringGame(std::to_string(beforeBattleCollectedGems + value));
+        counter->SetCurrencyDuringGame(std::to_string(SaturatingAdd(beforeBattleCollectedGems, value)));
 }
 
 void GMgr::SendProgression(ProgressionStatus status) {
@@ -77,7 +77,7 @@ void GMgr::BeginLevel() {
 
 void GMgr::OnWin(float delay, bool disableDialog) {
     SendProgression(ProgressionStatus::Complete);
-    Storage::LevelTotal.SetValue(Storage::LevelTotal.Value() + 1);
+    Storage::LevelTotal.Increase(1);
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     StartRoutine(WinRoutine(delay, disableDialog));
     OnLevelEnded();
@@ -94,7 +94,7 @@ void GMgr::OnFail(float delay) {
 
 void GMgr::OnLevelEnded() {
     GameRunning = false;
-    Storage::LevelAttempts.SetValue(Storage::LevelAttempts.Value() + 1);
+    Storage::LevelAttempts.Increase(1);
     OnLevelEnd.Raise();
 }
 
