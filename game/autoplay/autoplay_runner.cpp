@@ -268,8 +268,7 @@ void AutoplayRunner::Watch(double now) {
     const double game = Time::GameTimePrecise() - progressGame;
     const double real = now - progressReal;
     if (game <= STUCK_AFTER && real <= STUCK_AFTER) return;
-    const int level =
-        stage == Stage::Playing || pending ? current.level : SaturatingAdd(Storage::LevelTotal.Value(), 1);
+    const int level = stage == Stage::Playing || pending ? current.level : SaturatingAdd(Storage::LevelTotal.Value(), 1);
     char text[120];
     std::snprintf(text, sizeof text, "autoplay is stuck: no level has ended in %.0f s of %s time (level %d, ",
                   STUCK_AFTER, game > STUCK_AFTER ? "game" : "real", level);
@@ -296,8 +295,7 @@ void AutoplayRunner::OnFrame() {
                 if (Done()) return;
             }
             if (waitUntil == 0)
-                waitUntil = now + LOOK_BEFORE_START +
-                            std::uniform_real_distribution<double>(0, START_SPREAD)(patience);
+                waitUntil = now + LOOK_BEFORE_START + std::uniform_real_distribution<double>(0, START_SPREAD)(patience);
             if (now < waitUntil) return;
             current = {};
             current.level = SaturatingAdd(Storage::LevelTotal.Value(), 1);
@@ -384,8 +382,7 @@ void AutoplayRunner::Steer() {
 
     // Where the character ends up once the steps have taken the drag made so far.
     const float width = static_cast<float>(Screen::Width());
-    const float perPixel =
-        FlightModel::SteerDistance(1 / width, player->SpeedMultiplier, Time::FixedDeltaTime());
+    const float perPixel = FlightModel::SteerDistance(1 / width, player->SpeedMultiplier, Time::FixedDeltaTime());
     const float willBe = view.position.x + (pointerX - player->prevTouchPos.x) * perPixel;
     const float most = DRAG_SPEED * Time::DeltaTime();
     const float move = std::clamp(target - willBe, -most, most);
