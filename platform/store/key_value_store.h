@@ -36,8 +36,9 @@ class KeyValueStore {
     virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) = 0;
     virtual bool SetString(std::string_view key, std::string_view value) = 0;
     /// The key's value whatever its kind, none when absent: for readers that check kinds and
-    /// ranges themselves (values written by another program).
-    virtual std::optional<StoredValue> GetStored(std::string_view key) = 0;
+    /// ranges themselves (values written by another program). A backend that does not say finds
+    /// the kind through the getters above.
+    virtual std::optional<StoredValue> GetStored(std::string_view key);
     /// Whether the key holds a value of any kind.
     virtual bool HasKey(std::string_view key) = 0;
     /// Removes the key; removing an absent key succeeds.

@@ -15,7 +15,6 @@ struct ForwardingStore : KeyValueStore {
     bool SetFloat(std::string_view k, float v) override { return inner.SetFloat(k, v); }
     std::string GetString(std::string_view k, std::string_view d) override { return inner.GetString(k, d); }
     bool SetString(std::string_view k, std::string_view v) override { return inner.SetString(k, v); }
-    std::optional<StoredValue> GetStored(std::string_view k) override { return inner.GetStored(k); }
     bool HasKey(std::string_view k) override { return inner.HasKey(k); }
     bool DeleteKey(std::string_view k) override { return inner.DeleteKey(k); }
     bool DeleteAll() override { return inner.DeleteAll(); }
