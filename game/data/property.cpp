@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string_view>
 #include <variant>
@@ -40,7 +41,11 @@ void WarnOnce(std::string_view key, const std::string& what) {
 
 std::string Describe(const StoredValue& value) {
     if (const auto* i = std::get_if<int64_t>(&value)) return "the integer " + std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&value)) return "the number " + std::to_string(*d);
+    if (const auto* d = std::get_if<double>(&value)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", *d);
+        return std::string("the number ") + text;
+    }
     const std::string& text = std::get<std::string>(value);
     return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
 }
