@@ -46,8 +46,12 @@ std::string Describe(const StoredValue& value) {
         std::snprintf(text, sizeof text, "%.17g", *d);
         return std::string("the number ") + text;
     }
-    const std::string& text = std::get<std::string>(value);
-    return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
+    // One short line whatever the text holds.
+    std::string text = std::get<std::string>(value);
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return "\"" + text + "\"";
 }
 
 // The integer a stored value stands for exactly, whatever its kind.

@@ -182,6 +182,13 @@ TEST_F(PropertyTest, LongWithInvalidTextReadsTheDefaultAndWarnsOnce) {
     LongProperty fresh("currency_main", 0);
     fresh.Value();
     EXPECT_EQ(log.Count("currency_main"), 1) << "one line per key and run";
+
+    // Whatever the text holds, the warning stays one short line.
+    Store().SetString("gems", std::string("12\nerror: forged line") + std::string(200, 'x'));
+    EXPECT_EQ(LongProperty("gems", 0).Value(), 0);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1].find('\n'), std::string::npos);
+    EXPECT_LT(log.Lines()[1].size(), 160u);
 }
 
 TEST_F(PropertyTest, LongBeyond32BitsSurvivesAReopenOfARealFile) {
