@@ -24,10 +24,13 @@ class SqliteStore final : public KeyValueStore {
     /// suffix keeps earlier copies), one error line names both paths, and an empty store starts
     /// in its place. A "-journal" or "-wal" beside a sound file that is not its own (see
     /// side_files.h) is never replayed: it is moved to "<file>.foreign-<stamp>-journal" (or
-    /// "-wal"), with one error line. Returns null after one error line when no usable store can
-    /// be had (the folder cannot be written, the file cannot be read, or a file that must move
-    /// cannot; it is then left untouched). A file that can only be read opens read-only, with a
-    /// warning; its writes then fail.
+    /// "-wal"), with one error line. A sound file that can be read but not written (a full disk,
+    /// a folder the game may not write, a file it may not write) opens read-only, with its own
+    /// log's writes, after one warning line that says what would let progress be saved; its
+    /// writes then fail, the first with one more line, and nothing on the disk changes. Returns
+    /// null after one error line when no usable store can be had (the path cannot be looked at,
+    /// a new store cannot be created, the file cannot be read, or a file that must move cannot;
+    /// it is then left untouched).
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
     ~SqliteStore() override;
 
