@@ -271,7 +271,7 @@ void AutoplayRunner::Watch(double now) {
     const double game = Time::GameTimePrecise() - progressGame;
     const double real = now - progressReal;
     if (game <= STUCK_AFTER && real <= STUCK_AFTER) return;
-    const int level = stage == Stage::Playing || pending ? current.level : Storage::LevelTotal.Value() + 1;
+    const int level = stage == Stage::Playing || pending ? current.level : SaturatingAdd(Storage::LevelTotal.Value(), 1);
     char text[120];
     std::snprintf(text, sizeof text, "autoplay is stuck: no level has ended in %.0f s of %s time (level %d, ",
                   STUCK_AFTER, game > STUCK_AFTER ? "game" : "real", level);
@@ -301,7 +301,7 @@ void AutoplayRunner::OnFrame() {
                 waitUntil = now + LOOK_BEFORE_START + std::uniform_real_distribution<double>(0, START_SPREAD)(patience);
             if (now < waitUntil) return;
             current = {};
-            current.level = Storage::LevelTotal.Value() + 1;
+            current.level = SaturatingAdd(Storage::LevelTotal.Value(), 1);
             const Vec2 start = flow->StartPoint();
             pointerY = start.y;
             Press(start.x);

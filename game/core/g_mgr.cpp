@@ -67,7 +67,7 @@ void GMgr::CollectedGems(int64_t value) {
     }
     collectedGems = value;
     if (InLevelGemCounter* counter = InterfaceHook<InLevelGemCounter>::Get())
-        counter->SetCurrencyDuringGame(std::to_string(beforeBattleCollectedGems + value));
+        counter->SetCurrencyDuringGame(std::to_string(SaturatingAdd(beforeBattleCollectedGems, value)));
 }
 
 void GMgr::KeyCollectedOnThisLevel(bool value) {
@@ -112,7 +112,7 @@ void GMgr::OnFail(float delay) {
 
 void GMgr::OnLevelEnded() {
     GameRunning = false;
-    Storage::LevelAttempts.SetValue(Storage::LevelAttempts.Value() + 1);
+    Storage::LevelAttempts.Increase(1);
     OnLevelEnd.Raise();
 }
 

@@ -6,14 +6,33 @@
 //
 // Encodings in the store: booleans as the integer 1 or 0, 64-bit integers as decimal text,
 // date-times as the decimal text of their packed 64-bit form (date_time.h).
+//
+// Every read goes through one check of kind and range (ReadStoredInteger), as another program
+// may have written the store: a value of another kind that converts exactly is taken (an
+// integer 500 where text is kept reads 500), one outside the property's range is clamped to it,
+// and one that is no value of the property's kind reads as the default. The last two say so in
+// one warning line per key and run. Reading never writes: the stored original stays until the
+// game's next write of that key.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/data/date_time.h"
 #include "game/data/key_text.h"
+#include "game/util/saturating.h"
 #include "platform/store/player_store.h"
+
+/// The integer stored under key in the current store, checked: an integer, a float that is a
+/// whole number or a decimal text, clamped to min..max (with one warning line per key and run).
+/// None when the key is absent or holds no integer (then with one warning line).
+std::optional<int64_t> ReadStoredInteger(std::string_view key, int64_t min, int64_t max);
+/// The text stored under key: a text as it is, an integer as its decimal text; none when absent
+/// or of another kind (with one warning line per key and run).
+std::optional<std::string> ReadStoredText(std::string_view key);
 
 /// A value of type T persisted under one key.
 template <class T>
@@ -61,14 +80,6 @@ class DynamicProperty {
     const T defaultValue;
 };
 
-/// Two's-complement sums without undefined behaviour: the sum wraps at the width of the type.
-inline int32_t WrappingAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int64_t WrappingAdd(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
 /// Stored as the integer 1 or 0; true exactly when the stored integer is 1 (2 reads false).
 class BoolProperty : public Property<bool> {
   public:
@@ -79,15 +90,22 @@ class BoolProperty : public Property<bool> {
     void Set(bool val) override;
 };
 
+/// A 32-bit integer kept within min..max (the whole range unless given): a stored value outside
+/// reads clamped.
 class IntProperty : public Property<int> {
   public:
-    using Property::Property;
-    /// Stores Value() + val, wrapping at 32 bits.
-    void Increase(int val) { Set(WrappingAdd(Get(), val)); }
+    IntProperty(std::string propertyName, int defaultValue, int min = std::numeric_limits<int>::min(),
+                int max = std::numeric_limits<int>::max())
+        : Property(std::move(propertyName), defaultValue), min(min), max(max) {}
+    /// Stores Value() + val, held at the ends of the range.
+    void Increase(int val);
 
   protected:
     int Get() const override;
     void Set(int val) override;
+
+  private:
+    const int min, max;
 };
 
 class FloatProperty : public Property<float> {
@@ -108,21 +126,23 @@ class StringProperty : public Property<std::string> {
     void Set(std::string val) override;
 };
 
-/// A signed 64-bit integer stored as its plain decimal text ("-12"). A stored text that is not
-/// a 64-bit decimal integer (the game never writes one) reads as the default, with one warning
-/// line per property and run.
+/// A signed 64-bit integer stored as its plain decimal text ("-12"), kept at min or above. A
+/// stored text that is not a 64-bit decimal integer (the game never writes one) reads as the
+/// default; a stored integer or whole float reads as itself.
 class LongProperty : public Property<int64_t> {
   public:
-    using Property::Property;
-    /// Stores Value() + val, wrapping at 64 bits.
-    void Increase(int64_t val) { Set(WrappingAdd(Get(), val)); }
+    LongProperty(std::string propertyName, int64_t defaultValue,
+                 int64_t min = std::numeric_limits<int64_t>::min())
+        : Property(std::move(propertyName), defaultValue), min(min) {}
+    /// Stores Value() + val, held at the ends of the range.
+    void Increase(int64_t val) { Set(SaturatingAdd(Get(), val)); }
 
   protected:
     int64_t Get() const override;
     void Set(int64_t val) override;
 
   private:
-    mutable bool warned = false;
+    const int64_t min;
 };
 
 /// A date-time stored as the decimal text of its packed form (date_time.h). An absent key, a
@@ -137,9 +157,6 @@ class DateTimeProperty : public Property<DateTime> {
   protected:
     DateTime Get() const override;
     void Set(DateTime val) override;
-
-  private:
-    mutable bool warned = false;
 };
 
 template <class K>
@@ -149,7 +166,9 @@ class DynamicBoolProperty : public DynamicProperty<K, bool> {
 
   protected:
     bool Get(const K& variable) const override {
-        return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue ? 1 : 0) == 1;
+        const auto stored = ReadStoredInteger(this->KeyOf(variable), std::numeric_limits<int64_t>::min(),
+                                              std::numeric_limits<int64_t>::max());
+        return stored ? *stored == 1 : this->defaultValue;
     }
     void Set(const K& variable, bool val) override {
         PlayerStore::Get().SetInt(this->KeyOf(variable), val ? 1 : 0);
@@ -160,12 +179,14 @@ template <class K>
 class DynamicIntProperty : public DynamicProperty<K, int> {
   public:
     using DynamicProperty<K, int>::DynamicProperty;
-    /// Stores Value(variable) + val, wrapping at 32 bits.
-    void Increase(const K& variable, int val) { Set(variable, WrappingAdd(Get(variable), val)); }
+    /// Stores Value(variable) + val, held at the ends of 32 bits.
+    void Increase(const K& variable, int val) { Set(variable, SaturatingAdd(Get(variable), val)); }
 
   protected:
     int Get(const K& variable) const override {
-        return PlayerStore::Get().GetInt(this->KeyOf(variable), this->defaultValue);
+        const auto stored = ReadStoredInteger(this->KeyOf(variable), std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max());
+        return stored ? static_cast<int>(*stored) : this->defaultValue;
     }
     void Set(const K& variable, int val) override { PlayerStore::Get().SetInt(this->KeyOf(variable), val); }
 };
@@ -177,7 +198,7 @@ class DynamicStringProperty : public DynamicProperty<K, std::string> {
 
   protected:
     std::string Get(const K& variable) const override {
-        return PlayerStore::Get().GetString(this->KeyOf(variable), this->defaultValue);
+        return ReadStoredText(this->KeyOf(variable)).value_or(this->defaultValue);
     }
     void Set(const K& variable, std::string val) override {
         PlayerStore::Get().SetString(this->KeyOf(variable), val);

@@ -15,7 +15,7 @@ const char* ToString(SkinType type) {
 Skin::Skin(SkinType type)
     : Unlocked(std::string("skin_unlocked_") + ToString(type), false),
       type(type),
-      selected(std::string("skin_selected_") + ToString(type), 0) {}
+      selected(std::string("skin_selected_") + ToString(type), 0, 0, ITEM_COUNT - 1) {}
 
 void Skin::SetSelected(int id) {
     selected.SetValue(id);

@@ -42,7 +42,7 @@ class Skin {
     /// categories of Storage lose their subscribers when an engine starts or ends.
     Event<Skin> OnSelectedSkinChanged;
 
-    /// The selected id; key "skin_selected_<type name>", default 0.
+    /// The selected id; key "skin_selected_<type name>", default 0, read within 0..ITEM_COUNT - 1.
     int Selected() const { return selected.Value(); }
     void SetSelected(int id);
     /// Stores the selection without raising OnSelectedSkinChanged: for a selection the player is

@@ -16,12 +16,12 @@ BoolProperty Storage::VibrationEnabled("vibration_enabled", true);
 DynamicBoolProperty<AspectRatio> Storage::TestDynamicProperty("test_dynamic_property", true);
 IntProperty Storage::InterstitialAdFrequency("InterstitialAdFrequency", 3);
 DateTimeProperty Storage::PreviousExtraGemsUsedTime("PreviousExtraGemsUsedTime", DateTime());
-LongProperty Storage::currencyMain("currency_main", 0);
-LongProperty Storage::currencySecond("gems", 0);
-IntProperty Storage::keys("keys", 0);
-IntProperty Storage::LevelTotal("level_total", 0);
-IntProperty Storage::LevelAttempts("level_attempts", 0);
-IntProperty Storage::WinsWithoutResults("wins_without_results", 0);
+LongProperty Storage::currencyMain("currency_main", 0, 0);
+LongProperty Storage::currencySecond("gems", 0, 0);
+IntProperty Storage::keys("keys", 0, 0, MAX_KEYS);
+IntProperty Storage::LevelTotal("level_total", 0, 0);
+IntProperty Storage::LevelAttempts("level_attempts", 0, 0);
+IntProperty Storage::WinsWithoutResults("wins_without_results", 0, 0);
 BoolProperty Storage::AutoEquipSkins("AutoEquipCachedValue", true);
 Skin Storage::SkinHelmet(SkinType::PLAYER_HELMET);
 const std::array<Skin*, 1> Storage::AllSkins = {&Storage::SkinHelmet};
@@ -62,12 +62,12 @@ void Storage::SetKeys(int value) {
 
 bool Storage::StoreWin(bool withResults, int64_t gems, bool key) {
     StoreTransaction transaction(PlayerStore::Get());
-    LevelTotal.SetValue(LevelTotal.Value() + 1);
+    LevelTotal.Increase(1);
     if (withResults) {
-        currencyMain.SetValue(currencyMain.Value() + gems);
-        if (key) keys.SetValue(keys.Value() + 1);
+        currencyMain.Increase(gems);
+        if (key) keys.Increase(1);
     } else {
-        WinsWithoutResults.SetValue(WinsWithoutResults.Value() + 1);
+        WinsWithoutResults.Increase(1);
     }
     const bool kept = !transaction.Began() || transaction.Commit();
     if (!kept) Logs::I("Storage: the store kept none of the won level (the level, its gems, its key)");

@@ -36,20 +36,26 @@ class Storage {
     /// default 0001-01-01 00:00:00.
     static DateTimeProperty PreviousExtraGemsUsedTime;
 
-    /// The gem balance ("currency_main", default 0). The setter raises OnCurrencyMainChanged
-    /// after the write, also when the value is unchanged; nothing is clamped.
+    /// The gem balance ("currency_main", default 0; a stored value below 0 reads as 0). The setter
+    /// raises OnCurrencyMainChanged after the write, also when the value is unchanged; it stores
+    /// what it is given (sums of the balance saturate: SaturatingAdd).
     static int64_t CurrencyMain();
     static void SetCurrencyMain(int64_t value);
-    /// The second currency ("gems", default 0). The setter raises OnGemsChanged.
+    /// The second currency ("gems", default 0, read at 0 or above). The setter raises OnGemsChanged.
     static int64_t CurrencySecond();
     static void SetCurrencySecond(int64_t value);
-    /// Chest keys held ("keys", default 0). The setter raises OnCurrencySecondChanged.
+    /// Chest keys held ("keys", default 0, read within 0..MAX_KEYS). The setter raises
+    /// OnCurrencySecondChanged.
     static int Keys();
     static void SetKeys(int value);
 
-    /// "level_total", default 0: levels won, also the index of the level to play.
+    /// Most keys held at once: a third key opens the chests, which spend them.
+    static constexpr int MAX_KEYS = 3;
+
+    /// "level_total", default 0, read at 0 or above: levels won, also the index of the level to
+    /// play.
     static IntProperty LevelTotal;
-    /// "level_attempts", default 0: level attempts ended, won or lost.
+    /// "level_attempts", default 0, read at 0 or above: level attempts ended, won or lost.
     static IntProperty LevelAttempts;
     /// "wins_without_results", default 0: levels won without a results dialog (secret-level
     /// entries). The gift bar counts LevelTotal less these, so such a win takes no step of it.

@@ -241,7 +241,7 @@ void ChestsDialog::OnChestButtonClicked(ChestButton& button) {
     } else {
         PlayFx(FxType::CHEST_OPEN, 1);
         SetShown(button.wrapperOpenedGems, true);
-        Storage::SetCurrencyMain(Storage::CurrencyMain() + button.GemsCount);
+        Storage::SetCurrencyMain(SaturatingAdd(Storage::CurrencyMain(), int64_t{button.GemsCount}));
         if (transaction.Began()) transaction.Commit();
         const int64_t balance = Storage::CurrencyMain();
         const int gems = button.GemsCount;

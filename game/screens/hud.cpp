@@ -109,7 +109,8 @@ void ProgressionPanel::OnDestroy() {
 
 void ProgressionPanel::Refresh() {
     const int total = Storage::LevelTotal.Value();
-    if (Text* t = levelNumber.Get()) t->SetText("Level " + std::to_string(total + 1));
+    // Numbers shown are counted from 1: at the counter's last value they pass 32 bits.
+    if (Text* t = levelNumber.Get()) t->SetText("Level " + std::to_string(int64_t{total} + 1));
     const int n = static_cast<int>(entries.size());
     if (n == 0) return;
     const int pageStart = (total / n) * n;
@@ -117,15 +118,15 @@ void ProgressionPanel::Refresh() {
     for (int b = 0; b < n; ++b) {
         ProgressionPanelEntry* e = entries[static_cast<size_t>(b)].Get();
         if (e == nullptr) continue;
-        e->Level = pageStart + b;
+        e->Level = SaturatingAdd(pageStart, b);  // levels past the counter's end are never reached
         e->SetState(b == current  ? ProgressionPanelEntryState::CURRENT
                     : b < current ? ProgressionPanelEntryState::ACTIVE
                                   : ProgressionPanelEntryState::INACTIVE);
         if (SceneObject* skull = e->skull.Get()) skull->SetActive(false);
-        const bool hasKey = (e->Level + 1) % Storage::KEYS_LEVEL_FREQUENCY == 0;
+        const bool hasKey = (int64_t{e->Level} + 1) % Storage::KEYS_LEVEL_FREQUENCY == 0;
         if (SceneObject* key = e->key.Get()) key->SetActive(hasKey);
         if (Text* t = e->levelText.Get()) {
-            t->SetText(std::to_string(pageStart + b + 1));
+            t->SetText(std::to_string(int64_t{pageStart} + b + 1));
             const bool skullShown = e->skull && e->skull->ActiveSelf();
             const bool keyShown = e->key && e->key->ActiveSelf();
             t->Object().SetActive(!skullShown && !keyShown);

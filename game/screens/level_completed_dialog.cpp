@@ -314,9 +314,13 @@ void LevelCompletedDialog_Full::CompletePhase1() {
     Show(buttonPhase1, false);
     Show(noThanksButton, false);
 
-    // The win stored the earned gems once already; the balance still ends xC above where it was.
-    Storage::SetCurrencyMain(Storage::CurrencyMain() + xC - storedAtWin.gems);
-    if (AnimateSecondCurrency) Storage::SetCurrencySecond(Storage::CurrencySecond() + xS);
+    // The win stored the earned gems once already; the balance still ends xC above where it
+    // was before the win (a credit may be held at the top).
+    const int64_t mainStart = std::max<int64_t>(0, Storage::CurrencyMain() - storedAtWin.gems);
+    const int64_t secondStart = AnimateSecondCurrency ? Storage::CurrencySecond()
+                                                      : std::max<int64_t>(0, Storage::CurrencySecond() - xS);
+    Storage::SetCurrencyMain(SaturatingAdd(mainStart, xC));
+    if (AnimateSecondCurrency) Storage::SetCurrencySecond(SaturatingAdd(secondStart, xS));
 
     auto coins = [](int64_t earned, int64_t amount, float low, float high) -> int {
         if (earned == 0) return 0;
@@ -329,9 +333,7 @@ void LevelCompletedDialog_Full::CompletePhase1() {
     const int d = coins(s2, xS, 8, 30);
 
     const int64_t mainEnd = Storage::CurrencyMain();
-    const int64_t mainStart = std::max<int64_t>(0, mainEnd - xC);
     const int64_t secondEnd = Storage::CurrencySecond();
-    const int64_t secondStart = std::max<int64_t>(0, secondEnd - xS);
     if (Text* t = currencyMainUpperValue.Get()) t->SetText(MathUtils::FormatNumber(mainStart));
     if (Text* t = currencySecondUpperValue.Get()) t->SetText(MathUtils::FormatNumber(secondStart));
 

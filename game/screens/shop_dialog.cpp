@@ -305,7 +305,7 @@ void ShopDialog::OnVideoReward() {
     const AdManager* ads = AdManager::Instance.Get();
     if (ads == nullptr || ads->RewardedAdType != RewardedAdType::SHOP_EXTRA_GEMS) return;
     PlayFx(FxType::DOUBLE_COINS, 1, 1);
-    Storage::SetCurrencyMain(Storage::CurrencyMain() + EXTRA_GEMS);
+    Storage::SetCurrencyMain(SaturatingAdd(Storage::CurrencyMain(), int64_t{EXTRA_GEMS}));
     const int64_t balance = Storage::CurrencyMain();
     RefreshBuyButton();
     SetShown(extraGemsButton, false);

@@ -3,12 +3,18 @@
 // text keys. Each key holds one value of one kind; writing it with another kind replaces it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 /// The kind of value a key holds.
 enum class StoreKind { Int = 1, Float = 2, String = 3 };
+
+/// A stored value as it lies, whatever its kind: integers at 64 bits (another program may have
+/// written a wider one than SetInt can), floats as doubles.
+using StoredValue = std::variant<int64_t, double, std::string>;
 
 /// Contract shared by every backend. Reading a key that is absent, or that holds another kind
 /// than the one asked for, yields the given default. Setters return whether the value was stored
@@ -29,6 +35,10 @@ class KeyValueStore {
     virtual bool SetFloat(std::string_view key, float value) = 0;
     virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) = 0;
     virtual bool SetString(std::string_view key, std::string_view value) = 0;
+    /// The key's value whatever its kind, none when absent: for readers that check kinds and
+    /// ranges themselves (values written by another program). A backend that does not say finds
+    /// the kind through the getters above.
+    virtual std::optional<StoredValue> GetStored(std::string_view key);
     /// Whether the key holds a value of any kind.
     virtual bool HasKey(std::string_view key) = 0;
     /// Removes the key; removing an absent key succeeds.

@@ -1,5 +1,7 @@
 #include "platform/store/memory_store.h"
 
+#include <type_traits>
+
 template <class T>
 const T* MemoryStore::Find(std::string_view key) const {
     auto it = values.find(key);
@@ -72,4 +74,20 @@ bool MemoryStore::CommitLevel(int) {
 void MemoryStore::RollbackLevel(int) {
     values = std::move(savedAtLevel.back());
     savedAtLevel.pop_back();
+}
+
+std::optional<StoredValue> MemoryStore::GetStored(std::string_view key) {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return std::visit(
+        [](const auto& value) -> StoredValue {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, int32_t>)
+                return int64_t{value};
+            else if constexpr (std::is_same_v<T, float>)
+                return double{value};
+            else
+                return value;
+        },
+        it->second);
 }

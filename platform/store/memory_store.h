@@ -18,6 +18,7 @@ class MemoryStore : public KeyValueStore {
     bool SetFloat(std::string_view key, float value) override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
     bool SetString(std::string_view key, std::string_view value) override;
+    std::optional<StoredValue> GetStored(std::string_view key) override;
     bool HasKey(std::string_view key) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;

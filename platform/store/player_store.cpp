@@ -10,6 +10,8 @@ namespace {
 // The store nobody chose: the first one, and the one Install(nullptr) makes.
 class StandInStore final : public MemoryStore {};
 
+uint64_t generation = 0;
+
 std::unique_ptr<KeyValueStore>& Current() {
     static std::unique_ptr<KeyValueStore> current = std::make_unique<StandInStore>();
     return current;
@@ -18,7 +20,10 @@ std::unique_ptr<KeyValueStore>& Current() {
 // A store someone installed stays theirs; the stand-in's values belong to the run that wrote
 // them, so each run starts with an empty one.
 const bool standInReset = RunState::AtReset([] {
-    if (dynamic_cast<StandInStore*>(Current().get()) != nullptr) Current() = std::make_unique<StandInStore>();
+    if (dynamic_cast<StandInStore*>(Current().get()) != nullptr) {
+        Current() = std::make_unique<StandInStore>();
+        ++generation;
+    }
 });
 
 std::unique_ptr<KeyValueStore> Fallback() {
@@ -34,7 +39,12 @@ KeyValueStore& PlayerStore::Get() {
 std::unique_ptr<KeyValueStore> PlayerStore::Install(std::unique_ptr<KeyValueStore> store) {
     if (store == nullptr) store = std::make_unique<StandInStore>();
     std::swap(Current(), store);
+    ++generation;
     return store;
+}
+
+uint64_t PlayerStore::Generation() {
+    return generation;
 }
 
 std::unique_ptr<KeyValueStore> PlayerStore::Open(const std::optional<std::filesystem::path>& dataDirFlag) {

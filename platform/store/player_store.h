@@ -20,6 +20,9 @@ class PlayerStore {
     /// Makes store the current one and hands back the previous one (null installs a fresh
     /// MemoryStore).
     static std::unique_ptr<KeyValueStore> Install(std::unique_ptr<KeyValueStore> store);
+    /// Changes at every Install (and at the stand-in's renewal): what a reader remembers about
+    /// the store's contents (what it has already reported) belongs to one value of it.
+    static uint64_t Generation();
 
     /// The player's store: "player.db" in the data folder (see DataFolder::Resolve). When the
     /// folder or the file cannot be used this logs why and returns a MemoryStore, so the game

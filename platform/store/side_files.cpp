@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -169,4 +170,41 @@ SideFileVerdict JudgeWal(const fs::path& wal, const std::optional<DatabaseHeader
         image->applicationId != db->applicationId)
         return Foreign("it belongs to a database of another identity");
     return {SideFileKind::Own, {}};
+}
+
+bool ApplyLogToImage(const fs::path& wal, std::vector<unsigned char>& image) {
+    const std::vector<unsigned char> bytes = ReadAll(wal);
+    const auto db = ParseDatabaseHeader(image.data(), image.size());
+    if (!db) return false;
+    if (bytes.size() < WAL_HEADER_SIZE) return true;
+    const uint32_t magic = BigEndian32(&bytes[0]);
+    if ((magic & ~1u) != WAL_MAGIC || BigEndian32(&bytes[4]) != WAL_VERSION) return true;
+    WalChecksum sum{(magic & 1) != 0};
+    sum.Add(&bytes[0], 24);
+    if (!sum.Matches(&bytes[24])) return true;
+    const uint32_t pageSize = BigEndian32(&bytes[8]);
+    if (pageSize != db->pageSize) return false;
+
+    std::map<uint32_t, size_t> uncommitted;  // page number -> offset of its newest page
+    for (size_t at = WAL_HEADER_SIZE; at + WAL_FRAME_HEADER_SIZE + pageSize <= bytes.size();
+         at += WAL_FRAME_HEADER_SIZE + pageSize) {
+        const unsigned char* header = &bytes[at];
+        if (std::memcmp(header + 8, &bytes[16], 8) != 0) break;
+        sum.Add(header, 8);
+        sum.Add(header + WAL_FRAME_HEADER_SIZE, pageSize);
+        if (!sum.Matches(header + 16)) break;
+        const uint32_t page = BigEndian32(header);
+        if (page == 0) break;
+        uncommitted[page] = at + WAL_FRAME_HEADER_SIZE;
+        const uint32_t pagesAfterCommit = BigEndian32(header + 4);
+        if (pagesAfterCommit == 0) continue;
+        for (const auto& [number, offset] : uncommitted) {
+            const size_t start = size_t{number - 1} * pageSize;
+            if (image.size() < start + pageSize) image.resize(start + pageSize);
+            std::memcpy(&image[start], &bytes[offset], pageSize);
+        }
+        uncommitted.clear();
+        image.resize(size_t{pagesAfterCommit} * pageSize);
+    }
+    return true;
 }

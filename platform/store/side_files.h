@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// The fields of a database header the store looks at.
 struct DatabaseHeader {
@@ -50,3 +51,9 @@ SideFileVerdict JudgeJournal(const std::filesystem::path& journal, const std::op
 /// mode: the store opens every log it starts with such a frame (SqliteStore::Flush). A log
 /// whose header or first frame fails its checksum replays nothing and is inert.
 SideFileVerdict JudgeWal(const std::filesystem::path& wal, const std::optional<DatabaseHeader>& db);
+
+/// Puts a log's committed writes into an image of its database held in memory, as SQLite's own
+/// replay would: frames are taken while their salts and running checksum hold, and up to the
+/// last commit among them (a commit's frame carries the database's new size). The log must be
+/// the database's own (JudgeWal). False when the log's pages are not the image's size.
+bool ApplyLogToImage(const std::filesystem::path& wal, std::vector<unsigned char>& image);

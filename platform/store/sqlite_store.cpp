@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -30,9 +32,12 @@ namespace {
 // WITHOUT ROWID: the key is the only index a key-value table needs. The value column has no
 // declared type so that SQLite keeps every value in the type it was bound with (a text "12"
 // stays text).
+// sum is the row's checksum (RowSum), null in rows written before it existed or by other tools.
 constexpr const char* CREATE_TABLE_SQL =
-    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, sum "
+    "INTEGER) "
     "WITHOUT ROWID";
+constexpr const char* ADD_SUM_COLUMN_SQL = "ALTER TABLE kv ADD COLUMN sum INTEGER";
 
 // Durability: a write-ahead log with synchronous=NORMAL. A write appends its pages to the log and
 // returns without a disk sync, so no frame waits for the disk; the write is atomic and survives
@@ -67,6 +72,10 @@ constexpr char SQLITE_MAGIC[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 
 constexpr std::array<const char*, 3> SIDECAR_SUFFIXES = {"-journal", "-wal", "-shm"};
 
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
 std::string Quoted(const fs::path& p) {
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "\"" + s + "\"".
     std::string quoted = "\"";
@@ -97,6 +106,7 @@ enum class Health { Sound, Damaged, Unusable };
 struct Verdict {
     Health health = Health::Sound;
     std::string reason;
+    bool noCopy = false;  ///< Unusable only because no copy could be made to check it in
 };
 
 Verdict FromSqliteError(sqlite3* db, int rc, const char* doing) {
@@ -119,7 +129,12 @@ FileState CheckHeader(const fs::path& file) {
     FileState state;
     std::error_code ec;
     const auto status = fs::status(file, ec);
-    if (ec || status.type() == fs::file_type::not_found) return state;
+    if (status.type() == fs::file_type::not_found) return state;
+    if (ec) {
+        // A link that loops, a folder on the way that cannot be searched: no file to use.
+        state.verdict = {Health::Unusable, "cannot be read (" + ec.message() + ")"};
+        return state;
+    }
     if (status.type() != fs::file_type::regular) {
         state.verdict = {Health::Unusable, "is not a regular file"};
         return state;
@@ -142,6 +157,10 @@ FileState CheckHeader(const fs::path& file) {
         state.verdict = {Health::Damaged, "is not a database"};
     else if (!(state.header = ParseDatabaseHeader(header, got)))
         state.verdict = {Health::Damaged, "is truncated"};
+    else if (const uint32_t format = BigEndian32(header + 44); format > 4)
+        // SQLite refuses the whole file ("unsupported file format"): nothing it holds can be read.
+        state.verdict = {Health::Damaged,
+                         "is damaged (unknown schema format " + std::to_string(format) + ")"};
     return state;
 }
 
@@ -195,8 +214,9 @@ Verdict Inspect(sqlite3* db) {
         int notNull;
         int primaryKey;
     };
+    // The checksum column came later: a store of an earlier version has the first three.
     static constexpr Column EXPECTED[] = {
-        {"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+        {"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}, {"sum", "INTEGER", 0, 0}};
     rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('kv')", -1, &st,
                             nullptr);
     if (rc != SQLITE_OK) return FromSqliteError(db, rc, "read");
@@ -218,7 +238,7 @@ Verdict Inspect(sqlite3* db) {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return FromSqliteError(db, rc, "read");
-    if (!matches || index != std::size(EXPECTED))
+    if (!matches || index < std::size(EXPECTED) - 1)
         return {Health::Damaged, "is not a player store (its table has another shape)"};
     return {};
 }
@@ -419,7 +439,7 @@ Verdict InspectReplayedCopy(const fs::path& file, uint32_t pageSize, std::initia
         if (!ec) fs::copy_file(WithSuffix(file, s), WithSuffix(copy, s), ec);
     if (ec) {
         RemoveWithSideFiles(copy);
-        return {Health::Unusable, "cannot be checked (" + ec.message() + ")"};
+        return {Health::Unusable, "cannot be checked (" + ec.message() + ")", true};
     }
     std::string reason;
     Verdict verdict;
@@ -483,7 +503,45 @@ struct SqliteStore::Row {
     int64_t integer = 0;
     double real = 0;
     std::string text;
+    std::optional<int64_t> sum;
 };
+
+namespace {
+
+// FNV-1a over a row's key, kind and value as SQLite holds it: a byte changed anywhere in a
+// stored value (or in its sum) shows as a mismatch. Text and blobs sum alike.
+class RowSum {
+  public:
+    RowSum(std::string_view key, int kind, int type) {
+        Add(static_cast<uint64_t>(key.size()));
+        Add(key.data(), key.size());
+        Add(static_cast<uint64_t>(kind));
+        Add(static_cast<uint64_t>(type == SQLITE_BLOB ? SQLITE_TEXT : type));
+    }
+    RowSum& Add(uint64_t word) {
+        unsigned char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+        return Add(bytes, sizeof bytes);
+    }
+    RowSum& Add(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001b3ull;
+        return *this;
+    }
+    RowSum& AddReal(double value) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return Add(bits);
+    }
+    int64_t Value() const { return static_cast<int64_t>(hash); }
+
+  private:
+    uint64_t hash = 0xcbf29ce484222325ull;
+};
+
+int64_t SumOf(std::string_view key, const SqliteStore::Row& row);
+
+}  // namespace
 
 namespace {
 // Resets a reused statement when the call that used it ends, whatever path it takes.
@@ -522,34 +580,96 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
     return value;
 }
 
-bool ExecuteOrSay(sqlite3* db, const std::string& sql, const fs::path& file, const char* doing) {
+bool ExecuteOrSay(sqlite3* db, const std::string& sql, const char* doing, std::string& reason) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-    DebugLog::Error("store: " + Quoted(file) + " " + doing + " (" +
-                    (message != nullptr ? message : sqlite3_errmsg(db)) + ")");
+    reason = std::string(doing) + " (" + (message != nullptr ? message : sqlite3_errmsg(db)) + ")";
     sqlite3_free(message);
     return false;
 }
 
-// A writable store gets its table, the write-ahead log and the file's write lock. Returns the identity, none
-// after one error line.
-std::optional<int32_t> SetUp(sqlite3* db, const fs::path& file) {
-    if (!ExecuteOrSay(db, CONFIGURE_SQL, file, "cannot be set up")) return std::nullopt;
+// Whether the table has the column of row checksums (stores of earlier versions have not).
+bool HasSumColumn(sqlite3* db) {
+    return QueryText(db, "SELECT count(*) FROM pragma_table_info('kv') WHERE name = 'sum'") == "1";
+}
+
+// A writable store gets its table (with the checksum column), the write-ahead log and the
+// file's write lock. Returns the identity; none with the rest of a log line in reason.
+std::optional<int32_t> SetUp(sqlite3* db, std::string& reason) {
+    if (!ExecuteOrSay(db, CONFIGURE_SQL, "cannot be set up", reason)) return std::nullopt;
     const auto userVersion = QueryText(db, "PRAGMA user_version");
     const auto identity =
         static_cast<int32_t>(userVersion ? std::strtol(userVersion->c_str(), nullptr, 10) : 0);
     if (sqlite3_db_readonly(db, "main") == 1) return identity;
-    if (!ExecuteOrSay(db, CREATE_TABLE_SQL, file, "cannot be set up")) return std::nullopt;
+    if (!ExecuteOrSay(db, CREATE_TABLE_SQL, "cannot be set up", reason)) return std::nullopt;
+    if (!HasSumColumn(db) && !ExecuteOrSay(db, ADD_SUM_COLUMN_SQL, "cannot be set up", reason))
+        return std::nullopt;
     if (QueryText(db, "PRAGMA journal_mode=WAL") != "wal") {
-        DebugLog::Error("store: " + Quoted(file) +
-                        " cannot be set up (no write-ahead log: " + sqlite3_errmsg(db) + ")");
+        reason = std::string("cannot be set up (no write-ahead log: ") + sqlite3_errmsg(db) + ")";
         return std::nullopt;
     }
     // Take the write lock now and keep it (exclusive locking mode): otherwise another program
     // could hold a read lock that makes this one's later writes fail.
-    if (!ExecuteOrSay(db, "BEGIN EXCLUSIVE; COMMIT;", file, "is in use by another program"))
+    if (!ExecuteOrSay(db, "BEGIN EXCLUSIVE; COMMIT;", "is in use by another program", reason))
         return std::nullopt;
     return identity;
+}
+
+// The file's contents as they stand, with its own log's writes, in a read-only database held
+// in memory: for a store the game can read but not write (a full disk, a folder it may not
+// write), which SQLite itself cannot open in WAL mode without writing beside it.
+sqlite3* ConnectToImage(const fs::path& file, bool withLog, std::string& reason) {
+    std::vector<unsigned char> image;
+    {
+        std::ifstream in(file, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.eof() && in.fail()) {
+            reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+            return nullptr;
+        }
+    }
+    if (withLog && !ApplyLogToImage(WithSuffix(file, "-wal"), image)) {
+        reason = "cannot be read (its log has pages of another size)";
+        return nullptr;
+    }
+    if (image.size() < 100) {
+        reason = "is truncated";
+        return nullptr;
+    }
+    // A database in memory keeps no log: the image reads as a rollback-mode file.
+    image[18] = image[19] = 1;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+    auto* bytes = rc == SQLITE_OK ? static_cast<unsigned char*>(sqlite3_malloc64(image.size())) : nullptr;
+    if (bytes != nullptr) {
+        std::memcpy(bytes, image.data(), image.size());
+        rc = sqlite3_deserialize(db, "main", bytes, static_cast<sqlite3_int64>(image.size()),
+                                 static_cast<sqlite3_int64>(image.size()),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    } else if (rc == SQLITE_OK) {
+        rc = SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        reason =
+            std::string("cannot be read (") + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+// What must change before the store can keep the player's progress again.
+std::string WhatWouldSave(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        if ((disk.f_flag & ST_RDONLY) != 0) return "its folder can be written";
+        if (disk.f_bavail < 64) return "there is room on the disk";
+    }
+    if (::access(file.c_str(), W_OK) != 0) return "it can be written";
+    if (::access(folder.c_str(), W_OK) != 0) return "its folder can be written";
+    return "it can be written";
 }
 
 int CountLogFrames(void* frames, sqlite3*, const char*, int count) {
@@ -597,13 +717,18 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
             DebugLog::Error("store: " + Quoted(side) + " is not " + Quoted(file) + "'s own (" + v.reason +
                             "); moved it to " + Quoted(*moved.aside) + " without replaying it");
         }
-        if (state.header && (ownJournal || ownLog))
+        if (state.header && (ownJournal || ownLog)) {
             state.verdict = InspectReplayedCopy(file, state.header->pageSize,
                                                 ownJournal && ownLog
                                                     ? std::initializer_list<const char*>{"-journal", "-wal"}
                                                 : ownJournal ? std::initializer_list<const char*>{"-journal"}
                                                              : std::initializer_list<const char*>{"-wal"});
-        else if (state.header && CutInsideAPage(file, state.header->pageSize))
+            // No room for the copy (or no right to make it): the log is read into memory instead,
+            // where the check runs on the image. A journal says the file itself is half-written:
+            // it can only be read once the journal is replayed into it.
+            if (state.verdict.noCopy && !ownJournal)
+                return OpenImage(file, lock.Release(), ownLog, state.verdict.reason);
+        } else if (state.header && CutInsideAPage(file, state.header->pageSize))
             state.verdict = {Health::Damaged, "is truncated"};
     }
     if (state.verdict.health == Health::Unusable) {
@@ -635,7 +760,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         if (!startClean(state.verdict) || !create(false)) return nullptr;
         fresh = true;
     } else if (!state.header) {
-        if (!create(state.size == 0 && fs::exists(file))) return nullptr;
+        std::error_code ec;
+        if (!create(state.size == 0 && fs::exists(fs::symlink_status(file, ec)))) return nullptr;
         fresh = true;
     }
 
@@ -663,24 +789,28 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         }
     }
 
+    // A log that may still hold writes the file lacks: what an image of the file must take in.
+    std::error_code ec;
+    const bool logBeside = fs::exists(fs::symlink_status(WithSuffix(file, "-wal"), ec));
     if (sqlite3_db_readonly(db, "main") != 1 && !HasOurIdentity(db)) {
         // A file of an earlier version (or another tool's): closing puts its own journal or
         // log into it, then a stamped copy takes its place.
         sqlite3_close(db);
-        if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr) {
-            DebugLog::Error("store: " + Quoted(file) + " cannot be set up (" + reason + ")");
-            return nullptr;
-        }
+        if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr)
+            return OpenImage(file, lock.Release(), logBeside, "cannot be set up (" + reason + ")");
     }
-    const std::optional<int32_t> identity = SetUp(db, file);
+    const std::optional<int32_t> identity = SetUp(db, reason);
     if (!identity) {
+        // Readable but not writable here (a full disk, a folder the game may not write): the
+        // player still sees their progress.
         sqlite3_close(db);
-        return nullptr;
+        return OpenImage(file, lock.Release(), logBeside, reason);
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, file, lock.Release(), *identity));
     if (!store->PrepareStatements()) return nullptr;
     if (store->IsReadOnly()) {
-        DebugLog::Warning("store: " + Quoted(file) + " can only be read; changes will not be saved");
+        DebugLog::Warning("store: " + Quoted(file) + " can only be read; progress will not be saved until " +
+                          WhatWouldSave(file));
         return store;
     }
     // Counting frames replaces SQLite's automatic checkpoint, which would sync inside a write.
@@ -688,6 +818,30 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     // Whatever an earlier run left in the log goes into the file now, and the new log opens
     // with the first page.
     store->Flush();
+    return store;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const fs::path& file, int lockFd, bool withLog,
+                                                    const std::string& why) {
+    std::string reason;
+    sqlite3* db = ConnectToImage(file, withLog, reason);
+    Verdict verdict;
+    if (db != nullptr && (verdict = Inspect(db)).health != Health::Sound) {
+        reason = verdict.reason;
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    if (db == nullptr) {
+        if (lockFd >= 0) ::close(lockFd);
+        DebugLog::Error("store: " + Quoted(file) + " " + why + ", and " + reason);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, file, lockFd, 0));
+    store->image = true;
+    if (!store->PrepareStatements()) return nullptr;
+    DebugLog::Warning("store: " + Quoted(file) + " " + why +
+                      "; showing the progress it holds, which will not be " + "saved until " +
+                      WhatWouldSave(file));
     return store;
 }
 
@@ -730,11 +884,18 @@ bool SqliteStore::PrepareStatements() {
         sqlite3_stmt** statement;
         const char* sql;
     };
+    // A store of an earlier version opened read-only keeps its three columns: its rows have no
+    // sums and it takes no writes.
+    const bool sums = HasSumColumn(db);
     const Item items[] = {
-        {&selectStatement, "SELECT kind, value FROM kv WHERE key = ?1"},
+        {&selectStatement, sums ? "SELECT kind, value, sum FROM kv WHERE key = ?1"
+                                : "SELECT kind, value, NULL FROM kv WHERE key = ?1"},
         {&upsertStatement,
-         "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+         sums ? "INSERT INTO kv (key, kind, value, sum) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value, sum = "
+                "excluded.sum"
+              : "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
         {&hasStatement, "SELECT 1 FROM kv WHERE key = ?1"},
         {&deleteStatement, "DELETE FROM kv WHERE key = ?1"},
         {&deleteAllStatement, "DELETE FROM kv"},
@@ -751,8 +912,29 @@ bool SqliteStore::PrepareStatements() {
 }
 
 bool SqliteStore::IsReadOnly() const {
-    return sqlite3_db_readonly(db, "main") == 1;
+    return image || sqlite3_db_readonly(db, "main") == 1;
 }
+
+namespace {
+int64_t SumOf(std::string_view key, const SqliteStore::Row& row) {
+    RowSum sum(key, row.kind, row.type);
+    switch (row.type) {
+        case SQLITE_INTEGER:
+            sum.Add(static_cast<uint64_t>(row.integer));
+            break;
+        case SQLITE_FLOAT:
+            sum.AddReal(row.real);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            sum.Add(row.text.data(), row.text.size());
+            break;
+        default:
+            break;
+    }
+    return sum.Value();
+}
+}  // namespace
 
 bool SqliteStore::Read(std::string_view key, Row& row) {
     StatementUse use(selectStatement);
@@ -783,7 +965,35 @@ bool SqliteStore::Read(std::string_view key, Row& row) {
         default:
             break;
     }
+    if (sqlite3_column_type(selectStatement, 2) == SQLITE_INTEGER)
+        row.sum = sqlite3_column_int64(selectStatement, 2);
+    if (row.sum && *row.sum != SumOf(key, row)) {
+        // Changed since it was written (a bad sector, another program): not to be trusted.
+        if (reportedDamage.insert(std::string(key)).second)
+            DebugLog::Error("store: the value of \"" + std::string(key) + "\" in " + Quoted(file) +
+                            " does not match its checksum; reading the default in its place");
+        return false;
+    }
     return true;
+}
+
+std::optional<StoredValue> SqliteStore::GetStored(std::string_view key) {
+    Row row;
+    if (!Read(key, row)) return std::nullopt;
+    switch (row.type) {
+        case SQLITE_INTEGER:
+            return StoredValue(row.integer);
+        case SQLITE_FLOAT:
+            return StoredValue(row.real);
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            return StoredValue(std::move(row.text));
+        default:
+            // SQLite has no NaN: a float bound as one is stored as NULL.
+            if (row.kind == static_cast<int>(StoreKind::Float))
+                return StoredValue(std::numeric_limits<double>::quiet_NaN());
+            return std::nullopt;
+    }
 }
 
 bool SqliteStore::Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what,
@@ -797,6 +1007,14 @@ bool SqliteStore::Execute(sqlite3_stmt* statement, std::optional<std::string_vie
         return true;
     }
     if (TransactionDepth() > 0) NoteFailedWrite();
+    if (IsReadOnly()) {
+        // Said at the open; one more line at the first write the player loses.
+        if (!saidReadOnly)
+            DebugLog::Warning("store: " + Quoted(file) + " can only be read; \"" +
+                              std::string(key.value_or("every key")) + "\" and later changes are not saved");
+        saidReadOnly = true;
+        return false;
+    }
     if (transactionLost) {
         DebugLog::Error("store: could not " + std::string(what) +
                         (key ? " \"" + std::string(*key) + "\"" : "") + " in " + Quoted(file) +
@@ -809,11 +1027,13 @@ bool SqliteStore::Execute(sqlite3_stmt* statement, std::optional<std::string_vie
 }
 
 template <class BindValue>
-bool SqliteStore::Write(std::string_view key, StoreKind kind, BindValue bindValue) {
+bool SqliteStore::Write(std::string_view key, StoreKind kind, int64_t sum, BindValue bindValue) {
     StatementUse use(upsertStatement);
     const bool bound = use.BindText(1, key) &&
                        sqlite3_bind_int(upsertStatement, 2, static_cast<int>(kind)) == SQLITE_OK &&
-                       bindValue(use);
+                       bindValue(use) &&
+                       (sqlite3_bind_parameter_count(upsertStatement) < 4 ||
+                        sqlite3_bind_int64(upsertStatement, 4, sum) == SQLITE_OK);
     return Execute(upsertStatement, key, "save", bound);
 }
 
@@ -828,7 +1048,10 @@ int32_t SqliteStore::GetInt(std::string_view key, int32_t defaultValue) {
 }
 
 bool SqliteStore::SetInt(std::string_view key, int32_t value) {
-    return Write(key, StoreKind::Int,
+    const int64_t sum = RowSum(key, static_cast<int>(StoreKind::Int), SQLITE_INTEGER)
+                            .Add(static_cast<uint64_t>(value))
+                            .Value();
+    return Write(key, StoreKind::Int, sum,
                  [&](StatementUse&) { return sqlite3_bind_int(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
@@ -842,7 +1065,10 @@ float SqliteStore::GetFloat(std::string_view key, float defaultValue) {
 }
 
 bool SqliteStore::SetFloat(std::string_view key, float value) {
-    return Write(key, StoreKind::Float,
+    const int kind = static_cast<int>(StoreKind::Float);
+    const int64_t sum = std::isnan(value) ? RowSum(key, kind, SQLITE_NULL).Value()
+                                          : RowSum(key, kind, SQLITE_FLOAT).AddReal(value).Value();
+    return Write(key, StoreKind::Float, sum,
                  [&](StatementUse&) { return sqlite3_bind_double(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
@@ -855,7 +1081,9 @@ std::string SqliteStore::GetString(std::string_view key, std::string_view defaul
 }
 
 bool SqliteStore::SetString(std::string_view key, std::string_view value) {
-    return Write(key, StoreKind::String, [&](StatementUse& use) { return use.BindText(3, value); });
+    const int64_t sum =
+        RowSum(key, static_cast<int>(StoreKind::String), SQLITE_TEXT).Add(value.data(), value.size()).Value();
+    return Write(key, StoreKind::String, sum, [&](StatementUse& use) { return use.BindText(3, value); });
 }
 
 bool SqliteStore::HasKey(std::string_view key) {

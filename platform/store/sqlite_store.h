@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/store/key_value_store.h"
@@ -22,10 +24,13 @@ class SqliteStore final : public KeyValueStore {
     /// suffix keeps earlier copies), one error line names both paths, and an empty store starts
     /// in its place. A "-journal" or "-wal" beside a sound file that is not its own (see
     /// side_files.h) is never replayed: it is moved to "<file>.foreign-<stamp>-journal" (or
-    /// "-wal"), with one error line. Returns null after one error line when no usable store can
-    /// be had (the folder cannot be written, the file cannot be read, or a file that must move
-    /// cannot; it is then left untouched). A file that can only be read opens read-only, with a
-    /// warning; its writes then fail.
+    /// "-wal"), with one error line. A sound file that can be read but not written (a full disk,
+    /// a folder the game may not write, a file it may not write) opens read-only, with its own
+    /// log's writes, after one warning line that says what would let progress be saved; its
+    /// writes then fail, the first with one more line, and nothing on the disk changes. Returns
+    /// null after one error line when no usable store can be had (the path cannot be looked at,
+    /// a new store cannot be created, the file cannot be read, or a file that must move cannot;
+    /// it is then left untouched).
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
     ~SqliteStore() override;
 
@@ -43,6 +48,9 @@ class SqliteStore final : public KeyValueStore {
     bool SetFloat(std::string_view key, float value) override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
     bool SetString(std::string_view key, std::string_view value) override;
+    /// A value whose row fails its checksum (changed since it was written) reads as absent here
+    /// and in the getters above, with one error line per key and run.
+    std::optional<StoredValue> GetStored(std::string_view key) override;
     bool HasKey(std::string_view key) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
@@ -58,23 +66,32 @@ class SqliteStore final : public KeyValueStore {
     bool CommitLevel(int depth) override;
     void RollbackLevel(int depth) override;
 
+  public:
+    struct Row;  ///< one row as read; public for the file's helpers
+
   private:
-    struct Row;
     SqliteStore(sqlite3* db, std::filesystem::path file, int lockFd, int32_t identity);
+    /// The store as a read-only image in memory of file (with its own log when withLog), after
+    /// why (the rest of a log line) kept it from being opened for writing; null after one line.
+    static std::unique_ptr<SqliteStore> OpenImage(const std::filesystem::path& file, int lockFd, bool withLog,
+                                                  const std::string& why);
     bool PrepareStatements();
     bool Read(std::string_view key, Row& row);
     template <class BindValue>
-    bool Write(std::string_view key, StoreKind kind, BindValue bindValue);
+    bool Write(std::string_view key, StoreKind kind, int64_t sum, BindValue bindValue);
     bool Execute(sqlite3_stmt* statement, std::optional<std::string_view> key, const char* what, bool bound);
     bool RunLevelSql(const std::string& sql, const char* what);
     void FlushIfLogLong();
 
     sqlite3* db = nullptr;
     std::filesystem::path file;
-    int lockFd = -1;          // "<file>.lock", held while the store is open
-    int32_t identity = 0;     // the database's user_version, written at the start of each log
-    int logFrames = 0;        // frames in the log, as SQLite reports after each commit
-    bool flushWaits = false;  // a Flush asked for inside a transaction, done when it ends
+    int lockFd = -1;            // "<file>.lock", held while the store is open
+    int32_t identity = 0;       // the database's user_version, written at the start of each log
+    int logFrames = 0;          // frames in the log, as SQLite reports after each commit
+    bool flushWaits = false;    // a Flush asked for inside a transaction, done when it ends
+    bool image = false;         // a read-only image in memory (OpenImage)
+    bool saidReadOnly = false;  // the first refused write has been logged
+    std::set<std::string, std::less<>> reportedDamage;  // keys whose checksum failed, logged once
     // Prepared once, reused by every call.
     sqlite3_stmt* selectStatement = nullptr;
     sqlite3_stmt* upsertStatement = nullptr;

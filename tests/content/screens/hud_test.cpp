@@ -111,6 +111,19 @@ TEST_F(HudScreen, TheLevelStripShowsThePageThatHoldsTheCurrentLevel) {
     EXPECT_EQ(panel.entries[0]->square->Color(), Const::Colors().progressionPanelCurrent);
 }
 
+TEST_F(HudScreen, TheLevelStripAtTheCountersLastValueShowsItsNumbers) {
+    ProgressionPanel& panel = *Find(Hud(), "ProgressionPanel")->GetComponent<ProgressionPanel>();
+    Storage::LevelTotal.SetValue(std::numeric_limits<int>::max());
+    LevelMgr::Instance->LoadLevel();
+    RunSeconds(0.5);
+    Loaded();
+    EXPECT_EQ(panel.levelNumber->GetText(), "Level 2147483648");
+    // 2147483647 is the third of its page of five: the page runs from 2147483646 to 2147483650.
+    EXPECT_EQ(panel.entries[2]->State(), ProgressionPanelEntryState::CURRENT);
+    EXPECT_EQ(panel.entries[0]->levelText->GetText(), "2147483646");
+    EXPECT_EQ(panel.entries[4]->levelText->GetText(), "2147483650");
+}
+
 TEST_F(HudScreen, TheBalanceAndTheViewsFollowTheGame) {
     SceneObject* balance = Find(Hud(), "CurrencyMainPanel");
     ASSERT_NE(balance, nullptr);

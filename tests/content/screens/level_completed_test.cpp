@@ -4,6 +4,7 @@
 
 #include "game/screens/shop_dialog.h"
 #include "game/ui/overlays.h"
+#include "game/util/math_utils.h"
 #include "platform/ui/camera_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
@@ -151,6 +152,20 @@ TEST_F(LevelCompleted, TheDeclineButtonsAppearWithTheirLabelsNotBefore) {
     EXPECT_EQ(seen(giftDecline).body, 0);
     RunSeconds(1.5);
     EXPECT_FLOAT_EQ(seen(giftDecline).body, 1);
+}
+
+TEST_F(LevelCompleted, ACreditToABalanceAtTheTopHoldsItThere) {
+    const int64_t top = std::numeric_limits<int64_t>::max();
+    Storage::SetCurrencyMain(top - 30);
+    Tap(Hud(), "DragToMove");
+    Win(40);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    RunSeconds(1.5);
+    ASSERT_EQ(ClaimAt(d, [](float x) { return x > -85 && x < -45; }), 5);
+    EXPECT_EQ(Storage::CurrencyMain(), top);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), MathUtils::FormatNumber(top - 30));
+    RunSeconds(2.5);
+    EXPECT_EQ(d.currencyMainUpperValue->GetText(), MathUtils::FormatNumber(top));
 }
 
 TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {

@@ -64,9 +64,9 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
 }
 
 // A chest takes its key from the store with its prize: a game closed in the middle of the round
-// keeps the keys of the chests not yet opened, and a fourth key stays for the next round.
+// keeps the keys of the chests not yet opened.
 TEST_F(ShopLoop, AGameClosedDuringTheChestsKeepsTheKeysOfTheUnopenedChests) {
-    Storage::SetKeys(3);
+    Storage::SetKeys(2);
     Tap(Hud(), "DragToMove");
     Win(40, true);
     LevelCompletedDialog_Full& results = *Shown<LevelCompletedDialog_Full>();
@@ -86,7 +86,7 @@ TEST_F(ShopLoop, AGameClosedDuringTheChestsKeepsTheKeysOfTheUnopenedChests) {
     const int64_t after = before + (chest.HasSkin ? 0 : chest.GemsCount);
 
     Restart();
-    EXPECT_EQ(Storage::Keys(), 3) << "four keys less the one spent";
+    EXPECT_EQ(Storage::Keys(), 2) << "three keys less the one spent";
     EXPECT_EQ(Storage::CurrencyMain(), after);
 }
 

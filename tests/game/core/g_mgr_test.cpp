@@ -94,6 +94,23 @@ TEST_F(GMgrTest, AWinCountsTheLevelBeforeTheEndEventsAndShowsTheDialogWithTheGem
     EXPECT_EQ(Progression(), (std::vector<std::string>{"Start 7", "Complete 7"}));
 }
 
+TEST_F(GMgrTest, CountersAtTheirLastValueStayThere) {
+    AddInterface();
+    Storage::SetCurrencyMain(std::numeric_limits<int64_t>::max() - 5);
+    Storage::LevelTotal.SetValue(std::numeric_limits<int>::max());
+    Storage::LevelAttempts.SetValue(std::numeric_limits<int>::max());
+    engine->RunFrames(1);
+    LevelLoaded();
+    mgr->BeginLevel();
+    mgr->CollectedGems(40);
+    EXPECT_EQ(gemCounter->text, "9223372036854775807");
+    mgr->OnWin(0, false);
+    EXPECT_EQ(Storage::LevelTotal.Value(), std::numeric_limits<int>::max());
+    EXPECT_EQ(Storage::LevelAttempts.Value(), std::numeric_limits<int>::max());
+    mgr->OnFail(0);
+    EXPECT_EQ(Storage::LevelAttempts.Value(), std::numeric_limits<int>::max());
+}
+
 TEST_F(GMgrTest, TheWinDialogWaitsForItsDelayOnGameTimeAndASecretWinShowsNone) {
     AddInterface();
     engine->RunFrames(1);

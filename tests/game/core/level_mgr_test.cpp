@@ -81,9 +81,9 @@ TEST_F(LevelMgrTest, TheCounterSelectsTheLevelInAnEndlessCycle) {
         int levelTotal;
         const char* level;
     };
-    // -1 is no counter the game writes, but a damaged store must still select a level.
+    // -1 is no counter the game writes: a damaged store's counter reads as 0, the first level.
     for (const Case c :
-         {Case{23, "Level3"}, Case{0, "Level0"}, Case{9, "Level9"}, Case{10, "Level0"}, Case{-1, "Level9"}}) {
+         {Case{23, "Level3"}, Case{0, "Level0"}, Case{9, "Level9"}, Case{10, "Level0"}, Case{-1, "Level0"}}) {
         SCOPED_TRACE(c.levelTotal);
         Storage::LevelTotal.SetValue(c.levelTotal);
         loader->LoadLevel();

@@ -1,10 +1,13 @@
 // Typed persisted properties over the current player store.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "game/data/property.h"
 #include "game/util/aspect_ratio.h"
@@ -49,7 +52,7 @@ TEST_F(PropertyTest, PropertiesWithTheSameKeyShareTheValue) {
     EXPECT_EQ(a.Value(), 0);
 }
 
-TEST_F(PropertyTest, IntIncrease) {
+TEST_F(PropertyTest, IntIncreaseStopsAtTheEndsOfItsRange) {
     IntProperty attempts("level_attempts", 0);
     attempts.Increase(1);
     EXPECT_EQ(Store().GetInt("level_attempts", -1), 1);
@@ -57,7 +60,17 @@ TEST_F(PropertyTest, IntIncrease) {
     EXPECT_EQ(attempts.Value(), -2);
     attempts.SetValue(std::numeric_limits<int>::max());
     attempts.Increase(1);
+    EXPECT_EQ(attempts.Value(), std::numeric_limits<int>::max());
+    attempts.SetValue(std::numeric_limits<int>::min() + 1);
+    attempts.Increase(-5);
     EXPECT_EQ(attempts.Value(), std::numeric_limits<int>::min());
+
+    IntProperty keys("keys", 0, 0, 3);
+    keys.SetValue(3);
+    keys.Increase(1);
+    EXPECT_EQ(Store().GetInt("keys"), 3);
+    keys.Increase(-10);
+    EXPECT_EQ(Store().GetInt("keys"), 0);
 }
 
 TEST_F(PropertyTest, FloatAndString) {
@@ -71,12 +84,59 @@ TEST_F(PropertyTest, FloatAndString) {
     EXPECT_EQ(name.Value(), "") << "an empty string is a value, not an absence";
 }
 
-TEST_F(PropertyTest, AKeyHoldingAnotherKindReadsTheDefault) {
-    Store().SetString("keys", "3");
-    Store().SetInt("currency_main", 5);
-    EXPECT_EQ(IntProperty("keys", 9).Value(), 9);
-    EXPECT_FALSE(BoolProperty("keys", false).Value());
-    EXPECT_EQ(LongProperty("currency_main", 4).Value(), 4);
+TEST_F(PropertyTest, AValueOfAnotherKindIsKeptWhenItConvertsExactly) {
+    const struct {
+        StoredValue stored;
+        std::optional<int> asInt;  // none: reads the default
+    } cases[] = {
+        {int64_t{3}, 3},
+        {std::string("3"), 3},
+        {3.0, 3},
+        {2.5, std::nullopt},
+        {std::string("three"), std::nullopt},
+        {std::string(" 3"), std::nullopt},
+    };
+    MemoryStore& store = static_cast<MemoryStore&>(Store());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.asInt));
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int64_t>)
+                    store.SetInt("keys", static_cast<int32_t>(v));
+                else if constexpr (std::is_same_v<T, double>)
+                    store.SetFloat("keys", static_cast<float>(v));
+                else
+                    store.SetString("keys", v);
+            },
+            c.stored);
+        ScopedLogCapture log;
+        EXPECT_EQ(IntProperty("keys", 9).Value(), c.asInt.value_or(9));
+        EXPECT_EQ(LongProperty("keys", 9).Value(), c.asInt.value_or(9));
+    }
+
+    // A balance another program stored as an integer is read, and the next credit keeps it.
+    Store().SetInt("currency_main", 500);
+    LongProperty balance("currency_main", 0);
+    EXPECT_EQ(balance.Value(), 500);
+    balance.Increase(100);
+    EXPECT_EQ(Store().GetString("currency_main"), "600");
+    EXPECT_FALSE(BoolProperty("currency_main", true).Value()) << "\"600\" is no 1";
+}
+
+TEST_F(PropertyTest, AValueOutsideTheRangeReadsClampedAndSaysSoOnce) {
+    IntProperty keys("keys", 0, 0, 3);
+    LongProperty balance("currency_main", 0, 0);
+    Store().SetInt("keys", 7);
+    Store().SetString("currency_main", "-5");
+    ScopedLogCapture log;
+    EXPECT_EQ(keys.Value(), 3);
+    EXPECT_EQ(keys.Value(), 3);
+    EXPECT_EQ(balance.Value(), 0);
+    EXPECT_EQ(Store().GetInt("keys"), 7) << "reading never writes over the original";
+    EXPECT_EQ(log.Count("\"keys\" holds the integer 7, outside 0..3; reading 3"), 1);
+    EXPECT_EQ(log.Count("\"currency_main\" holds \"-5\""), 1);
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(PropertyTest, LongIsStoredAsDecimalText) {
@@ -99,29 +159,36 @@ TEST_F(PropertyTest, LongIsStoredAsDecimalText) {
     }
 }
 
-TEST_F(PropertyTest, LongIncreaseWrapsAt64Bits) {
+TEST_F(PropertyTest, LongIncreaseStopsAtTheEndsOf64Bits) {
     LongProperty balance("currency_main", 0);
     balance.Increase(350);
     EXPECT_EQ(Store().GetString("currency_main"), "350");
-    balance.SetValue(std::numeric_limits<int64_t>::max());
-    balance.Increase(1);
-    EXPECT_EQ(balance.Value(), std::numeric_limits<int64_t>::min());
-    balance.Increase(-1);
+    balance.SetValue(std::numeric_limits<int64_t>::max() - 13);
+    balance.Increase(350);
     EXPECT_EQ(balance.Value(), std::numeric_limits<int64_t>::max());
+    balance.SetValue(std::numeric_limits<int64_t>::min() + 1);
+    balance.Increase(-2);
+    EXPECT_EQ(balance.Value(), std::numeric_limits<int64_t>::min());
 }
 
 TEST_F(PropertyTest, LongWithInvalidTextReadsTheDefaultAndWarnsOnce) {
     LongProperty balance("currency_main", 11);
+    ScopedLogCapture log;
     for (const char* text : {"abc", "12x", " 12", "+12", "1.5", "99999999999999999999", "-"}) {
         SCOPED_TRACE(text);
         Store().SetString("currency_main", text);
         EXPECT_EQ(balance.Value(), 11);
     }
-    ScopedLogCapture log;
     LongProperty fresh("currency_main", 0);
     fresh.Value();
-    fresh.Value();
-    EXPECT_EQ(log.Count("currency_main"), 1);
+    EXPECT_EQ(log.Count("currency_main"), 1) << "one line per key and run";
+
+    // Whatever the text holds, the warning stays one short line.
+    Store().SetString("gems", std::string("12\nerror: forged line") + std::string(200, 'x'));
+    EXPECT_EQ(LongProperty("gems", 0).Value(), 0);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1].find('\n'), std::string::npos);
+    EXPECT_LT(log.Lines()[1].size(), 160u);
 }
 
 TEST_F(PropertyTest, LongBeyond32BitsSurvivesAReopenOfARealFile) {
@@ -162,8 +229,11 @@ TEST_F(PropertyTest, DateTimeReadsTheDefaultForEveryBadText) {
         Store().SetString("PreviousExtraGemsUsedTime", text);
         EXPECT_EQ(last.Value(), fallback);
     }
+    // An integer reads as its text would.
+    Store().SetString("PreviousExtraGemsUsedTime", "5");
+    const DateTime fromText = last.Value();
     Store().SetInt("PreviousExtraGemsUsedTime", 5);
-    EXPECT_EQ(last.Value(), fallback);
+    EXPECT_EQ(last.Value(), fromText);
 }
 
 TEST_F(PropertyTest, DynamicKeysAppendTheKeyText) {

@@ -1,7 +1,10 @@
 // The catalogue of persisted player data: keys, defaults, change events and the skin roll.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "game/core/const.h"
 #include "game/data/storage.h"
 #include "platform/core/asset.h"
+#include "platform/device/debug_log.h"
 #include "platform/device/random.h"
 #include "platform/store/player_store.h"
 #include "platform/store/sqlite_store.h"
@@ -169,6 +173,64 @@ TEST_F(StorageTest, AWonLevelIsStoredWholeAndSurvivesARestart) {
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);
     EXPECT_EQ(Storage::CurrencyMain(), 7);
     EXPECT_EQ(Storage::Keys(), 0);
+}
+
+// What another program may leave under each key, and what the game reads from it.
+TEST_F(StorageTest, StoredValuesAreReadWithinTheRangesTheGameUses) {
+    using Write = std::function<void(KeyValueStore&)>;
+    const auto integer = [](const char* key, int32_t v) -> Write {
+        return [=](KeyValueStore& s) { s.SetInt(key, v); };
+    };
+    const auto text = [](const char* key, const char* v) -> Write {
+        return [=](KeyValueStore& s) { s.SetString(key, v); };
+    };
+    const std::function<int64_t()> balance = [] { return Storage::CurrencyMain(); };
+    const std::function<int64_t()> gems = [] { return Storage::CurrencySecond(); };
+    const std::function<int64_t()> keys = [] { return int64_t{Storage::Keys()}; };
+    const std::function<int64_t()> level = [] { return int64_t{Storage::LevelTotal.Value()}; };
+    const std::function<int64_t()> attempts = [] { return int64_t{Storage::LevelAttempts.Value()}; };
+    const std::function<int64_t()> skin = [] { return int64_t{Storage::SkinHelmet.Selected()}; };
+    const struct {
+        const char* what;
+        Write write;
+        std::function<int64_t()> read;
+        int64_t expected;
+        bool logged;
+    } cases[] = {
+        {"balance -5", text("currency_main", "-5"), balance, 0, true},
+        {"balance as an integer", integer("currency_main", 500), balance, 500, false},
+        {"balance as text", text("currency_main", "lots"), balance, 0, true},
+        {"gems -1", text("gems", "-1"), gems, 0, true},
+        {"keys 7", integer("keys", 7), keys, 3, true},
+        {"keys -2", integer("keys", -2), keys, 0, true},
+        {"keys as text", text("keys", "2"), keys, 2, false},
+        {"level -5", integer("level_total", -5), level, 0, true},
+        {"level -1", integer("level_total", -1), level, 0, true},
+        {"level at the top", integer("level_total", std::numeric_limits<int32_t>::max()), level,
+         std::numeric_limits<int32_t>::max(), false},
+        {"attempts -3", integer("level_attempts", -3), attempts, 0, true},
+        {"skin 15", integer("skin_selected_PLAYER_HELMET", 15), skin, 14, true},
+        {"skin 99", integer("skin_selected_PLAYER_HELMET", 99), skin, 14, true},
+        {"skin -1", integer("skin_selected_PLAYER_HELMET", -1), skin, 0, true},
+        {"skin as text", text("skin_selected_PLAYER_HELMET", "helmet"), skin, 0, true},
+        {"skin 7", integer("skin_selected_PLAYER_HELMET", 7), skin, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedPlayerStore fresh;
+        c.write(PlayerStore::Get());
+        ScopedLogCapture log;
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.Lines().size(), c.logged ? 1u : 0u) << testing::PrintToString(log.Lines());
+    }
+}
+
+TEST_F(StorageTest, AGiftIsNotOfferedEarlyForANegativeCounter) {
+    // A counter of -1 read as it stands would make the next win the first of a gift's round.
+    Store().SetInt("level_total", -1);
+    Storage::LevelTotal.Increase(1);
+    EXPECT_EQ(Storage::LevelTotal.Value(), 1);
 }
 
 TEST_F(StorageTest, FindSkinByTypeAndAllSkins) {

@@ -229,6 +229,30 @@ TEST_F(BadStoreFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
 }
 
+TEST_F(BadStoreFile, AnUnknownSchemaFormatIsDamage) {
+    // SQLite refuses such a file whole ("unsupported file format"): kept as it is, it would
+    // leave the player on a store that forgets everything, run after run.
+    std::string bytes = MakeGoodStoreBytes(20);
+    bytes[47] = 9;
+    ExpectMovedAside(bytes, "player.db.corrupt-20261223-143000");
+}
+
+TEST_F(BadStoreFile, ALinkThatLoopsIsLeftAloneWithOneLine) {
+    for (const char* target : {"player.db", "elsewhere"}) {
+        SCOPED_TRACE(target);
+        fs::remove(File());
+        fs::remove(dir / "elsewhere");
+        fs::create_symlink(target, File());
+        if (std::string(target) == "elsewhere") fs::create_symlink("player.db", dir / "elsewhere");
+        ScopedLogCapture log;
+        EXPECT_EQ(SqliteStore::Open(File()), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u) << testing::PrintToString(log.Lines());
+        EXPECT_THAT(log.Lines()[0], testing::HasSubstr(File().string() + "\" cannot be read"));
+        EXPECT_TRUE(fs::is_symlink(File()));
+        EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
+    }
+}
+
 using BadStoreFileDeathTest = BadStoreFile;
 
 TEST_F(BadStoreFileDeathTest, ADamagedFileThatCannotBeMovedIsLeftUntouched) {

@@ -116,7 +116,8 @@ TEST_F(SqliteStoreDeathTest, WritesToAReadOnlyFileFailAndSaySo) {
             _exit(store->GetInt("level_total") == 7 ? 0 : 5);
         },
         testing::ExitedWithCode(0),
-        "can only be read; changes will not be saved(.|\n)*could not save \"level_total\" in .*player.db");
+        "player.db\" can only be read; progress will not be saved until it can be written(.|\n)*"
+        "can only be read; \"level_total\" and later changes are not saved");
 }
 
 // Runs in a child process: the file size limit must not outlive the test.

@@ -6,16 +6,23 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <variant>
 
 #include "platform/device/debug_log.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
+#include "support/forwarding_store.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 struct MemoryBackend {
     std::unique_ptr<KeyValueStore> Make() { return std::make_unique<MemoryStore>(); }
+};
+
+// A backend that keeps only the typed getters: GetStored is the base class's.
+struct ForwardingBackend {
+    std::unique_ptr<KeyValueStore> Make() { return std::make_unique<ForwardingStore>(); }
 };
 
 struct SqliteBackend {
@@ -36,6 +43,29 @@ class StoreContract : public testing::Test {
 
 using Backends = testing::Types<MemoryBackend, SqliteBackend>;
 TYPED_TEST_SUITE(StoreContract, Backends);
+
+template <class Backend>
+using StoredValueContract = StoreContract<Backend>;
+using AllBackends = testing::Types<MemoryBackend, SqliteBackend, ForwardingBackend>;
+TYPED_TEST_SUITE(StoredValueContract, AllBackends);
+
+TYPED_TEST(StoredValueContract, AValueReadsAsItsKindWhateverItIs) {
+    KeyValueStore& s = *this->store;
+    s.SetInt("i", -7);
+    s.SetInt("one", 1);
+    s.SetFloat("f", 0.5f);
+    s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    s.SetString("t", "500");
+    s.SetString("empty", "");
+    EXPECT_EQ(s.GetStored("i"), StoredValue(int64_t{-7}));
+    EXPECT_EQ(s.GetStored("one"), StoredValue(int64_t{1}));
+    EXPECT_EQ(s.GetStored("f"), StoredValue(0.5));
+    ASSERT_TRUE(s.GetStored("nan") && std::holds_alternative<double>(*s.GetStored("nan")));
+    EXPECT_TRUE(std::isnan(std::get<double>(*s.GetStored("nan"))));
+    EXPECT_EQ(s.GetStored("t"), StoredValue(std::string("500")));
+    EXPECT_EQ(s.GetStored("empty"), StoredValue(std::string()));
+    EXPECT_EQ(s.GetStored("absent"), std::nullopt);
+}
 
 TYPED_TEST(StoreContract, AbsentKeysReadTheirDefaults) {
     KeyValueStore& s = *this->store;
