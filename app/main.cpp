@@ -120,7 +120,14 @@ int main(int argc, char** argv) {
         Resources::SetContentRoot(*opt.contentDir);
     } else if (const char* env = std::getenv("UPFLOAT_CONTENT_DIR"); env && *env) {
         Resources::SetContentRoot(env);
-    } else if (const auto beside = ContentBesideExecutable(std::filesystem::read_symlink("/proc/self/exe", ec))) {
+    } else {
+        // Beside the executable, wherever it was installed or built; never a path of the build.
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto beside = ContentBesideExecutable(self);
+        if (!beside) {
+            std::fprintf(stderr, "upfloat: no content beside %s (--content-dir names it)\n", self.c_str());
+            return EXIT_FAILURE;
+        }
         Resources::SetContentRoot(*beside);
     }
 
