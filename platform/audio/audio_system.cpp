@@ -147,6 +147,7 @@ void AudioSystem::StopAll() {
 }
 
 void AudioSystem::Advance(float seconds) {
+    device->Maintain(seconds);
     for (const std::string& failure : mixer.Streamer().TakeErrors())
         DebugLog::Error("Audio: streaming stopped: " + failure);
     if (device->PullsAudio() || !std::isfinite(seconds) || seconds <= 0) return;

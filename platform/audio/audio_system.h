@@ -57,7 +57,8 @@ class AudioSystem {
     /// Once a frame. Moves the mix on by seconds of real time when no device pulls it (silent),
     /// so sounds end when they would have been heard to end; a pulling device keeps its own
     /// time. At most MAX_ADVANCE_SECONDS per call; negative or non-finite values are ignored.
-    /// Also logs, on this thread, every stream that failed since the last call.
+    /// Also logs, on this thread, every stream that failed since the last call, and lets the
+    /// device look after its output (AudioDevice::Maintain).
     void Advance(float seconds);
     static constexpr float MAX_ADVANCE_SECONDS = 60.0f;
 

@@ -186,6 +186,12 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT:
             closeRequested = true;
             return;
+        case SDL_AUDIODEVICEREMOVED:
+            if (e.adevice.iscapture == 0) AudioSystem::Current().Device().NoteOutputRemoved(e.adevice.which);
+            return;
+        case SDL_AUDIODEVICEADDED:
+            if (e.adevice.iscapture == 0) AudioSystem::Current().Device().NoteOutputAdded();
+            return;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:

@@ -16,6 +16,8 @@
 // - Game controllers: opened as they are plugged in, read by the input as a pointer (see
 //   SdlInput), their motors playing the haptics.
 // - Icon: the window shows the game's icon from the content (icons/upfloat-64.png).
+// - Sound device: an output unplugged or plugged in is reported to the sound device, which
+//   opens the default output again (SdlAudioDevice).
 // - Close: the window's close ends Run() with success.
 // - Developer overlay (developer mode only): F1 shows it over the picture; the pointer over it
 //   is its own.

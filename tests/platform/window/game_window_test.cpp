@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/screen.h"
@@ -45,8 +46,11 @@ struct CountingStore : KeyValueStore {
 
 struct PauseRecordingDevice : SilentAudioDevice {
     std::vector<bool>* record;
+    std::vector<int64_t> outputs;  // removed ids, -1 for an arrival
     explicit PauseRecordingDevice(std::vector<bool>* r) : record(r) {}
     void SetPaused(bool paused) override { record->push_back(paused); }
+    void NoteOutputRemoved(uint32_t id) override { outputs.push_back(id); }
+    void NoteOutputAdded() override { outputs.push_back(-1); }
 };
 
 SDL_Event WindowEvent(Uint8 kind) {
@@ -302,6 +306,21 @@ TEST_F(GameWindowTest, AControllersPressAndBackReachTheGame) {
     window->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_A, false));
     engine->RunFrame(1.0f / 60);
     EXPECT_TRUE(Input::Current().MouseWentUp());
+}
+
+TEST_F(GameWindowTest, SoundOutputsComingAndGoingReachTheSoundDevice) {
+    auto* device = dynamic_cast<PauseRecordingDevice*>(&AudioSystem::Current().Device());
+    ASSERT_NE(device, nullptr);
+    for (const auto& [type, capture, which] : {std::tuple{SDL_AUDIODEVICEREMOVED, 0, 3u},
+                                               std::tuple{SDL_AUDIODEVICEREMOVED, 1, 4u},  // a microphone
+                                               std::tuple{SDL_AUDIODEVICEADDED, 0, 0u}}) {
+        SDL_Event e{};
+        e.type = type;
+        e.adevice.iscapture = static_cast<Uint8>(capture);
+        e.adevice.which = which;
+        window->HandleEvent(e);
+    }
+    EXPECT_EQ(device->outputs, (std::vector<int64_t>{3, -1}));
 }
 
 }  // namespace
