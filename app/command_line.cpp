@@ -93,7 +93,8 @@ std::optional<std::filesystem::path> ContentBesideExecutable(const std::filesyst
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& opt) {
     CLI::App cli{"Upfloat: float a character on a cluster of balloons along a short course."};
     cli.name("upfloat");
-    cli.set_version_flag("--version", std::string("upfloat ") + UpfloatVersion(), "Print the version and exit");
+    cli.set_version_flag("--version", std::string("upfloat ") + UpfloatVersion(),
+                         "Print the version and exit");
     CLI::Option* headlessFlag =
         cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
     cli.add_option("--data-dir", opt.dataDir,

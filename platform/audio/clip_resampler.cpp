@@ -60,7 +60,8 @@ std::shared_ptr<const AudioClip> ResampleClip(const std::shared_ptr<const AudioC
     return Convert(*clip, clip->FloatSamples(), AUDIO_F32SYS, rate, why);
 }
 
-std::shared_ptr<const AudioClip> ClipConversions::AtRate(const std::shared_ptr<const AudioClip>& clip, int rate) {
+std::shared_ptr<const AudioClip> ClipConversions::AtRate(const std::shared_ptr<const AudioClip>& clip,
+                                                         int rate) {
     if (clip == nullptr || clip->Streamed() || clip->SampleRate() == rate) return clip;
     auto it = conversions.find(clip.get());
     // The same address may belong to a new clip once the old one died: the weak pointer tells.

@@ -64,7 +64,8 @@ uint32_t SdlAudioDevice::OpenOutput(int& rate, std::string& why) {
     SDL_zero(have);
     // Format and channel count are fixed (SDL converts if the hardware differs); the rate may
     // change, and the mixer follows it.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
         why = SDL_GetError();
         return 0;

@@ -78,8 +78,8 @@ void GamepadPointer::Advance(float seconds, Vec2 size, std::vector<InputEvent>& 
     }
     if (down && stick) {
         // Past the dead zone the speed grows from 0, so a slight tilt steers gently.
-        const float tilt = std::abs(stickX) <= DEAD_ZONE ? 0.0f
-                                                          : (std::abs(stickX) - DEAD_ZONE) / (1 - DEAD_ZONE);
+        const float tilt =
+            std::abs(stickX) <= DEAD_ZONE ? 0.0f : (std::abs(stickX) - DEAD_ZONE) / (1 - DEAD_ZONE);
         const float x = position.x + std::copysign(tilt, stickX) * STEER_SPEED * size.x * dt;
         position.x = std::clamp(x, 0.0f, last.x);
         Emit(out, Kind::MouseMove, position);

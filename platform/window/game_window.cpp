@@ -17,9 +17,9 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/screenshot.h"
+#include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
 #include "platform/ui/ui_painter.h"
-#include "platform/resources/resources.h"
 #include "platform/window/dev_overlay.h"
 #include "platform/window/gamepads.h"
 

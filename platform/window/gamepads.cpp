@@ -58,6 +58,7 @@ void Gamepads::Rumble(float low, float high, float seconds) {
     auto strength = [](float v) {
         return static_cast<Uint16>(std::lround((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 0xFFFF));
     };
-    const Uint32 ms = std::isnan(seconds) || seconds <= 0 ? 0 : static_cast<Uint32>(std::min(seconds, 10.0f) * 1000);
+    const Uint32 ms =
+        std::isnan(seconds) || seconds <= 0 ? 0 : static_cast<Uint32>(std::min(seconds, 10.0f) * 1000);
     for (SDL_GameController* pad : pads) SDL_GameControllerRumble(pad, strength(low), strength(high), ms);
 }

@@ -161,8 +161,8 @@ TEST_F(UpfloatFlags, AHeadlessRunStartsThroughTheThreeScenesAndOnlyADevelopersLo
 // that failed.
 TEST_F(UpfloatFlags, AUsageErrorExitsWithTwoAndNamesTheGame) {
     TempDir data;
-    for (const char* flags : {"--no-such-flag", "--frames abc", "--autoplay", "--levels 2", "--render-height 3",
-                              "--headless --screenshot x.png", "stray"}) {
+    for (const char* flags : {"--no-such-flag", "--frames abc", "--autoplay", "--levels 2",
+                              "--render-height 3", "--headless --screenshot x.png", "stray"}) {
         SCOPED_TRACE(flags);
         const Outcome run = RunUpfloat(std::string(flags) + " --data-dir " + data.Path().string());
         EXPECT_EQ(run.exitCode, 2) << run.output;
@@ -202,7 +202,8 @@ TEST_F(UpfloatFlags, AScreenshotThatCannotBeWrittenFailsAtStart) {
 TEST_F(UpfloatFlags, APlayersRunWritesItsLogFileInTheStateFolder) {
     TempDir data, state;
     const std::string environment = "XDG_STATE_HOME=" + state.Path().string();
-    const Outcome first = RunUpfloat("--headless --frames 30 --data-dir " + data.Path().string(), environment);
+    const Outcome first =
+        RunUpfloat("--headless --frames 30 --data-dir " + data.Path().string(), environment);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const fs::path log = state / "upfloat" / "upfloat.log";
     ASSERT_TRUE(fs::exists(log));
@@ -210,7 +211,8 @@ TEST_F(UpfloatFlags, APlayersRunWritesItsLogFileInTheStateFolder) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, testing::HasSubstr("running headless with seed"));
 
-    const Outcome second = RunUpfloat("--headless --frames 1 --data-dir " + data.Path().string(), environment);
+    const Outcome second =
+        RunUpfloat("--headless --frames 1 --data-dir " + data.Path().string(), environment);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(fs::exists(state / "upfloat" / "upfloat.log.old")) << "the previous run's log is kept";
 }

@@ -202,7 +202,8 @@ TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
             SceneObject* area = engine->Scenes().Active().Find("DragToMove");
             if (area == nullptr || !area->ActiveInHierarchy() || PlayerController::Instance.Get() == nullptr)
                 return false;
-            const Graphic* hit = UiSystem::Current()->HitTest({Screen::Width() / 2.0f, Screen::Height() / 2.0f});
+            const Graphic* hit =
+                UiSystem::Current()->HitTest({Screen::Width() / 2.0f, Screen::Height() / 2.0f});
             return hit != nullptr && &hit->Object() == area;
         },
         3600))
@@ -230,7 +231,8 @@ TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
         SCOPED_TRACE(tilt);
         const float before = player.GetTransform().Position().x;
         stick(tilt);
-        EXPECT_TRUE(RunUntil([&] { return (player.GetTransform().Position().x - before) * tilt > 0.2f; }, 120))
+        EXPECT_TRUE(
+            RunUntil([&] { return (player.GetTransform().Position().x - before) * tilt > 0.2f; }, 120))
             << "the stick did not steer";
         stick(0);
         RunFrames(2);
