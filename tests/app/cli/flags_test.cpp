@@ -217,4 +217,18 @@ TEST_F(UpfloatFlags, APlayersRunWritesItsLogFileInTheStateFolder) {
     EXPECT_TRUE(fs::exists(state / "upfloat" / "upfloat.log.old")) << "the previous run's log is kept";
 }
 
+// A machine without a sound card plays on silently with one warning; ALSA's own search for a
+// card stays off the terminal.
+TEST_F(UpfloatFlags, NoSoundCardIsOneWarningWithoutAlsasNoise) {
+    TempDir data;
+    const std::string shot = (data / "shot.png").string();
+    const Outcome run = RunUpfloat("--screenshot " + shot + " --frames 1 --data-dir " + data.Path().string(),
+                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=hw:97");
+    if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ALSA lib")));
+    EXPECT_THAT(run.output, testing::HasSubstr("continuing without sound"));
+}
+
 }  // namespace
