@@ -1,17 +1,15 @@
 // upfloat: the game's one executable.
 
-#include <CLI/CLI.hpp>
-
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/game_session.h"
+#include "app/log_file.h"
 #include "content/level_schema.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/core/level_mgr.h"
@@ -35,59 +33,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) {
     stopRequested = 1;
 }
-
-struct Options {
-    bool headless = false;
-    std::optional<std::string> dataDir;
-    std::optional<std::string> contentDir;
-    long long frames = 0;
-    std::optional<uint64_t> seed;
-    bool quiet = false;
-    bool dev = false;
-    std::optional<std::string> screenshot;
-    int renderHeight = 0;
-    bool headlessFallback = false;
-    bool autoplay = false;
-    std::string autoplayStyle;  // empty: the pilot
-    int levels = 0;
-    int firstLevel = 0;  // 0: where the save stands
-};
-
-// Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
-// no number at all, and lets a count too large for 64 bits through (the run then never ends).
-const CLI::Validator FRAME_COUNT(
-    [](std::string& text) -> std::string {
-        long long value = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        if (ec != std::errc() || ptr != end || value < 0)
-            return "expected a whole number of frames from 0 to " +
-                   std::to_string(std::numeric_limits<long long>::max()) + ", got \"" + text + "\"";
-        return {};
-    },
-    "NONNEGATIVE");
-
-// CLI11 reads "-1" into an unsigned seed as 2^64 - 1 and clamps a seed past 64 bits; a seed is
-// meant to repeat a run exactly, so anything but a plain 64-bit number is refused.
-const CLI::Validator SEED(
-    [](std::string& text) -> std::string {
-        uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        if (ec != std::errc() || ptr != end)
-            return "expected a whole number from 0 to " +
-                   std::to_string(std::numeric_limits<uint64_t>::max()) + ", got \"" + text + "\"";
-        return {};
-    },
-    "UINT64");
-
-// A play style's name, or nothing (the pilot); any other word is refused with the list.
-const CLI::Validator PLAY_STYLE(
-    [](std::string& text) -> std::string {
-        if (text.empty() || PlayStyleNamed(text)) return {};
-        return "unknown play style \"" + text + "\"; the styles are " + PlayStyleNames();
-    },
-    "");
 
 // Checks the index and every level of folder; prints every fault, or one line when all are good.
 int CheckLevels(const std::filesystem::path& folder) {
@@ -156,74 +101,38 @@ uint64_t ClockSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    CLI::App cli{"Upfloat: float a character on a cluster of balloons along a short course."};
-    CLI::Option* headlessFlag =
-        cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
-    cli.add_option("--data-dir", opt.dataDir,
-                   "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
-                   "~/.local/share/upfloat)");
-    cli.add_option("--content-dir", opt.contentDir,
-                   "Folder of the game's content (default: the built content)");
-    cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
-        ->check(FRAME_COUNT);
-    cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
-    cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
-    cli.add_flag("--dev", opt.dev,
-                 "Developer mode: the developer tools and keyboard shortcuts act (in a window, start-up "
-                 "waits for a tap on its confirmation button)");
-    cli.add_option(
-           "--screenshot", opt.screenshot,
-           "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
-           "are then a fixed 1/60 s")
-        ->type_name("FILE")
-        ->excludes(headlessFlag);
-    cli.add_option("--render-height", opt.renderHeight,
-                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
-                   "render wider than 800 pixels to 70 % of its width, 800 at least")
-        ->check(CLI::Range(16, 4320));
-    CLI::Option* autoplayFlag =
-        cli.add_option("--autoplay", opt.autoplayStyle,
-                       "Play the levels without a person, printing one line per finished level; exits 0 when "
-                       "every level was won. STYLE: " +
-                           PlayStyleNames() + " (default pilot)")
-            ->expected(0, 1)
-            ->type_name("[STYLE]")
-            ->check(PLAY_STYLE)
-            ->needs(headlessFlag);
-    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
-        ->check(CLI::Range(0, 1000000))
-        ->needs(autoplayFlag);
-    cli.add_option("--first-level", opt.firstLevel,
-                   "With --autoplay, from a fresh save: play from level N, as a player who has won the "
-                   "levels before it")
-        ->check(CLI::Range(1, 1000000))
-        ->type_name("N")
-        ->needs(autoplayFlag);
-    cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
-    std::string checkLevelsDir;
-    CLI::Option* checkLevels =
-        cli.add_option(
-               "--check-levels", checkLevelsDir,
-               "Check the level index and every level file of DIR (default: the content's levels) and exit")
-            ->expected(0, 1)
-            ->type_name("[DIR]");
-    CLI11_PARSE(cli, argc, argv);
-    opt.autoplay = autoplayFlag->count() > 0;
+    CommandLine opt;
+    if (const std::optional<int> status = ReadCommandLine(argc, argv, opt)) return *status;
 
-    if (opt.quiet) DebugLog::SetEnabled(false);
+    if (opt.quiet) DebugLog::SetQuiet(true);
+    LogFile logFile;
+    if (!opt.quiet)
+        if (const auto folder = LogFile::StateFolder()) {
+            std::string why;
+            if (!logFile.Open(*folder, why)) DebugLog::Warning("no log file: " + why);
+        }
     DeveloperTools::DebugMode = opt.dev;
     const uint64_t seed = opt.seed.value_or(ClockSeed());
     Random::Seed(seed);
 
+    std::error_code ec;
     if (opt.contentDir) {
         Resources::SetContentRoot(*opt.contentDir);
     } else if (const char* env = std::getenv("UPFLOAT_CONTENT_DIR"); env && *env) {
         Resources::SetContentRoot(env);
+    } else {
+        // Beside the executable, wherever it was installed or built; never a path of the build.
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto beside = ContentBesideExecutable(self);
+        if (!beside) {
+            std::fprintf(stderr, "upfloat: no content beside %s (--content-dir names it)\n", self.c_str());
+            return EXIT_FAILURE;
+        }
+        Resources::SetContentRoot(*beside);
     }
 
-    if (checkLevels->count() > 0)
-        return CheckLevels(checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(checkLevelsDir));
+    if (opt.checkLevels)
+        return CheckLevels(opt.checkLevelsDir.empty() ? LevelsFolder() : std::filesystem::path(opt.checkLevelsDir));
 
     // Before the store, the sound device or any window: a broken course starts nothing.
     if (!InstallCourseFrom(LevelsFolder())) return EXIT_FAILURE;

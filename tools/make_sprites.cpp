@@ -1,7 +1,9 @@
 // make_sprites draws the interface's icons and panels as anti-aliased vector shapes into RGBA
 // PNG files, and writes the index the sprite atlas reads (size and 9-slice borders of each).
+// Given a second folder, it also draws the game's own icon there at every size a desktop asks
+// for (upfloat-16.png ... upfloat-512.png).
 //
-//   make_sprites <output folder>
+//   make_sprites <output folder> [<icon folder>]
 //
 // Shapes are signed distance functions in pixels (negative inside); a pixel's coverage is how
 // far its centre lies inside the edge, clamped to one pixel, which gives smooth edges without
@@ -296,6 +298,29 @@ void Panel(Image& m, float radius, bool shaded) {
     }
 }
 
+// The game's icon: three balloons on their strings over a sky tile, drawn on a 128-unit square
+// and scaled to the image, so each size is drawn sharp rather than shrunk.
+Shape Scaled(Shape s, float k) {
+    return [=](P p) { return s(P{p.x / k, p.y / k}) * k; };
+}
+void AppIcon(Image& m) {
+    const float k = static_cast<float>(m.w) / S;
+    m.Fill(Scaled(Box(kMid, {60, 60}, 26), k), Hex(0x4fb4f0));
+    m.Fill(Scaled(Clip(Circle({64, 150}, 70), Box(kMid, {60, 60}, 26)), k), Hex(0x8fd3ff));
+    const struct {
+        P centre;
+        unsigned colour;
+    } balloons[] = {{{42, 44}, 0xff4d6d}, {{86, 44}, 0xffc21a}, {{64, 30}, 0x2ec27e}};
+    for (const auto& b : balloons) m.Fill(Scaled(Segment(b.centre, {64, 96}, 1.6f), k), kWhite);
+    for (const auto& b : balloons) {
+        m.Fill(Scaled(Circle(b.centre, 19), k), Hex(b.colour));
+        m.Fill(Scaled(Circle({b.centre.x - 7, b.centre.y - 7}, 5), k), Hex(0xffffff, 0.55f));
+    }
+    // The character hanging below.
+    m.Fill(Scaled(Circle({64, 98}, 7), k), kDark);
+    m.Fill(Scaled(Box({64, 112}, {6, 8}, 3), k), kDark);
+}
+
 bool Write(const std::filesystem::path& folder, const Entry& e, const Image& m) {
     std::vector<unsigned char> bytes(m.px.size());
     for (size_t i = 0; i < m.px.size(); ++i)
@@ -311,9 +336,24 @@ bool Write(const std::filesystem::path& folder, const Entry& e, const Image& m) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sprites <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_sprites <output folder> [<icon folder>]\n");
         return 2;
+    }
+    if (argc == 3) {
+        const std::filesystem::path icons = argv[2];
+        std::error_code iconError;
+        std::filesystem::create_directories(icons, iconError);
+        if (iconError) {
+            std::fprintf(stderr, "make_sprites: cannot create %s: %s\n", icons.string().c_str(),
+                         iconError.message().c_str());
+            return 1;
+        }
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+            Image m(size, size);
+            AppIcon(m);
+            if (!Write(icons, {"upfloat-" + std::to_string(size), size, size, {}}, m)) return 1;
+        }
     }
     const std::filesystem::path folder = argv[1];
     std::error_code ec;

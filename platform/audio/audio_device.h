@@ -43,6 +43,13 @@ class AudioDevice {
     virtual void SetPaused(bool) {}
     /// Called on the main thread for every sound that starts.
     virtual void NoteStart(const AudioStart&) {}
+    /// The system reports an output device gone (its id as the system numbers it) or a new one
+    /// there (main thread, from the window's events).
+    virtual void NoteOutputRemoved(uint32_t) {}
+    virtual void NoteOutputAdded() {}
+    /// Once a frame on the main thread, with the real seconds since the last call: a device that
+    /// lost its output tries to get one back.
+    virtual void Maintain(float) {}
     virtual std::string Error() const { return {}; }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Mixes playing voices into interleaved float stereo at the output rate. Each voice reads its
 // clip with linear interpolation, stepping clipRate / outputRate * pitch clip frames per output
-// frame, which covers both rate conversion and pitch.
+// frame, which covers both rate conversion and pitch. The audio system hands a device that is
+// heard its in-memory clips already at the output rate (ClipConversions), so there the live
+// interpolation serves pitched voices and streamed music only.
 //
 // Voices belong to a group (one per audio source) that holds the volume, pitch and mute they
 // share, so changing a source's pitch changes what it is already playing, one-shots included.

@@ -89,11 +89,15 @@ VoiceId AudioSystem::Play(const std::shared_ptr<const AudioClip>& clip, VoiceGro
             return 0;
         }
     }
+    // Converted outside the lock, so the audio thread never waits for it; only a device that
+    // is heard needs it.
+    std::shared_ptr<const AudioClip> played =
+        device->PullsAudio() && stream == nullptr ? conversions.AtRate(clip, mixer.OutputRate()) : clip;
     VoiceId id;
     VoiceGroupParams params;
     {
         Guard g(*device);
-        id = mixer.Play(clip, group, volumeScale, loop, std::move(stream));
+        id = mixer.Play(std::move(played), group, volumeScale, loop, std::move(stream));
         params = mixer.Group(group);
     }
     if (id == 0) return 0;
@@ -147,6 +151,7 @@ void AudioSystem::StopAll() {
 }
 
 void AudioSystem::Advance(float seconds) {
+    device->Maintain(seconds);
     for (const std::string& failure : mixer.Streamer().TakeErrors())
         DebugLog::Error("Audio: streaming stopped: " + failure);
     if (device->PullsAudio() || !std::isfinite(seconds) || seconds <= 0) return;

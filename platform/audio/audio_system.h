@@ -11,6 +11,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/clip_resampler.h"
 
 class AudioSystem {
   public:
@@ -43,7 +44,9 @@ class AudioSystem {
     /// Starts clip in group at volumeScale; notes the start on the device. sourceName is only
     /// recorded. Returns 0 when nothing started (no clip, empty clip, every voice busy looping,
     /// a streamed clip whose file can no longer be read: logged). A streamed clip is read only
-    /// when the device renders: a silent one keeps its time without touching the file.
+    /// when the device renders: a silent one keeps its time without touching the file. On a
+    /// device that renders, an in-memory clip plays converted to the output's rate (once per
+    /// clip, see ClipConversions).
     VoiceId Play(const std::shared_ptr<const AudioClip>& clip, VoiceGroupId group, float volumeScale,
                  bool loop, bool oneShot, std::string_view sourceName);
     void Stop(VoiceId voice);
@@ -57,7 +60,8 @@ class AudioSystem {
     /// Once a frame. Moves the mix on by seconds of real time when no device pulls it (silent),
     /// so sounds end when they would have been heard to end; a pulling device keeps its own
     /// time. At most MAX_ADVANCE_SECONDS per call; negative or non-finite values are ignored.
-    /// Also logs, on this thread, every stream that failed since the last call.
+    /// Also logs, on this thread, every stream that failed since the last call, and lets the
+    /// device look after its output (AudioDevice::Maintain).
     void Advance(float seconds);
     static constexpr float MAX_ADVANCE_SECONDS = 60.0f;
 
@@ -68,5 +72,6 @@ class AudioSystem {
     class Guard;
     AudioMixer mixer;
     std::unique_ptr<AudioDevice> device;
+    ClipConversions conversions;
     double pendingFrames = 0;
 };

@@ -1,10 +1,35 @@
 #include "platform/audio/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/audio/audio_mixer.h"
+#include "platform/device/debug_log.h"
+
+namespace {
+
+// ALSA writes every step of a failed search for a card to stderr before SDL moves on; SDL's own
+// error is the one that says what happened.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static const bool done = [] {
+        // SDL opens the same library later and shares this handle's state; it stays loaded.
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NODELETE);
+        if (alsa == nullptr) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int wantedRate, int bufferFrames)
     : wantedRate(wantedRate > 0 ? wantedRate : 48000), bufferFrames(bufferFrames > 0 ? bufferFrames : 1024) {}
@@ -13,17 +38,23 @@ SdlAudioDevice::~SdlAudioDevice() {
     Close();
 }
 
-bool SdlAudioDevice::Open(AudioMixer& target) {
-    Close();
+bool SdlAudioDevice::StartSubsystem(std::string& why) {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("SDL audio could not start: ") + SDL_GetError();
+        why = SDL_GetError();
         return false;
     }
-    subsystemUp = true;
+    return true;
+}
 
+void SdlAudioDevice::StopSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+uint32_t SdlAudioDevice::OpenOutput(int& rate, std::string& why) {
     SDL_AudioSpec want;
     SDL_zero(want);
-    want.freq = wantedRate;
+    want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = static_cast<Uint16>(bufferFrames);
@@ -33,41 +64,114 @@ bool SdlAudioDevice::Open(AudioMixer& target) {
     SDL_zero(have);
     // Format and channel count are fixed (SDL converts if the hardware differs); the rate may
     // change, and the mixer follows it.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) {
+        why = SDL_GetError();
+        return 0;
+    }
+    rate = have.freq;
+    return id;
+}
+
+void SdlAudioDevice::CloseOutput(uint32_t id) {
+    SDL_CloseAudioDevice(id);  // waits for a running callback to return
+}
+
+void SdlAudioDevice::PauseOutput(uint32_t id, bool pause) {
+    SDL_PauseAudioDevice(id, pause ? 1 : 0);
+}
+
+void SdlAudioDevice::LockOutput(uint32_t id, bool locked) {
+    if (locked)
+        SDL_LockAudioDevice(id);
+    else
+        SDL_UnlockAudioDevice(id);
+}
+
+bool SdlAudioDevice::Open(AudioMixer& target) {
+    Close();
+    std::string why;
+    if (!StartSubsystem(why)) {
+        error = "SDL audio could not start: " + why;
+        return false;
+    }
+    subsystemUp = true;
+    int rate = wantedRate;
+    device = OpenOutput(rate, why);
     if (device == 0) {
-        error = std::string("no audio output device: ") + SDL_GetError();
+        error = "no audio output device: " + why;
         Close();
         return false;
     }
-    grantedRate = have.freq;
+    grantedRate = rate;
     mixer = &target;
     mixer->SetOutputRate(grantedRate);
-    SDL_PauseAudioDevice(device, 0);
+    PauseOutput(device, paused);
     return true;
 }
 
-void SdlAudioDevice::SetPaused(bool paused) {
-    if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+void SdlAudioDevice::SetPaused(bool value) {
+    paused = value;
+    if (device != 0) PauseOutput(device, paused);
 }
 
 void SdlAudioDevice::Close() {
     if (device != 0) {
-        SDL_CloseAudioDevice(device);  // waits for a running callback to return
+        CloseOutput(device);
         device = 0;
     }
     mixer = nullptr;
+    lost = false;
     if (subsystemUp) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopSubsystem();
         subsystemUp = false;
     }
 }
 
+void SdlAudioDevice::NoteOutputRemoved(uint32_t id) {
+    if (device == 0 || id != device) return;
+    // The output is dead: SDL renders nothing more into it until it is opened again.
+    CloseOutput(device);
+    device = 0;
+    lost = true;
+    sinceTry = 0;
+    DebugLog::Warning("Audio: the sound device went away; sound comes back when a device is there");
+}
+
+void SdlAudioDevice::NoteOutputAdded() {
+    if (lost) sinceTry = RETRY_SECONDS;  // try at the next frame
+}
+
+void SdlAudioDevice::Maintain(float seconds) {
+    if (!lost || mixer == nullptr) return;
+    if (std::isfinite(seconds) && seconds > 0) sinceTry += seconds;
+    if (sinceTry < RETRY_SECONDS) return;
+    sinceTry = 0;
+    Reopen();
+}
+
+bool SdlAudioDevice::Reopen() {
+    int rate = grantedRate > 0 ? grantedRate : wantedRate;
+    std::string why;
+    const uint32_t id = OpenOutput(rate, why);
+    if (id == 0) return false;
+    // Nothing renders yet (the output opens paused), so the mixer's rate changes freely.
+    grantedRate = rate;
+    mixer->SetOutputRate(grantedRate);
+    device = id;
+    lost = false;
+    PauseOutput(device, paused);
+    DebugLog::Log("Audio: the sound device is back at " + std::to_string(grantedRate) + " Hz");
+    return true;
+}
+
 void SdlAudioDevice::Lock() {
-    if (device != 0) SDL_LockAudioDevice(device);
+    if (device != 0) LockOutput(device, true);
 }
 
 void SdlAudioDevice::Unlock() {
-    if (device != 0) SDL_UnlockAudioDevice(device);
+    if (device != 0) LockOutput(device, false);
 }
 
 void SdlAudioDevice::Callback(void* self, uint8_t* stream, int len) {

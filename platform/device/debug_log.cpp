@@ -6,6 +6,7 @@
 namespace {
 struct LogState {
     bool enabled = true;
+    bool quiet = false;
     bool echo = true;
     int nextId = 1;
     std::map<int, DebugLog::Sink> sinks;
@@ -18,7 +19,7 @@ LogState& State() {
 
 void DebugLog::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
-    if (!s.enabled) return;
+    if (s.quiet || (!s.enabled && level == LogLevel::Info)) return;
     if (s.echo) {
         const char* prefix = level == LogLevel::Error     ? "error: "
                              : level == LogLevel::Warning ? "warning: "
@@ -35,6 +36,12 @@ bool DebugLog::Enabled() {
 }
 void DebugLog::SetEnabled(bool enabled) {
     State().enabled = enabled;
+}
+bool DebugLog::Quiet() {
+    return State().quiet;
+}
+void DebugLog::SetQuiet(bool quiet) {
+    State().quiet = quiet;
 }
 void DebugLog::SetEchoToStderr(bool echo) {
     State().echo = echo;

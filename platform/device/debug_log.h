@@ -1,6 +1,8 @@
 #pragma once
-// The debug log: one line per message to standard error, with an on/off switch that start-up
-// turns off outside developer mode. Tests capture lines with ScopedLogCapture.
+// The debug log: one line per message to standard error and to every sink (the app's log file).
+// Its switch, which start-up turns off outside developer mode, silences the informational lines
+// only: warnings and errors are written all the same, so a player's run still says what went
+// wrong. Quiet silences everything. Tests capture lines with ScopedLogCapture.
 
 #include <functional>
 #include <string>
@@ -16,9 +18,13 @@ class DebugLog {
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
 
-    /// The switch; while off nothing is written anywhere (captures included).
+    /// The debug log's switch; while off, Log lines are written nowhere (captures included),
+    /// warnings and errors still are.
     static bool Enabled();
     static void SetEnabled(bool enabled);
+    /// While quiet nothing at all is written (the executable's --quiet).
+    static bool Quiet();
+    static void SetQuiet(bool quiet);
     /// Whether lines also go to standard error (tests turn this off to keep output short).
     static void SetEchoToStderr(bool echo);
 

@@ -1,7 +1,9 @@
 #pragma once
-// The haptics back end. A desktop has no motor: every request is written to the debug log as
-// one line and appended to a record that tests (and the developer overlay) can read.
+// The haptics back end. Every request is written to the debug log as one line and appended to a
+// record that tests (and the developer overlay) can read. A desktop has no motor of its own; a
+// motor installed with SetMotor (a game controller's) plays each request as a rumble.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,11 @@ class Haptics {
     static const std::vector<HapticRequest>& Record();
     static void ClearRecord();
     static constexpr size_t kRecordCapacity = 4096;
+
+    /// A rumble: low and high frequency motor strengths 0..1, held for seconds (0 stops).
+    using Motor = std::function<void(float low, float high, float seconds)>;
+    /// Where every request also goes from now on; empty: nowhere.
+    static void SetMotor(Motor motor);
 
     /// Makes SupportsContinuous answer `value` (nullopt: the device's real answer).
     static void SetSupportsContinuousForTest(std::optional<bool> value);

@@ -76,12 +76,14 @@ void SdlInput::Feed(const SDL_Event& event) {
             e.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp;
             e.button = *button;
             e.position = FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            gamepad.FollowMouse(e.position);
             break;
         }
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) return;
             e.kind = Kind::MouseMove;
             e.position = FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            gamepad.FollowMouse(e.position);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -110,13 +112,71 @@ void SdlInput::Feed(const SDL_Event& event) {
             else
                 return;
             break;
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            FeedController(event);
+            return;
         default:
             return;
     }
     queue.push_back(e);
 }
 
-void SdlInput::Poll(double, std::vector<InputEvent>& out) {
+void SdlInput::PushKey(InputEvent::Kind kind, Key key) {
+    InputEvent e;
+    e.kind = kind;
+    e.key = key;
+    queue.push_back(e);
+}
+
+void SdlInput::FeedController(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+        gamepad.Reset();
+        for (int& held : dpad) held = 0;
+        return;
+    }
+    if (event.type == SDL_CONTROLLERAXISMOTION) {
+        const float value = static_cast<float>(event.caxis.value) / 32767.0f;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            gamepad.SetStick(value, 0);
+        else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            return;  // the stick steers sideways only
+        return;
+    }
+    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+    switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_START:
+            gamepad.SetPress(down);
+            return;
+        case SDL_CONTROLLER_BUTTON_B:
+            PushKey(down ? Kind::KeyDown : Kind::KeyUp, Key::Back);
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            dpad[0] = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            dpad[1] = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            dpad[2] = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            dpad[3] = down;
+            break;
+        default:
+            return;
+    }
+    gamepad.SetCursorDirection(dpad[3] - dpad[2], dpad[1] - dpad[0]);
+}
+
+void SdlInput::Poll(double realNow, std::vector<InputEvent>& out) {
+    // The controller's drag moves with time: a long frame moves it further, as a finger would.
+    const double seconds = lastPoll < 0 ? 0.0 : std::min(0.1, realNow - lastPoll);
+    lastPoll = realNow;
+    gamepad.Advance(static_cast<float>(seconds), pixelSize, queue);
     out.insert(out.end(), queue.begin(), queue.end());
     queue.clear();
 }

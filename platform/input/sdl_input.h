@@ -8,9 +8,13 @@
 // from touches, and touches it makes up from the mouse, are dropped, so a device steers with
 // one of the two only. Escape and a phone's back button are Key::Back; held-key repeats are
 // not new presses.
+//
+// A game controller (SDL's game controller events) is a pointer as GamepadPointer makes it: the
+// left stick steers, A and Start press, the d-pad moves the cursor; B is Key::Back.
 
 #include <vector>
 
+#include "platform/input/gamepad_pointer.h"
 #include "platform/input/input_event.h"
 
 union SDL_Event;
@@ -27,10 +31,17 @@ class SdlInput : public InputSource {
 
     void Poll(double realNow, std::vector<InputEvent>& out) override;
 
+    const GamepadPointer& Gamepad() const { return gamepad; }
+
   private:
     Vec2 FromWindow(float x, float y) const;
+    void FeedController(const SDL_Event& event);
+    void PushKey(InputEvent::Kind kind, Key key);
 
     std::vector<InputEvent> queue;
+    GamepadPointer gamepad;
+    int dpad[4] = {};  // up, down, left, right held
+    double lastPoll = -1;
     Vec2 windowSize{1, 1};
     Vec2 pixelSize{1, 1};
 };

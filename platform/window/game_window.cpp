@@ -17,9 +17,33 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/screenshot.h"
+#include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/window/dev_overlay.h"
+#include "platform/window/gamepads.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The game's icon on the window, as the desktop's launcher shows it.
+void ShowIcon(Window& window) {
+    const std::filesystem::path file = Resources::ContentRoot() / "icons" / "upfloat-64.png";
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        DebugLog::Warning("no window icon: " + file.string() + " cannot be read");
+        return;
+    }
+    if (!window.SetIcon(w, h, pixels)) DebugLog::Warning("no window icon: the window refused it");
+    stbi_image_free(pixels);
+}
+
+}  // namespace
 
 GameWindow::GameWindow(Engine& engine) : engine(engine), pause([this](bool paused) { SetPaused(paused); }) {}
 
@@ -31,6 +55,7 @@ GameWindow::~GameWindow() {
         engine.Detach(physicsEnd);
     }
     overlay.reset();
+    gamepads.reset();
     painter.reset();
     sceneRenderer.reset();
     renderer.reset();
@@ -49,6 +74,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
     g->renderHeight = renderHeight > 0 ? renderHeight : 0;
     g->window = Window::Open(options, error);
     if (!g->window) return nullptr;
+    g->title = options.title;
+    ShowIcon(*g->window);
+    g->gamepads = std::make_unique<Gamepads>();
     const Vec2 drawable = g->window->DrawableSize();
     const PixelRect box = Letterbox(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
     const int h = g->renderHeight > 0 ? g->renderHeight : box.height;
@@ -110,10 +138,34 @@ void GameWindow::SetPaused(bool paused) {
     if (paused) {
         // The player may not come back: what they did is put on the disk now.
         PlayerStore::Get().Flush();
-        DebugLog::Log("game paused: the window lost the focus");
+        DebugLog::Log(pause.Held() ? "game paused by the player" : "game paused: the window lost the focus");
     } else {
         DebugLog::Log("game resumed");
     }
+    ShowTitle();
+}
+
+void GameWindow::ShowTitle() {
+    window->SetTitle(pause.Held() ? title + " (paused: P to go on)" : title);
+}
+
+bool GameWindow::HandleWindowKey(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+    const bool fullScreenKey = key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+    const bool pauseKey = key == SDLK_PAUSE || (key == SDLK_p && !alt);
+    if (!fullScreenKey && !pauseKey) return false;
+    // Both act as the key goes down, once however long it is held; the game never sees them.
+    if (e.type != SDL_KEYDOWN || e.key.repeat != 0) return true;
+    if (fullScreenKey) {
+        std::string why;
+        if (!window->SetFullScreen(!window->FullScreen(), why)) DebugLog::Warning("full screen: " + why);
+        Resized();
+    } else {
+        pause.SetHeld(!pause.Held());
+    }
+    return true;
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
@@ -127,10 +179,18 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     const float boxH = std::max(1.0f, static_cast<float>(box.height) * unitsPerPixel);
     // The overlay sees the pointer first, in window units; what it keeps the game never sees.
     if (overlay && overlay->HandleEvent(event, size.x > 0 ? drawable.x / size.x : 1)) return;
+    if (HandleWindowKey(event)) return;
+    gamepads->HandleEvent(event);
     SDL_Event e = event;
     switch (e.type) {
         case SDL_QUIT:
             closeRequested = true;
+            return;
+        case SDL_AUDIODEVICEREMOVED:
+            if (e.adevice.iscapture == 0) AudioSystem::Current().Device().NoteOutputRemoved(e.adevice.which);
+            return;
+        case SDL_AUDIODEVICEADDED:
+            if (e.adevice.iscapture == 0) AudioSystem::Current().Device().NoteOutputAdded();
             return;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

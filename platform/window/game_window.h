@@ -8,9 +8,16 @@
 // - Size: the game renders at renderHeight pixels high (default: the letterboxed area's pixel
 //   height) and 9:16; Screen's size is that resolution, and pointer positions arrive in it.
 //   A resolution the game requests (Screen::RequestResolution) becomes the render resolution
-//   from then on; the display mode is never changed and the window never goes full screen.
+//   from then on; the display mode is never changed, and a request never takes the window full
+//   screen: only the player does, with F11 or Alt+Enter (on the desktop's own mode, and back).
 // - Away: while the window has no focus or is minimised, no frame runs (game time and sound
-//   hold, the last picture stays); the store is flushed as the pause begins.
+//   hold, the last picture stays); the store is flushed as the pause begins. The pause key (P,
+//   or Pause) holds the game the same way until it is pressed again; the title says so.
+// - Game controllers: opened as they are plugged in, read by the input as a pointer (see
+//   SdlInput), their motors playing the haptics.
+// - Icon: the window shows the game's icon from the content (icons/upfloat-64.png).
+// - Sound device: an output unplugged or plugged in is reported to the sound device, which
+//   opens the default output again (SdlAudioDevice).
 // - Close: the window's close ends Run() with success.
 // - Developer overlay (developer mode only): F1 shows it over the picture; the pointer over it
 //   is its own.
@@ -36,6 +43,7 @@ class Input;
 class SdlInput;
 class UiPainter;
 class DevOverlay;
+class Gamepads;
 struct DevOverlayHooks;
 union SDL_Event;
 
@@ -84,12 +92,18 @@ class GameWindow {
     GlRenderer& Renderer() { return *renderer; }
     Window& GetWindow() { return *window; }
     bool Paused() const { return pause.Paused(); }
+    /// The player's own pause (the pause key), apart from the focus.
+    bool HeldByPlayer() const { return pause.Held(); }
+    const Gamepads& Pads() const { return *gamepads; }
     bool CloseRequested() const { return closeRequested; }
     const PixelRect& Box() const { return box; }
 
   private:
     explicit GameWindow(Engine& engine);
     void SetPaused(bool paused);
+    // The window's own keys (full screen, pause); true when the key was one of them.
+    bool HandleWindowKey(const SDL_Event& event);
+    void ShowTitle();
     void Present();
     void SaveRequestedScreenshots();
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
@@ -108,6 +122,8 @@ class GameWindow {
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;
+    std::unique_ptr<Gamepads> gamepads;
+    std::string title;
     PixelRect box;
     int renderHeight = 0;
     bool closeRequested = false;

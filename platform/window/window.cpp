@@ -103,3 +103,29 @@ Vec2 Window::DrawableSize() const {
 void Window::Swap() {
     SDL_GL_SwapWindow(window);
 }
+
+bool Window::SetFullScreen(bool fullScreen, std::string& error) {
+    if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::FullScreen() const {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool Window::SetIcon(int width, int height, const unsigned char* rgba) {
+    if (width <= 0 || height <= 0 || rgba == nullptr) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return false;
+    SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window, title.c_str());
+}

@@ -34,6 +34,13 @@ class Window {
     Vec2 DrawableSize() const;
     /// Whether presenting waits for the display (vsync was granted).
     bool VSync() const { return vsync; }
+    /// Full screen on the desktop's own display mode (the mode is never changed), or back to the
+    /// window it was. False with SDL's reason in error when the desktop refuses.
+    bool SetFullScreen(bool fullScreen, std::string& error);
+    bool FullScreen() const;
+    /// The window's icon, from straight RGBA rows (top row first); false when it cannot be set.
+    bool SetIcon(int width, int height, const unsigned char* rgba);
+    void SetTitle(const std::string& title);
     /// Shows the frame drawn into the window's framebuffer.
     void Swap();
     SDL_Window* Native() const { return window; }

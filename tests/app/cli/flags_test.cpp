@@ -8,8 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "app/command_line.h"
 #include "game/data/storage.h"
 #include "platform/store/player_store.h"
 #include "support/temp_dir.h"
@@ -28,10 +31,12 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-Outcome RunUpfloat(const std::string& arguments) {
+// environment: NAME=value words the game starts with.
+Outcome RunUpfloat(const std::string& arguments, const std::string& environment = "") {
     Outcome run;
     // A flag read wrongly can leave the game running for good: a hang must fail, not stall.
-    const std::string command = "timeout -s KILL 20 " + Upfloat().string() + " " + arguments + " 2>&1";
+    const std::string command =
+        "env " + environment + " timeout -s KILL 20 " + Upfloat().string() + " " + arguments + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buffer;
@@ -150,6 +155,80 @@ TEST_F(UpfloatFlags, AHeadlessRunStartsThroughTheThreeScenesAndOnlyADevelopersLo
     const Outcome developer = RunUpfloat("--headless --dev --frames 60 --data-dir " + data.Path().string());
     EXPECT_EQ(developer.exitCode, 0) << developer.output;
     EXPECT_THAT(developer.output, testing::HasSubstr("Loaded MenuPoolPrefabs"));
+}
+
+// A script tells a mistake in how it called the game (status 2, the game's name first) from a run
+// that failed.
+TEST_F(UpfloatFlags, AUsageErrorExitsWithTwoAndNamesTheGame) {
+    TempDir data;
+    for (const char* flags : {"--no-such-flag", "--frames abc", "--autoplay", "--levels 2",
+                              "--render-height 3", "--headless --screenshot x.png", "stray"}) {
+        SCOPED_TRACE(flags);
+        const Outcome run = RunUpfloat(std::string(flags) + " --data-dir " + data.Path().string());
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_EQ(run.output.rfind("upfloat: ", 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(data / "player.db"));
+    }
+}
+
+TEST_F(UpfloatFlags, VersionAndHelpExitAtOnceWithSuccess) {
+    const Outcome version = RunUpfloat("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.output, testing::MatchesRegex("upfloat [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    const Outcome help = RunUpfloat("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.output, testing::HasSubstr("--version"));
+}
+
+// A picture the run cannot write is refused before the run, not found out after it; an existing
+// file that can be written is left as it was until the picture replaces it.
+TEST_F(UpfloatFlags, AScreenshotThatCannotBeWrittenFailsAtStart) {
+    TempDir data;
+    const std::string folder = data.Path().string();
+    for (const std::string& target : {folder + "/missing/shot.png", folder, std::string("/proc/shot.png")}) {
+        SCOPED_TRACE(target);
+        const Outcome run = RunUpfloat("--screenshot " + target + " --frames 1 --data-dir " + folder);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_THAT(run.output, testing::HasSubstr("upfloat: --screenshot: cannot write " + target));
+        EXPECT_FALSE(fs::exists(data / "player.db"));
+    }
+    std::string why;
+    const fs::path fresh = data / "fresh.png";
+    EXPECT_TRUE(CanWriteFile(fresh, why)) << why;
+    EXPECT_FALSE(fs::exists(fresh)) << "the probe leaves nothing behind";
+}
+
+// A player's run keeps its warnings and errors, on stderr and in the log file of the state folder.
+TEST_F(UpfloatFlags, APlayersRunWritesItsLogFileInTheStateFolder) {
+    TempDir data, state;
+    const std::string environment = "XDG_STATE_HOME=" + state.Path().string();
+    const Outcome first =
+        RunUpfloat("--headless --frames 30 --data-dir " + data.Path().string(), environment);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const fs::path log = state / "upfloat" / "upfloat.log";
+    ASSERT_TRUE(fs::exists(log));
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, testing::HasSubstr("running headless with seed"));
+
+    const Outcome second =
+        RunUpfloat("--headless --frames 1 --data-dir " + data.Path().string(), environment);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(fs::exists(state / "upfloat" / "upfloat.log.old")) << "the previous run's log is kept";
+}
+
+// A machine without a sound card plays on silently with one warning; ALSA's own search for a
+// card stays off the terminal.
+TEST_F(UpfloatFlags, NoSoundCardIsOneWarningWithoutAlsasNoise) {
+    TempDir data;
+    const std::string shot = (data / "shot.png").string();
+    const Outcome run = RunUpfloat("--screenshot " + shot + " --frames 1 --data-dir " + data.Path().string(),
+                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=hw:97");
+    if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ALSA lib")));
+    EXPECT_THAT(run.output, testing::HasSubstr("continuing without sound"));
 }
 
 }  // namespace

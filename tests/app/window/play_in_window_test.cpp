@@ -194,6 +194,57 @@ TEST_F(PlayInWindow, APressOnTheStartAreaBeginsTheLevelADragSteersAndEscapeIsBac
     EXPECT_TRUE(RunUntil([&] { return backSeen; }, 3)) << "Escape never reached the game";
 }
 
+// A player with a game controller: A at the cursor (the middle of the screen at first) begins the
+// level, the left stick steers, B is the back key.
+TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            SceneObject* area = engine->Scenes().Active().Find("DragToMove");
+            if (area == nullptr || !area->ActiveInHierarchy() || PlayerController::Instance.Get() == nullptr)
+                return false;
+            const Graphic* hit =
+                UiSystem::Current()->HitTest({Screen::Width() / 2.0f, Screen::Height() / 2.0f});
+            return hit != nullptr && &hit->Object() == area;
+        },
+        3600))
+        << "the start area never took a press at the middle";
+    PlayerController& player = *PlayerController::Instance.Get();
+    auto pad = [](Uint32 type, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = button;
+        Push(e);
+    };
+    auto stick = [](float x) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = static_cast<Sint16>(x * 32767);
+        Push(e);
+    };
+    pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntil([&] { return player.MovementEnabled; }, 60)) << "A never began the level";
+    pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A);
+    RunFrames(3);
+
+    for (const float tilt : {1.0f, -1.0f}) {
+        SCOPED_TRACE(tilt);
+        const float before = player.GetTransform().Position().x;
+        stick(tilt);
+        EXPECT_TRUE(
+            RunUntil([&] { return (player.GetTransform().Position().x - before) * tilt > 0.2f; }, 120))
+            << "the stick did not steer";
+        stick(0);
+        RunFrames(2);
+    }
+
+    bool backSeen = false;
+    engine->Scenes().Active().CreateObject("BackProbe").AddComponent<BackProbe>(&backSeen);
+    pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
+    pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_TRUE(RunUntil([&] { return backSeen; }, 3)) << "B never reached the game as the back key";
+}
+
 TEST_F(PlayInWindow, ASecondInputForTheWindowsEngineIsRefused) {
     // The window's input is the engine's; one more would be read by the game and fed by nothing.
     EXPECT_EQ(&session->GetInput(), &window->GetInput());

@@ -149,9 +149,13 @@ TEST_F(StartupTest, APlayersStartUpLowersTheScreenAppliesTheSettingsAndFallsSile
     EXPECT_EQ(Screen::QualityLevel(), 0);
     EXPECT_FALSE(Input::MultiTouch());
     EXPECT_FALSE(DebugLog::Enabled());
-    const size_t lines = log->Lines().size();
-    DebugLog::Error("nobody hears this");
-    EXPECT_EQ(log->Lines().size(), lines);
+    // The debug log goes quiet; what went wrong is still said.
+    DebugLog::Log("nobody hears this");
+    DebugLog::Warning("a warning is heard");
+    DebugLog::Error("an error is heard");
+    EXPECT_FALSE(log->Contains("nobody hears this"));
+    EXPECT_TRUE(log->Contains("a warning is heard"));
+    EXPECT_TRUE(log->Contains("an error is heard"));
 }
 
 TEST_F(StartupTest, DeveloperModeWaitsForTheConfirmationAndKeepsItsToolsAcrossTheScenes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/device/debug_log.h"
 
@@ -15,6 +16,7 @@ struct HapticsTest : ::testing::Test {
     ~HapticsTest() override {
         Haptics::ClearRecord();
         Haptics::SetSupportsContinuousForTest(std::nullopt);
+        Haptics::SetMotor({});
     }
 };
 
@@ -72,6 +74,30 @@ TEST_F(HapticsTest, RecordKeepsTheNewestWhenFull) {
     ASSERT_EQ(Haptics::Record().size(), Haptics::kRecordCapacity);
     EXPECT_EQ(Haptics::Record().back().preset, HapticPreset::HeavyImpact);
     EXPECT_EQ(Haptics::Record().front().preset, HapticPreset::LightImpact);
+}
+
+// A game controller's motors play what a phone would vibrate: heavier impacts rumble harder,
+// and a stop stops.
+TEST_F(HapticsTest, AnInstalledMotorRumblesEachRequest) {
+    struct Rumble {
+        float low, high, seconds;
+    };
+    std::vector<Rumble> rumbles;
+    Haptics::SetMotor([&](float low, float high, float seconds) { rumbles.push_back({low, high, seconds}); });
+    Haptics::Play(HapticPreset::LightImpact);
+    Haptics::Play(HapticPreset::HeavyImpact);
+    Haptics::Play(HapticPreset::None);
+    Haptics::Transient(0.5f, 1.0f);
+    Haptics::Continuous(1.0f, 0.0f, 2.0f);
+    Haptics::StopContinuous();
+    ASSERT_EQ(rumbles.size(), 5u) << "None plays nothing";
+    EXPECT_GT(rumbles[1].low, rumbles[0].low);
+    EXPECT_GT(rumbles[1].seconds, rumbles[0].seconds);
+    EXPECT_FLOAT_EQ(rumbles[2].high, 0.5f) << "a sharp pulse is on the high motor";
+    EXPECT_FLOAT_EQ(rumbles[2].low, 0.25f);
+    EXPECT_FLOAT_EQ(rumbles[3].seconds, 2.0f);
+    EXPECT_FLOAT_EQ(rumbles[4].low + rumbles[4].high + rumbles[4].seconds, 0.0f);
+    EXPECT_EQ(Haptics::Record().size(), 6u) << "the record is kept as before";
 }
 
 }  // namespace

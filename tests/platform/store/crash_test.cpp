@@ -24,7 +24,7 @@ namespace {
 // A writer that counts up from start, reporting each value through the pipe once the store
 // accepted it, until it is killed.
 [[noreturn]] void RunWriter(const fs::path& file, int32_t start, int ackFd) {
-    DebugLog::SetEnabled(false);
+    DebugLog::SetQuiet(true);
     auto store = SqliteStore::Open(file);
     if (store == nullptr) _exit(2);
     for (int32_t v = start; v < start + 100'000; ++v) {
@@ -96,7 +96,7 @@ TEST(StoreUnderKill, TwoCopiesStartedTogetherOnADamagedFileNeverMoveEachOthersSt
             copies[k] = ::fork();
             ASSERT_GE(copies[k], 0);
             if (copies[k] == 0) {
-                DebugLog::SetEnabled(false);
+                DebugLog::SetQuiet(true);
                 ::close(go[1]);
                 char byte;
                 (void)!::read(go[0], &byte, 1);  // both start when the pipe closes

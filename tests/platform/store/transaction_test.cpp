@@ -261,7 +261,7 @@ TEST(SqliteTransactionDeathTest, AFullDiskInTheMiddleKeepsNoneOfTheTransaction) 
 // each value through the pipe once its commit returned, until it is killed. With stopInside it
 // reports a value once its writes are made and then waits, uncommitted, to be killed.
 [[noreturn]] void RunBuyer(const fs::path& file, int32_t start, int ackFd, bool stopInside) {
-    DebugLog::SetEnabled(false);
+    DebugLog::SetQuiet(true);
     auto store = SqliteStore::Open(file);
     if (store == nullptr) _exit(2);
     for (int32_t v = start; v < start + 100'000; ++v) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/audio/audio_system.h"
 #include "platform/device/screen.h"
@@ -45,14 +46,34 @@ struct CountingStore : KeyValueStore {
 
 struct PauseRecordingDevice : SilentAudioDevice {
     std::vector<bool>* record;
+    std::vector<int64_t> outputs;  // removed ids, -1 for an arrival
     explicit PauseRecordingDevice(std::vector<bool>* r) : record(r) {}
     void SetPaused(bool paused) override { record->push_back(paused); }
+    void NoteOutputRemoved(uint32_t id) override { outputs.push_back(id); }
+    void NoteOutputAdded() override { outputs.push_back(-1); }
 };
 
 SDL_Event WindowEvent(Uint8 kind) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = kind;
+    return e;
+}
+
+SDL_Event KeyDown(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event PadButton(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
     return e;
 }
 
@@ -230,6 +251,76 @@ TEST_F(GameWindowTest, TheDeveloperOverlayShowsOnF1AndTakesThePointerOnlyOverIts
 
     window->HandleEvent(Key(SDLK_F1));
     EXPECT_FALSE(overlay.Visible());
+}
+
+// F11 and Alt+Enter take the window full screen and back; the pause key holds the game until it
+// is pressed again. The game sees none of these keys.
+TEST_F(GameWindowTest, TheWindowsKeysToggleFullScreenAndThePlayersPause) {
+    Window& native = window->GetWindow();
+    for (const SDL_Event& key : {KeyDown(SDLK_F11), KeyDown(SDLK_RETURN, KMOD_LALT)}) {
+        ASSERT_FALSE(native.FullScreen());
+        window->HandleEvent(key);
+        EXPECT_TRUE(native.FullScreen());
+        SDL_Event repeat = key;
+        repeat.key.repeat = 1;
+        window->HandleEvent(repeat);
+        EXPECT_TRUE(native.FullScreen()) << "a held key toggles once";
+        window->HandleEvent(key);
+        EXPECT_FALSE(native.FullScreen());
+    }
+    engine->RunFrame(1.0f / 60);
+    EXPECT_FALSE(Input::Current().KeyWentDown(Key::Enter)) << "Alt+Enter is the window's";
+
+    window->HandleEvent(KeyDown(SDLK_p));
+    EXPECT_TRUE(window->Paused());
+    EXPECT_TRUE(window->HeldByPlayer());
+    EXPECT_EQ(flushes, 1);
+    // Coming back to the window does not end the player's own pause.
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(window->Paused());
+    const double before = Time::GameTimePrecise();
+    WindowRunOptions run;
+    int asked = 0;
+    run.stop = [&] { return ++asked > 3; };
+    std::string error;
+    ASSERT_EQ(window->Run(run, error), 0) << error;
+    EXPECT_EQ(Time::GameTimePrecise(), before);
+    EXPECT_EQ(SDL_GetWindowTitle(native.Native()), std::string("test (paused: P to go on)"));
+    window->HandleEvent(KeyDown(SDLK_PAUSE));
+    EXPECT_FALSE(window->Paused());
+    EXPECT_EQ(SDL_GetWindowTitle(native.Native()), std::string("test"));
+    EXPECT_EQ(audioPauses, (std::vector<bool>{true, false}));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_FALSE(Input::Current().KeyWentDown(Key::P));
+}
+
+// A controller reaches the game as the pointer and the back key.
+TEST_F(GameWindowTest, AControllersPressAndBackReachTheGame) {
+    window->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_A, true));
+    window->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_B, true));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentDown());
+    EXPECT_NEAR(Input::Current().MousePosition().x, Screen::Width() / 2.0f, 1.0f);
+    EXPECT_TRUE(Input::Current().BackPressed());
+    window->HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_A, false));
+    engine->RunFrame(1.0f / 60);
+    EXPECT_TRUE(Input::Current().MouseWentUp());
+}
+
+TEST_F(GameWindowTest, SoundOutputsComingAndGoingReachTheSoundDevice) {
+    auto* device = dynamic_cast<PauseRecordingDevice*>(&AudioSystem::Current().Device());
+    ASSERT_NE(device, nullptr);
+    for (const auto& [type, capture, which] : {std::tuple{SDL_AUDIODEVICEREMOVED, 0, 3u},
+                                               std::tuple{SDL_AUDIODEVICEREMOVED, 1, 4u},  // a microphone
+                                               std::tuple{SDL_AUDIODEVICEADDED, 0, 0u}}) {
+        SDL_Event e{};
+        e.type = type;
+        e.adevice.iscapture = static_cast<Uint8>(capture);
+        e.adevice.which = which;
+        window->HandleEvent(e);
+    }
+    EXPECT_EQ(device->outputs, (std::vector<int64_t>{3, -1}));
 }
 
 }  // namespace

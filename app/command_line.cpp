@@ -1,0 +1,169 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "game/autoplay/play_styles.h"
+
+#ifndef UPFLOAT_VERSION
+#define UPFLOAT_VERSION "unknown"
+#endif
+
+namespace {
+
+// Not CLI11's NonNegativeNumber: it prints its bound as a 300-digit number, even for text that is
+// no number at all, and lets a count too large for 64 bits through (the run then never ends).
+const CLI::Validator FRAME_COUNT(
+    [](std::string& text) -> std::string {
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end || value < 0)
+            return "expected a whole number of frames from 0 to " +
+                   std::to_string(std::numeric_limits<long long>::max()) + ", got \"" + text + "\"";
+        return {};
+    },
+    "NONNEGATIVE");
+
+// CLI11 reads "-1" into an unsigned seed as 2^64 - 1 and clamps a seed past 64 bits; a seed is
+// meant to repeat a run exactly, so anything but a plain 64-bit number is refused.
+const CLI::Validator SEED(
+    [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end)
+            return "expected a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<uint64_t>::max()) + ", got \"" + text + "\"";
+        return {};
+    },
+    "UINT64");
+
+// A play style's name, or nothing (the pilot); any other word is refused with the list.
+const CLI::Validator PLAY_STYLE(
+    [](std::string& text) -> std::string {
+        if (text.empty() || PlayStyleNamed(text)) return {};
+        return "unknown play style \"" + text + "\"; the styles are " + PlayStyleNames();
+    },
+    "");
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "upfloat: %s\nRun with --help for more information.\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+const char* UpfloatVersion() {
+    return UPFLOAT_VERSION;
+}
+
+bool CanWriteFile(const std::filesystem::path& path, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* file = std::fopen(path.c_str(), existed ? "ab" : "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
+}
+
+std::optional<std::filesystem::path> ContentBesideExecutable(const std::filesystem::path& executable) {
+    const std::filesystem::path bin = executable.parent_path();
+    std::error_code ec;
+    for (const std::filesystem::path& candidate :
+         {bin.parent_path() / "share" / "upfloat" / "content", bin.parent_path() / "content"})
+        if (std::filesystem::is_directory(candidate / "levels", ec)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& opt) {
+    CLI::App cli{"Upfloat: float a character on a cluster of balloons along a short course."};
+    cli.name("upfloat");
+    cli.set_version_flag("--version", std::string("upfloat ") + UpfloatVersion(),
+                         "Print the version and exit");
+    CLI::Option* headlessFlag =
+        cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
+    cli.add_option("--data-dir", opt.dataDir,
+                   "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
+                   "~/.local/share/upfloat)");
+    cli.add_option("--content-dir", opt.contentDir,
+                   "Folder of the game's content (default: $UPFLOAT_CONTENT_DIR, else the content beside "
+                   "the executable)");
+    cli.add_option("--frames", opt.frames, "Stop after this many frames (0: run until interrupted)")
+        ->check(FRAME_COUNT);
+    cli.add_option("--seed", opt.seed, "Seed of the random source, so a run repeats exactly")->check(SEED);
+    cli.add_flag("--quiet", opt.quiet, "Write nothing to the debug log");
+    cli.add_flag("--dev", opt.dev,
+                 "Developer mode: the developer tools and keyboard shortcuts act (in a window, start-up "
+                 "waits for a tap on its confirmation button)");
+    cli.add_option(
+           "--screenshot", opt.screenshot,
+           "Write a PNG of the picture after the last frame (--frames N, at least 1) and exit; frames "
+           "are then a fixed 1/60 s")
+        ->type_name("FILE")
+        ->excludes(headlessFlag);
+    cli.add_option("--render-height", opt.renderHeight,
+                   "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
+                   "render wider than 800 pixels to 70 % of its width, 800 at least")
+        ->check(CLI::Range(16, 4320));
+    CLI::Option* autoplayFlag =
+        cli.add_option("--autoplay", opt.autoplayStyle,
+                       "Play the levels without a person, printing one line per finished level; exits 0 when "
+                       "every level was won. STYLE: " +
+                           PlayStyleNames() + " (default pilot)")
+            ->expected(0, 1)
+            ->type_name("[STYLE]")
+            ->check(PLAY_STYLE)
+            ->needs(headlessFlag);
+    cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplayFlag);
+    cli.add_option("--first-level", opt.firstLevel,
+                   "With --autoplay, from a fresh save: play from level N, as a player who has won the "
+                   "levels before it")
+        ->check(CLI::Range(1, 1000000))
+        ->type_name("N")
+        ->needs(autoplayFlag);
+    cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
+    CLI::Option* checkLevels =
+        cli.add_option(
+               "--check-levels", opt.checkLevelsDir,
+               "Check the level index and every level file of DIR (default: the content's levels) and exit")
+            ->expected(0, 1)
+            ->type_name("[DIR]");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+    opt.autoplay = autoplayFlag->count() > 0;
+    opt.checkLevels = checkLevels->count() > 0;
+    if (opt.screenshot) {
+        // Found out now, not after the run it was meant to picture.
+        std::string why;
+        if (opt.screenshot->empty()) return UsageError("--screenshot: no file named");
+        if (!CanWriteFile(*opt.screenshot, why))
+            return UsageError("--screenshot: cannot write " + *opt.screenshot + ": " + why);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The executable's flags: what a run was asked for, read and checked before anything is opened.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    bool headless = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+    long long frames = 0;
+    std::optional<uint64_t> seed;
+    bool quiet = false;
+    bool dev = false;
+    std::optional<std::string> screenshot;
+    int renderHeight = 0;
+    bool headlessFallback = false;
+    bool autoplay = false;
+    std::string autoplayStyle;  // empty: the pilot
+    int levels = 0;
+    int firstLevel = 0;  // 0: where the save stands
+    bool checkLevels = false;
+    std::string checkLevelsDir;  // empty: the content's levels
+};
+
+/// The game's version, as --version prints it.
+const char* UpfloatVersion();
+
+/// Reads argv into line. Returns an exit status when the run ends here: 0 after --help or
+/// --version (printed on stdout), 2 after a usage error (one line on stderr starting
+/// "upfloat: ", then a hint at --help), including a --screenshot file that cannot be written.
+std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+/// Whether a file can be written at path without leaving anything behind: an existing file is
+/// opened for appending, a missing one is made and removed again. why says what stands in the way.
+bool CanWriteFile(const std::filesystem::path& path, std::string& why);
+
+/// Where the game's content is when no flag or $UPFLOAT_CONTENT_DIR says: beside the executable,
+/// in share/upfloat/content of an installed tree or content/ of a build tree. Empty when
+/// neither is there.
+std::optional<std::filesystem::path> ContentBesideExecutable(const std::filesystem::path& executable);
