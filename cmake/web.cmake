@@ -4,6 +4,7 @@
 # folder of links, so no other system header can leak into the browser build.
 set(UPFLOAT_WEB_DEPS "" CACHE PATH "The web libraries' prefix (scripts/build-web makes it)")
 set(UPFLOAT_WEB_CONTENT "" CACHE PATH "The content packed into the page's data")
+set(UPFLOAT_WEB_FONTS "" CACHE PATH "The fonts packed into the page's data")
 if(NOT EXISTS "${UPFLOAT_WEB_DEPS}/lib/libSDL2.a" OR NOT IS_DIRECTORY "${UPFLOAT_WEB_CONTENT}")
   message(FATAL_ERROR "the web build is made by scripts/build-web (UPFLOAT_WEB_DEPS, UPFLOAT_WEB_CONTENT)")
 endif()
@@ -18,6 +19,12 @@ endforeach()
 
 add_library(web_headers INTERFACE)
 target_include_directories(web_headers SYSTEM INTERFACE ${WEB_INCLUDE})
+# What the browser compiler's standard library lacks (web/compat), before its own headers.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+# Tail calls keep the routines' hand-over from one coroutine to the next from growing the stack;
+# the compiler warns of the coroutine support the stand-in above names.
+add_compile_options(-mtail-call -fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-mtail-call -fexceptions)
 add_library(nlohmann_json::nlohmann_json ALIAS web_headers)
 add_library(CLI11::CLI11 ALIAS web_headers)
 add_library(Threads::Threads ALIAS web_headers)
@@ -45,9 +52,7 @@ add_library(PkgConfig::BULLET ALIAS web_bullet)
 set(IMGUI_SRC ${UPFLOAT_WEB_DEPS}/src/imgui)
 add_library(web_imgui STATIC ${IMGUI_SRC}/imgui.cpp ${IMGUI_SRC}/imgui_draw.cpp ${IMGUI_SRC}/imgui_tables.cpp
                              ${IMGUI_SRC}/imgui_widgets.cpp)
-)
 target_include_directories(web_imgui SYSTEM PUBLIC ${IMGUI_SRC})
-
 target_compile_options(web_imgui PRIVATE -w)
 add_library(PkgConfig::IMGUI ALIAS web_imgui)
 
