@@ -78,10 +78,10 @@ var UpfloatSave = {
           Object.keys(stamps).forEach(function (path) { UpfloatSave.stored[path] = stamps[path]; });
           work.remove.forEach(function (path) { delete UpfloatSave.stored[path]; });
           UpfloatSave.snapshotAt = readAt;
-          if (UpfloatSave.again) {
-            UpfloatSave.again = false;
-            UpfloatSave.persist();
-          }
+          // Changes made meanwhile (or in the same millisecond as the copy) go now: the game
+          // may have stopped, with no frame left to ask.
+          UpfloatSave.again = false;
+          UpfloatSave.persist();
         };
         tx.onabort = tx.onerror = function (e) {
           // Nothing of this copy was kept; the next change tries again.
@@ -118,6 +118,10 @@ var UpfloatSave = {
     if (away) UpfloatSave.persist();
   },
 };
+
+// The game decodes its own pictures and sounds from the packed content.
+Module['noImageDecoding'] = true;
+Module['noAudioDecoding'] = true;
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {

@@ -1,0 +1,234 @@
+// The browser build played in a real browser (headless Chromium, software WebGL 2), as a
+// player on a phone and on a desktop would:
+//   1. the autoplay wins level 1 through the page (?autoplay&levels=1) on a fresh profile, and
+//      its progress reaches the browser's storage;
+//   2. the tab is closed and the page opened again: the game stands at level 2; a finger
+//      pressed and dragged starts the level and the character flies (pictures before and
+//      during, the analytics line of the level's start);
+//   3. the page is reloaded in a desktop-sized window: the picture is letterboxed, the mouse
+//      starts the level again, and every earlier analytics line is still there;
+//   4. without WebGL 2 the page says so instead of loading;
+//   5. the whole download is at most 3 MB compressed.
+// Usage: node web-check.mjs SITE_DIR PICTURE_DIR   (exit 0: every check passed)
+
+import { chromium } from 'playwright-core';
+import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { serve } from './serve.mjs';
+
+const [site, pictures] = process.argv.slice(2);
+if (!site || !pictures) {
+  console.error('usage: node web-check.mjs SITE_DIR PICTURE_DIR');
+  process.exit(2);
+}
+const CHROMIUM = process.env.UPFLOAT_CHROMIUM || '/usr/bin/chromium';
+const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) ARGS.push('--no-sandbox');  // root in a CI container
+const MAX_DOWNLOAD = 3 * 1024 * 1024;
+const PHONE = { width: 405, height: 720 };
+const DESKTOP = { width: 1280, height: 720 };
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+// Resolves when the page has printed a line matching pattern (the game's stdout and log).
+function lineSeen(page, pattern, timeoutMs) {
+  return page.waitForFunction(
+    ([source]) => (window.upfloatLog || []).some((l) => new RegExp(source).test(l)),
+    [pattern.source], { timeout: timeoutMs, polling: 100 });
+}
+
+async function analytics(page) {
+  const text = await page.evaluate(() => {
+    try { return FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; }
+  });
+  return text.split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
+}
+
+function starts(events, level) {
+  return events.filter((e) => e.event === 'progression' && e.fields.status === 'Start' &&
+                              (level === undefined || e.fields.progression3 === String(level)));
+}
+
+// Waits until the saved data's last change is in the browser's storage.
+async function saved(page) {
+  await page.waitForFunction(() => window.UpfloatSave && !UpfloatSave.pending(), null,
+                             { timeout: 20000, polling: 100 });
+}
+
+// Colour statistics of a picture, in the page (the browser decodes the PNG): for each region
+// (fractions of the picture) the mean colour, and the mean difference from another picture.
+async function pictureStats(page, png, regions, other) {
+  return page.evaluate(async ([png, regions, other]) => {
+    async function pixels(b64) {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    }
+    const a = await pixels(png);
+    const b = other ? await pixels(other) : null;
+    return regions.map(([x0, y0, x1, y1]) => {
+      let r = 0, g = 0, bl = 0, diff = 0, n = 0;
+      for (let y = Math.floor(y0 * a.height); y < Math.floor(y1 * a.height); y++)
+        for (let x = Math.floor(x0 * a.width); x < Math.floor(x1 * a.width); x++) {
+          const i = (y * a.width + x) * 4;
+          r += a.data[i]; g += a.data[i + 1]; bl += a.data[i + 2];
+          if (b) diff += Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) +
+                         Math.abs(a.data[i + 2] - b.data[i + 2]);
+          n++;
+        }
+      return { r: r / n, g: g / n, b: bl / n, diff: diff / n / 3 };
+    });
+  }, [png, regions, other]);
+}
+
+async function picture(page, name) {
+  const png = await page.screenshot({ path: join(pictures, `web-${name}.png`) });
+  return png.toString('base64');
+}
+
+// A finger pressed low on the screen, moved side to side for about two seconds, held there.
+async function fingerDrag(page, cdp, box) {
+  const at = (fx, fy) => ({ x: box.width * fx, y: box.height * fy, id: 1, radiusX: 4, radiusY: 4, force: 1 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(0.5, 0.78)] });
+  for (let i = 1; i <= 40; i++) {
+    const fx = 0.5 + 0.22 * Math.sin(i / 6);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [at(fx, 0.78)] });
+    await page.waitForTimeout(50);
+  }
+}
+
+async function mouseDrag(page, box) {
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.78;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 1; i <= 40; i++) {
+    await page.mouse.move(x + box.width * 0.2 * Math.sin(i / 6), y);
+    await page.waitForTimeout(50);
+  }
+}
+
+async function open(context, url) {
+  const page = await context.newPage();
+  page.on('console', (m) => { if (process.env.UPFLOAT_WEB_VERBOSE) console.log(`  page: ${m.text()}`); });
+  page.on('pageerror', (e) => check(false, `no script error in the page (${e.message})`));
+  await page.goto(url);
+  return page;
+}
+
+// The game's 9:16 picture inside the page (the page is the canvas; the game letterboxes itself).
+function gameBox(viewport) {
+  const w = Math.min(viewport.width, viewport.height * 9 / 16);
+  const h = w * 16 / 9;
+  return { x: (viewport.width - w) / 2, y: (viewport.height - h) / 2, width: w, height: h };
+}
+
+async function main() {
+  await mkdir(pictures, { recursive: true });
+  const server = await serve(site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = await mkdtemp(join(tmpdir(), 'upfloat-web-'));
+  try {
+    // 5. Sizes, as a server that compresses would send them.
+    let total = 0;
+    for (const f of await readdir(site)) total += gzipSync(await readFile(join(site, f)), { level: 9 }).length;
+    check(total <= MAX_DOWNLOAD, `the download is ${(total / 1048576).toFixed(2)} MB compressed (at most 3)`);
+
+    let context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM, headless: true, args: ARGS, viewport: PHONE, hasTouch: true, isMobile: true,
+    });
+
+    // 1. The autoplay through the page wins level 1.
+    let page = await open(context, url + '?autoplay&levels=1&seed=7');
+    await lineSeen(page, /^upfloat: (autoplay (won|lost)|the run ended)/, 240000);
+    const log = await page.evaluate(() => window.upfloatLog.join('\n'));
+    check(/upfloat: autoplay won/.test(log) && /level 1 won/.test(log), 'the autoplay wins level 1 in the browser');
+    await saved(page);
+    let events = await analytics(page);
+    check(events.some((e) => e.event === 'progression' && e.fields.status === 'Complete' &&
+                             e.fields.progression3 === '0'), 'the analytics record level 1 completed');
+    await page.close();  // the tab closed
+
+    // 2. The page again, a finger on it: the saved progress is there and the level starts.
+    page = await open(context, url);
+    await lineSeen(page, /Loading InitialScene/, 60000);
+    await page.waitForTimeout(2500);  // the main scene and its first frames
+    const phone = gameBox(PHONE);
+    const before = await picture(page, 'phone-before');
+    const cdp = await context.newCDPSession(page);
+    await fingerDrag(page, cdp, phone);
+    const during = await picture(page, 'phone-flying');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    events = await analytics(page);
+    check(starts(events, 1).length === 1, 'a finger pressed and dragged starts level 2 (the saved progress kept)');
+    check(starts(events, 0).length === 1, 'the analytics of the earlier page are still there');
+    // The course scrolls past as the character flies: the picture's middle changes a lot,
+    // while the HUD's row at the top stays.
+    const [middle, top] = await pictureStats(page, during, [[0, 0.25, 1, 0.85], [0, 0, 1, 0.06]], before);
+    check(middle.diff > 12, `the character flies: the view changed (mean difference ${middle.diff.toFixed(1)})`);
+    const [sky] = await pictureStats(page, before, [[0, 0.15, 0.15, 0.3]]);
+    check(sky.b > sky.r + 30, 'the picture shows the game (a blue sky beside the HUD)');
+    void top;
+    await saved(page);
+
+    // 3. Reloaded in a desktop window: letterboxed, and the mouse plays.
+    await page.setViewportSize(DESKTOP);
+    await page.reload();
+    await lineSeen(page, /Loading InitialScene/, 60000);
+    await page.waitForTimeout(2500);
+    const desk = gameBox(DESKTOP);
+    const wide = await picture(page, 'desktop-before');
+    const [bar, game] = await pictureStats(page, wide, [[0, 0, 0.1, 1], [0.45, 0.1, 0.55, 0.3]]);
+    check(bar.r + bar.g + bar.b < 10 && game.b > 100, 'on a desktop the portrait picture is letterboxed in black');
+    await mouseDrag(page, desk);
+    const wideFlying = await picture(page, 'desktop-flying');
+    await page.mouse.up();
+    events = await analytics(page);
+    check(starts(events, 1).length === 2, 'after a reload the mouse starts level 2 again');
+    const [deskMiddle] = await pictureStats(page, wideFlying, [[0.35, 0.25, 0.65, 0.85]], wide);
+    check(deskMiddle.diff > 12, `the character flies with the mouse (mean difference ${deskMiddle.diff.toFixed(1)})`);
+    await context.close();
+
+    // 4. Without WebGL 2 the page says so.
+    const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+    const plain = await browser.newContext({ viewport: PHONE });
+    await plain.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    });
+    const bare = await plain.newPage();
+    await bare.goto(url);
+    await bare.waitForTimeout(500);
+    const message = await bare.textContent('#status');
+    check(/WebGL 2/.test(message || ''), `without WebGL 2 the page says so ("${message}")`);
+    const loaded = await bare.evaluate(() => typeof window.FS !== 'undefined');
+    check(!loaded, 'without WebGL 2 the game is not loaded');
+    await bare.screenshot({ path: join(pictures, 'web-no-webgl2.png') });
+    await browser.close();
+  } finally {
+    server.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+  await writeFile(join(pictures, 'web-check.txt'), failures ? `${failures} failed\n` : 'passed\n');
+  console.log(failures ? `web-check: ${failures} failed` : 'web-check: every check passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`web-check: ${e.stack || e}`);
+  process.exit(1);
+});
