@@ -33,7 +33,7 @@ WavLoadResult VorbisLoader::Decode(std::span<const uint8_t> bytes, std::string_v
     int openError = 0;
     std::unique_ptr<stb_vorbis, VorbisCloser> v(
         stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &openError, nullptr));
-    if (!v) return Fail(label, "is not an Ogg Vorbis stream (stb_vorbis error " + std::to_string(openError) + ")");
+    if (!v) return Fail(label, "is not a whole Ogg Vorbis stream (stb_vorbis error " + std::to_string(openError) + ")");
     const stb_vorbis_info info = stb_vorbis_get_info(v.get());
     if (info.channels != 1 && info.channels != 2)
         return Fail(label, "has " + std::to_string(info.channels) + " channels; only mono and stereo play");

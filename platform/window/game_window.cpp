@@ -112,6 +112,9 @@ void GameWindow::SetPaused(bool paused) {
         PlayerStore::Get().Flush();
         DebugLog::Log("game paused: the window lost the focus");
     } else {
+        // The time away is not the next frame's: a loop that ran no turn while away (a hidden
+        // browser tab) hears the leaving and the return together.
+        lastFrameTime = std::chrono::steady_clock::now();
         DebugLog::Log("game resumed");
     }
 }
@@ -271,6 +274,8 @@ WindowStep GameWindow::Step(const WindowRunOptions& options, std::string& error)
 
 std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
     using Clock = std::chrono::steady_clock;
+    framesRun = 0;
+    steppedBefore = false;
     for (;;) {
         const auto frameStart = Clock::now();
         const WindowStep step = Step(options, error);

@@ -69,15 +69,16 @@ class GameWindow {
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    /// The frame loop; returns the number of frames run, or nothing after an error (error
+    /// The frame loop; returns the number of frames it ran, or nothing after an error (error
     /// set to one line).
     std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
     /// One turn of Run()'s loop, for a host that owns the loop (the browser calls it once per
     /// display frame): the events, then, unless the player is away, one engine frame with the
     /// real time since the last one, the pictures asked for and the frame shown. Run() adds
-    /// only the pacing. Pass the same options every turn.
+    /// only the pacing. Pass the same options every turn; options.frames counts the frames
+    /// since the last Run() began (or since the window opened).
     WindowStep Step(const WindowRunOptions& options, std::string& error);
-    /// Frames run so far by Run() or Step().
+    /// Frames run since the last Run() began (or since the window opened).
     long long FramesRun() const { return framesRun; }
 
     /// Developer mode: makes the developer overlay (F1 shows and hides it) and times the physics

@@ -7,6 +7,7 @@
 //      during, the analytics line of the level's start);
 //   3. the page is reloaded in a desktop-sized window: the picture is letterboxed, the mouse
 //      starts the level again, and every earlier analytics line is still there;
+//      the sound plays through Web Audio;
 //   4. without WebGL 2 the page says so instead of loading;
 //   5. the whole download is at most 3 MB compressed.
 // Usage: node web-check.mjs SITE_DIR PICTURE_DIR   (exit 0: every check passed)
@@ -24,7 +25,7 @@ if (!site || !pictures) {
   process.exit(2);
 }
 const CHROMIUM = process.env.UPFLOAT_CHROMIUM || '/usr/bin/chromium';
-const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 if (process.getuid && process.getuid() === 0) ARGS.push('--no-sandbox');  // root in a CI container
 const MAX_DOWNLOAD = 3 * 1024 * 1024;
 const PHONE = { width: 405, height: 720 };
@@ -167,8 +168,13 @@ async function main() {
     await page.waitForTimeout(2500);  // the main scene and its first frames
     const phone = gameBox(PHONE);
     const before = await picture(page, 'phone-before');
+    const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
+    const soundBefore = await sound();
     const cdp = await context.newCDPSession(page);
     await fingerDrag(page, cdp, phone);
+    const soundAfter = await sound();
+    // Headless Chromium lets a page play without a gesture, so only the after is checked.
+    check(soundAfter === 'running', `the sound plays through Web Audio (${soundBefore}, then ${soundAfter})`);
     const during = await picture(page, 'phone-flying');
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     events = await analytics(page);
