@@ -8,7 +8,9 @@
 //   3. the page is reloaded in a desktop-sized window: the picture is letterboxed, the mouse
 //      starts the level again, and every earlier analytics line is still there;
 //      the sound plays through Web Audio;
-//   4. without WebGL 2 the page says so instead of loading;
+//      losing the focus holds the game in mid-flight and the focus back resumes it;
+//   4. while the content downloads the page shows a loading bar; without WebGL 2 the page
+//      says so instead of loading;
 //   5. the whole download is at most 3 MB compressed.
 // Usage: node web-check.mjs SITE_DIR PICTURE_DIR   (exit 0: every check passed)
 
@@ -200,6 +202,23 @@ async function main() {
     check(bar.r + bar.g + bar.b < 10 && game.b > 100, 'on a desktop the portrait picture is letterboxed in black');
     await mouseDrag(page, desk);
     const wideFlying = await picture(page, 'desktop-flying');
+    // The page losing the focus pauses the game as the desktop window does (the picture holds
+    // still in mid-flight); with the focus back it flies on. SDL hears a loss only after a gain.
+    const focus = (kind) => page.evaluate((k) => window.dispatchEvent(new FocusEvent(k)), kind);
+    await focus('focus');
+    await focus('blur');
+    await page.waitForTimeout(300);
+    const held1 = await picture(page, 'desktop-away-1');
+    await page.waitForTimeout(500);
+    const held2 = await picture(page, 'desktop-away-2');
+    await focus('focus');
+    await page.waitForTimeout(500);
+    const back = await picture(page, 'desktop-back');
+    const [still] = await pictureStats(page, held2, [[0.35, 0, 0.65, 1]], held1);
+    const [moving] = await pictureStats(page, back, [[0.35, 0, 0.65, 1]], held2);
+    check(still.diff < 0.5 && moving.diff > 2,
+          `focus lost holds the game, focus back resumes it (change ${still.diff.toFixed(2)} away, ` +
+          `${moving.diff.toFixed(2)} back)`);
     await page.mouse.up();
     events = await analytics(page);
     check(starts(events, 1).length === 2, 'after a reload the mouse starts level 2 again');
@@ -210,6 +229,25 @@ async function main() {
     // 4. Without WebGL 2 the page says so.
     const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
     const plain = await browser.newContext({ viewport: PHONE });
+    // While the packed content downloads, the page shows its cover and loading bar.
+    const slow = await plain.newPage();
+    await slow.route('**/upfloat.data', async (route) => {
+      await new Promise((done) => setTimeout(done, 1500));
+      await route.continue();
+    });
+    await slow.goto(url);
+    await slow.waitForTimeout(700);
+    // The wasm is in, the content not yet: the bar stands between the two.
+    const loading = await slow.evaluate(() => {
+      const bar = document.getElementById('bar'), fill = document.getElementById('fill');
+      const done = fill.offsetWidth / bar.offsetWidth;
+      return getComputedStyle(document.getElementById('cover')).display !== 'none' && done > 0.5 && done < 0.95;
+    });
+    await slow.screenshot({ path: join(pictures, 'web-loading.png') });
+    await slow.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display === 'none', null,
+                               { timeout: 60000 });
+    check(loading, 'while the content downloads the page shows a loading bar, gone once the game runs');
+    await slow.close();
     await plain.addInitScript(() => {
       const get = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
