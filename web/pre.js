@@ -17,7 +17,8 @@ var UpfloatSave = {
   snapshotAt: 0,     // when the last copy was read; files touched since may hold newer bytes
   busy: false,
   again: false,
-  broken: false,
+  broken: false,     // nothing is written back (no storage, or another tab owns it)
+  owner: true,
 
   mount: function () {
     return FS.lookupPath(UpfloatSave.mountpoint).node.mount;
@@ -96,6 +97,7 @@ var UpfloatSave = {
 
   // Whether a write to the browser storage is under way or due (for the page's tests).
   pending: function () {
+    if (UpfloatSave.broken) return false;
     if (UpfloatSave.busy) return true;
     var due = false;
     IDBFS.getLocalSet(UpfloatSave.mount(), function (err, local) {
@@ -128,10 +130,33 @@ Module['preRun'].push(function () {
   FS.mkdir(UpfloatSave.mountpoint);
   FS.mount(IDBFS, {}, UpfloatSave.mountpoint);
   addRunDependency('upfloat-saved-data');
+  // One tab at a time owns the saved data (a browser lock, held until the tab closes): two tabs
+  // writing their own copies file by file would mix two stores' files. A second tab plays from
+  // the saved state and keeps nothing, as a second copy of the desktop game does.
+  if (navigator.locks && navigator.locks.request) {
+    navigator.locks.request('upfloat-saved-data', { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        UpfloatSave.owner = false;
+        UpfloatSave.broken = true;
+        console.warn('upfloat: the game is open in another tab, which keeps the saved data; ' +
+                     'progress here lasts until this page closes');
+        UpfloatSave.load();
+        return undefined;
+      }
+      UpfloatSave.load();
+      return new Promise(function () {});  // held for the life of the page
+    });
+  } else {
+    UpfloatSave.load();
+  }
+});
+
+// Reads /data back from IndexedDB, then lets the game start.
+UpfloatSave.load = function () {
   FS.syncfs(true, function (err) {
     if (err) {
       UpfloatSave.fail(err);
-    } else {
+    } else if (UpfloatSave.owner) {
       IDBFS.getLocalSet(UpfloatSave.mount(), function (err, local) {
         if (err) return UpfloatSave.fail(err);
         Object.keys(local.entries).forEach(function (path) {
@@ -142,7 +167,7 @@ Module['preRun'].push(function () {
     }
     removeRunDependency('upfloat-saved-data');
   });
-});
+};
 
 Module['postMainLoop'] = function () {
   UpfloatSave.persist();

@@ -5,13 +5,16 @@
 //   2. the tab is closed and the page opened again: the game stands at level 2; a finger
 //      pressed and dragged starts the level and the character flies (pictures before and
 //      during, the analytics line of the level's start);
+//      a second tab plays from the saved data but leaves the writing to the first;
 //   3. the page is reloaded in a desktop-sized window: the picture is letterboxed, the mouse
 //      starts the level again, and every earlier analytics line is still there;
 //      the sound plays through Web Audio;
 //      losing the focus holds the game in mid-flight and the focus back resumes it;
 //   4. while the content downloads the page shows a loading bar; without WebGL 2 the page
 //      says so instead of loading;
-//   5. the whole download is at most 3 MB compressed.
+//   5. the whole download is at most 3 MB compressed;
+//   6. the browser killed just as a level ends (the game writing) leaves saved data that
+//      opens clean.
 // Usage: node web-check.mjs SITE_DIR PICTURE_DIR   (exit 0: every check passed)
 
 import { chromium } from 'playwright-core';
@@ -123,10 +126,23 @@ async function mouseDrag(page, box) {
   }
 }
 
-async function open(context, url) {
+// Kills (SIGKILL) the browser this check started on profile: its main process is the one
+// whose command line names that profile and is no helper (--type=).
+async function killBrowser(profile) {
+  for (const pid of await readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let cmdline = '';
+    try { cmdline = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').join(' '); } catch { continue; }
+    if (cmdline.includes(`--user-data-dir=${profile}`) && !cmdline.includes('--type=')) {
+      try { process.kill(Number(pid), 'SIGKILL'); } catch { /* gone already */ }
+    }
+  }
+}
+
+async function open(context, url, { crashes = false } = {}) {
   const page = await context.newPage();
   page.on('console', (m) => { if (process.env.UPFLOAT_WEB_VERBOSE) console.log(`  page: ${m.text()}`); });
-  page.on('pageerror', (e) => check(false, `no script error in the page (${e.message})`));
+  if (!crashes) page.on('pageerror', (e) => check(false, `no script error in the page (${e.message})`));
   await page.goto(url);
   return page;
 }
@@ -190,6 +206,12 @@ async function main() {
     check(sky.b > sky.r + 30, 'the picture shows the game (a blue sky beside the HUD)');
     void top;
     await saved(page);
+    // A second tab plays from the saved data but leaves it to the first.
+    const second = await open(context, url);
+    await lineSeen(second, /Loading InitialScene/, 60000);
+    const owners = [await page.evaluate(() => UpfloatSave.owner), await second.evaluate(() => UpfloatSave.owner)];
+    check(owners[0] === true && owners[1] === false, `one tab at a time keeps the saved data (${owners})`);
+    await second.close();
 
     // 3. Reloaded in a desktop window: letterboxed, and the mouse plays.
     await page.setViewportSize(DESKTOP);
@@ -225,6 +247,41 @@ async function main() {
     const [deskMiddle] = await pictureStats(page, wideFlying, [[0.35, 0.25, 0.65, 0.85]], wide);
     check(deskMiddle.diff > 12, `the character flies with the mouse (mean difference ${deskMiddle.diff.toFixed(1)})`);
     await context.close();
+
+    // 6. The browser killed while the game writes (just as a level ends): the saved data
+    //    always opens as it was at some moment, never damaged.
+    const crashProfile = await mkdtemp(join(tmpdir(), 'upfloat-web-crash-'));
+    const launchCrashing = () => chromium.launchPersistentContext(crashProfile, {
+      executablePath: CHROMIUM, headless: true, args: ARGS, viewport: PHONE,
+    });
+    let crashing = await launchCrashing();
+    try {
+      const faults = [];
+      for (const [round, delay] of [[1, 0], [2, 15], [3, 60]]) {
+        const doomed = await open(crashing, url + `?autoplay&seed=${round}`, { crashes: true });
+        await lineSeen(doomed, /level \d+ (won|lost)/, 120000);
+        await doomed.waitForTimeout(delay);
+        await killBrowser(crashProfile);
+        await crashing.close().catch(() => {});
+        crashing = await launchCrashing();
+        const next = await open(crashing, url);
+        await lineSeen(next, /Loading InitialScene/, 60000);
+        const storeLines = await next.evaluate(() => window.upfloatLog.filter((l) => /^store: /.test(l)));
+        if (storeLines.length !== 1 || !/player data in/.test(storeLines[0])) faults.push(storeLines.join('; '));
+        try {
+          await analytics(next);
+        } catch (e) {
+          faults.push(`analytics: ${e.message}`);
+        }
+        await saved(next);
+        await next.close();
+      }
+      check(faults.length === 0,
+            `a browser killed as a level ends leaves saved data that opens clean${faults.length ? ': ' + faults.join(' | ') : ''}`);
+    } finally {
+      await crashing.close().catch(() => {});
+      await rm(crashProfile, { recursive: true, force: true, maxRetries: 5 });
+    }
 
     // 4. Without WebGL 2 the page says so.
     const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
@@ -265,7 +322,7 @@ async function main() {
     await browser.close();
   } finally {
     server.close();
-    await rm(profile, { recursive: true, force: true });
+    await rm(profile, { recursive: true, force: true, maxRetries: 5 });
   }
   await writeFile(join(pictures, 'web-check.txt'), failures ? `${failures} failed\n` : 'passed\n');
   console.log(failures ? `web-check: ${failures} failed` : 'web-check: every check passed');
