@@ -311,6 +311,19 @@ async function main() {
         return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
       };
     });
+    // Without WebAssembly tail calls (an old browser) the page says so too.
+    const oldBrowser = await browser.newContext({ viewport: PHONE });
+    const old = await oldBrowser.newPage();
+    await old.addInitScript(() => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0x12) && validate(bytes);
+    });
+    await old.goto(url);
+    await old.waitForTimeout(300);
+    const tooOld = await old.textContent('#status');
+    check(/too old/.test(tooOld || '') && !(await old.evaluate(() => typeof window.FS !== 'undefined')),
+          `without WebAssembly tail calls the page says the browser is too old ("${tooOld}")`);
+    await oldBrowser.close();
     const bare = await plain.newPage();
     await bare.goto(url);
     await bare.waitForTimeout(500);
