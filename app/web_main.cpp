@@ -49,7 +49,8 @@ std::optional<std::string> QueryValue(std::string_view query, std::string_view k
         const size_t amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
         const size_t eq = pair.find('=');
-        if (pair.substr(0, eq) == key) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+        if (pair.substr(0, eq) == key)
+            return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
     }
@@ -174,8 +175,8 @@ int main() {
         run->ended = true;
         return 1;
     }
-    DebugLog::Log(std::string("running in the browser") + (page.autoplay ? " (autoplay)" : "") + " with seed " +
-                  std::to_string(seed));
+    DebugLog::Log(std::string("running in the browser") + (page.autoplay ? " (autoplay)" : "") +
+                  " with seed " + std::to_string(seed));
     // The browser calls Turn at its display rate; main returns and the run lives on.
     emscripten_set_main_loop_arg(Turn, nullptr, 0, false);
     return 0;

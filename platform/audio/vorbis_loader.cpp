@@ -33,7 +33,9 @@ WavLoadResult VorbisLoader::Decode(std::span<const uint8_t> bytes, std::string_v
     int openError = 0;
     std::unique_ptr<stb_vorbis, VorbisCloser> v(
         stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &openError, nullptr));
-    if (!v) return Fail(label, "is not a whole Ogg Vorbis stream (stb_vorbis error " + std::to_string(openError) + ")");
+    if (!v)
+        return Fail(label,
+                    "is not a whole Ogg Vorbis stream (stb_vorbis error " + std::to_string(openError) + ")");
     const stb_vorbis_info info = stb_vorbis_get_info(v.get());
     if (info.channels != 1 && info.channels != 2)
         return Fail(label, "has " + std::to_string(info.channels) + " channels; only mono and stereo play");
@@ -56,10 +58,12 @@ WavLoadResult VorbisLoader::Decode(std::span<const uint8_t> bytes, std::string_v
         if (frames <= 0) break;
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + frames * channels);
         if (static_cast<double>(samples.size()) / channels > maxFrames)
-            return Fail(label, "decodes to more than " + std::to_string(static_cast<int>(MAX_SECONDS)) + " s");
+            return Fail(label,
+                        "decodes to more than " + std::to_string(static_cast<int>(MAX_SECONDS)) + " s");
     }
     // A stream cut short ends the decode early; the pages lost are a damaged file, not silence.
-    if (const int error = stb_vorbis_get_error(v.get()); error != VORBIS__no_error && error != VORBIS_need_more_data)
+    if (const int error = stb_vorbis_get_error(v.get());
+        error != VORBIS__no_error && error != VORBIS_need_more_data)
         return Fail(label, "is damaged (stb_vorbis error " + std::to_string(error) + ")");
     if (samples.empty()) return Fail(label, "holds no samples");
     if (claimed > 0 && samples.size() / static_cast<size_t>(channels) < claimed)
@@ -77,7 +81,8 @@ WavLoadResult VorbisLoader::Load(const std::filesystem::path& file, std::string 
     if (!std::filesystem::is_regular_file(file, ec)) return Fail(label, "is missing or not a file");
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return Fail(label, "cannot be read (" + ec.message() + ")");
-    if (size > MAX_FILE_BYTES) return Fail(label, "is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
+    if (size > MAX_FILE_BYTES)
+        return Fail(label, "is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail(label, "cannot be opened");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));

@@ -67,8 +67,9 @@ TEST(VorbisLoader, RefusesWhatItCannotPlayNamingTheFile) {
     };
     for (const Case& c : cases) {
         const fs::path file = dir / "clip.ogg";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                     static_cast<std::streamsize>(c.bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
         const WavLoadResult r = VorbisLoader::Load(file, "CLIP");
         EXPECT_FALSE(r) << c.what;
         EXPECT_NE(r.error.find(file.string()), std::string::npos) << c.what << ": " << r.error;
