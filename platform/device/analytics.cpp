@@ -105,7 +105,10 @@ void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view prog
 
 void Analytics::Event(std::string_view name, const AnalyticsFields& fields) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : fields) std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    for (const auto& field : fields) {
+        const auto& key = field.first;
+        std::visit([&out, &key](const auto& v) { out[key] = v; }, field.second);
+    }
     Send(name, out);
 }
 

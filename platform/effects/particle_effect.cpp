@@ -1,13 +1,23 @@
 #include "platform/effects/particle_effect.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/device/random.h"
 #include "platform/scene/transform.h"
 #include "platform/time/time.h"
+
+namespace {
+// Bit-for-bit equality (a float that did not move at all, -0 and NaN included).
+bool SameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+}  // namespace
 
 namespace {
 
@@ -109,9 +119,7 @@ void ParticleEffect::Simulate(float dt) {
         // What is left of the step can be below the rounding of the cycle time: then the cycle
         // does not move, and every further round would repeat this one exactly, emitting
         // nothing, up to the cap. Half the frames of every playing effect ended that way.
-        if (due == 0 && std::bit_cast<uint32_t>(left) == std::bit_cast<uint32_t>(wasLeft) &&
-            std::bit_cast<uint32_t>(cycleTime) == std::bit_cast<uint32_t>(from) &&
-            std::bit_cast<uint32_t>(rateCarry) == std::bit_cast<uint32_t>(carried))
+        if (due == 0 && SameBits(left, wasLeft) && SameBits(cycleTime, from) && SameBits(rateCarry, carried))
             break;
     }
 }

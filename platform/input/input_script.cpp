@@ -1,10 +1,13 @@
 #include "platform/input/input_script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <system_error>
 
 #include "platform/device/debug_log.h"
@@ -26,10 +29,17 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// A decimal number ("12", "-0.5", "1e3"), the whole word. strtod rather than from_chars, which
+// not every standard library has for floating point; what strtod takes beyond from_chars (a
+// sign "+", hexadecimal, "inf" and "nan") is refused here.
 std::optional<double> Number(std::string_view w) {
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || ptr != w.data() + w.size() || !std::isfinite(v)) return std::nullopt;
+    if (w.empty() || w.size() > 64 || w.front() == '+' || w.find_first_of("xXnN") != std::string_view::npos)
+        return std::nullopt;
+    const std::string text(w);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -950,7 +950,9 @@ void PhysicsWorld::SendExitsOf(Collider& c) {
         return true;
     });
     Ref<Collider> self = c;
-    for (auto& [other, toldOnly] : others) {
+    for (auto& pair : others) {
+        Ref<Collider>& other = pair.first;
+        Collider* toldOnly = pair.second;
         if (Collider* o = other.Get(); o && self && (!toldOnly || toldOnly == o))
             DeliverTo(*o, [&](Component& comp) {
                 if (Collider* s = self.Get()) comp.OnVolumeExit(*s);

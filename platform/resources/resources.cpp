@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/audio/vorbis_loader.h"
 #include "platform/audio/wav_loader.h"
 #include "platform/device/debug_log.h"
 
@@ -80,21 +81,36 @@ bool Resources::IsSafePath(std::string_view path, std::string* reason) {
 
 namespace {
 
-// Loads (or opens, to stream) the clip at path through the given cache.
-template <class LoadFn>
+// The file of a clip: "<path>.wav", or else "<path>.ogg" (the browser's compressed copy); the
+// WAV's name when neither is there, for the message.
+std::filesystem::path ClipFile(const std::filesystem::path& root, std::string_view path) {
+    const std::filesystem::path wav = root / (std::string(path) + ".wav");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(wav, ec)) return wav;
+    std::filesystem::path ogg = root / (std::string(path) + ".ogg");
+    if (std::filesystem::is_regular_file(ogg, ec)) return ogg;
+    return wav;
+}
+
+enum class ClipUse { InMemory, Streamed };
+
+// Loads (or opens, to stream) the clip at path through the given cache. An Ogg file is always
+// decoded whole: only a WAV's samples can be read in place while it plays.
 std::shared_ptr<const AudioClip> CachedClip(
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& cache, std::string_view path,
-    LoadFn load) {
+    ClipUse use) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string reason;
     if (!Resources::IsSafePath(path, &reason)) {
         DebugLog::Error("Resources: refused clip path '" + std::string(path) + "': " + reason);
         return nullptr;
     }
-    const std::filesystem::path file = Resources::ContentRoot() / (std::string(path) + ".wav");
+    const std::filesystem::path file = ClipFile(Resources::ContentRoot(), path);
     const size_t slash = path.rfind('/');
     std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    WavLoadResult loaded = load(file, std::move(name));
+    WavLoadResult loaded = file.extension() == ".ogg" ? VorbisLoader::Load(file, std::move(name))
+                           : use == ClipUse::Streamed ? WavLoader::Open(file, std::move(name))
+                                                      : WavLoader::Load(file, std::move(name));
     if (!loaded) {
         DebugLog::Error("Resources: cannot load clip '" + std::string(path) + "': " + loaded.error);
         return nullptr;
@@ -106,11 +122,11 @@ std::shared_ptr<const AudioClip> CachedClip(
 }  // namespace
 
 std::shared_ptr<const AudioClip> Resources::LoadClip(std::string_view path) {
-    return CachedClip(S().clips, path, &WavLoader::Load);
+    return CachedClip(S().clips, path, ClipUse::InMemory);
 }
 
 std::shared_ptr<const AudioClip> Resources::LoadStreamedClip(std::string_view path) {
-    return CachedClip(S().streamed, path, &WavLoader::Open);
+    return CachedClip(S().streamed, path, ClipUse::Streamed);
 }
 
 bool Resources::HasClip(std::string_view path) {
@@ -118,7 +134,7 @@ bool Resources::HasClip(std::string_view path) {
     if (s.clips.find(path) != s.clips.end() || s.streamed.find(path) != s.streamed.end()) return true;
     if (!IsSafePath(path)) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(s.root / (std::string(path) + ".wav"), ec);
+    return std::filesystem::is_regular_file(ClipFile(s.root, path), ec);
 }
 
 bool Resources::RegisterTemplate(std::string_view folder, std::unique_ptr<Template> tmpl) {

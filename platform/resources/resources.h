@@ -23,12 +23,14 @@ class Resources {
     /// Changes the content folder and empties the clip cache (templates stay).
     static void SetContentRoot(std::filesystem::path root);
 
-    /// The clip at path, read once and then shared from the cache. Null when the path is
-    /// refused, the file is missing or it is not a readable WAV: each such request writes one
+    /// The clip at path ("<path>.wav", or "<path>.ogg" where there is no WAV), read once and then
+    /// shared from the cache. Null when the path is refused, the file is missing or it is not a
+    /// readable WAV or Ogg Vorbis file: each such request writes one
     /// log line naming the file and the fault (failures are not cached, a fixed file loads).
     static std::shared_ptr<const AudioClip> LoadClip(std::string_view path);
     /// The same clip checked as LoadClip checks it, but streamed from its file while it plays
-    /// (music): no sample is read at load. Cached apart from LoadClip's clips.
+    /// (music): no sample is read at load. An Ogg file is decoded whole instead. Cached apart
+    /// from LoadClip's clips.
     static std::shared_ptr<const AudioClip> LoadStreamedClip(std::string_view path);
     /// Whether LoadClip(path) would find a file (or a cached clip), without loading or logging:
     /// for callers to whom a missing clip is normal.

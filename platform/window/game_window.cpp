@@ -140,6 +140,9 @@ void GameWindow::SetPaused(bool paused) {
         PlayerStore::Get().Flush();
         DebugLog::Log(pause.Held() ? "game paused by the player" : "game paused: the window lost the focus");
     } else {
+        // The time away is not the next frame's: a loop that ran no turn while away (a hidden
+        // browser tab) hears the leaving and the return together.
+        lastFrameTime = std::chrono::steady_clock::now();
         DebugLog::Log("game resumed");
     }
     ShowTitle();
@@ -277,53 +280,71 @@ void GameWindow::SaveRequestedScreenshots() {
     }
 }
 
-std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
+WindowStep GameWindow::Step(const WindowRunOptions& options, std::string& error) {
     using Clock = std::chrono::steady_clock;
     const long long lastFrame = options.screenshot ? std::max(options.frames, 1LL) : options.frames;
-    long long ran = 0;
-    auto last = Clock::now();
-    while (!closeRequested && (lastFrame == 0 || ran < lastFrame)) {
-        if (options.stop && options.stop()) break;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleEvent(event);
-        if (closeRequested) break;
-        if (pause.Paused()) {
-            // Nothing runs while the player is away; the picture stays as it was.
-            Present();
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = Clock::now();
-            continue;
-        }
-        const auto frameStart = Clock::now();
-        float delta = std::chrono::duration<float>(frameStart - last).count();
-        last = frameStart;
-        if (options.screenshot) delta = 1.0f / 60.0f;
-        lastRealDelta = delta;
-        engine.RunFrame(delta);
-        ++ran;
-        if (overlay) {
-            DevOverlayFrame f;
-            f.frameMs = std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count();
-            f.physicsMs = static_cast<float>(physicsSeconds * 1000);
-            f.physicsSteps = physicsSteps;
-            f.drawCalls = renderer->LastStats().drawCalls;
-            overlay->NoteFrame(f);
-            physicsSeconds = 0;
-            physicsSteps = 0;
-        }
-        if (!sceneRenderer->Error().empty()) {
-            error = "renderer: " + sceneRenderer->Error();
-            return std::nullopt;
-        }
-        SaveRequestedScreenshots();
-        if (options.screenshot && ran == lastFrame) {
-            if (!SaveScreenshot(*options.screenshot, error)) return std::nullopt;
-            break;
-        }
+    if (closeRequested || (lastFrame != 0 && framesRun >= lastFrame)) return WindowStep::Finished;
+    if (options.stop && options.stop()) return WindowStep::Finished;
+    if (!steppedBefore) {
+        lastFrameTime = Clock::now();
+        steppedBefore = true;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (closeRequested) return WindowStep::Finished;
+    if (pause.Paused()) {
+        // Nothing runs while the player is away; the picture stays as it was.
         Present();
-        if (std::string e = renderer->TakeError("showing a frame"); !e.empty()) {
-            error = "renderer: " + e;
-            return std::nullopt;
+        lastFrameTime = Clock::now();
+        return WindowStep::Paused;
+    }
+    const auto frameStart = Clock::now();
+    float delta = std::chrono::duration<float>(frameStart - lastFrameTime).count();
+    lastFrameTime = frameStart;
+    if (options.screenshot) delta = 1.0f / 60.0f;
+    lastRealDelta = delta;
+    engine.RunFrame(delta);
+    ++framesRun;
+    if (overlay) {
+        DevOverlayFrame f;
+        f.frameMs = std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count();
+        f.physicsMs = static_cast<float>(physicsSeconds * 1000);
+        f.physicsSteps = physicsSteps;
+        f.drawCalls = renderer->LastStats().drawCalls;
+        overlay->NoteFrame(f);
+        physicsSeconds = 0;
+        physicsSteps = 0;
+    }
+    if (!sceneRenderer->Error().empty()) {
+        error = "renderer: " + sceneRenderer->Error();
+        return WindowStep::Failed;
+    }
+    SaveRequestedScreenshots();
+    if (options.screenshot && framesRun == lastFrame) {
+        if (!SaveScreenshot(*options.screenshot, error)) return WindowStep::Failed;
+        return WindowStep::Finished;
+    }
+    Present();
+    if (std::string e = renderer->TakeError("showing a frame"); !e.empty()) {
+        error = "renderer: " + e;
+        return WindowStep::Failed;
+    }
+    return WindowStep::Ran;
+}
+
+std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    framesRun = 0;
+    steppedBefore = false;
+    for (;;) {
+        const auto frameStart = Clock::now();
+        const WindowStep step = Step(options, error);
+        if (step == WindowStep::Failed) return std::nullopt;
+        if (step == WindowStep::Finished) break;
+        if (step == WindowStep::Paused) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            lastFrameTime = Clock::now();
+            continue;
         }
         // Without vsync the loop keeps the frame rate by waiting out the rest of the frame.
         if (!window->VSync() && !options.screenshot) {
@@ -333,5 +354,5 @@ std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::s
             std::this_thread::sleep_until(next);
         }
     }
-    return ran;
+    return framesRun;
 }

@@ -26,6 +26,7 @@
 //   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats.
 // - Errors: a GL error ends the run with one line and a failure.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +57,14 @@ struct WindowRunOptions {
     std::function<bool()> stop;
 };
 
+/// What one turn of the frame loop came to.
+enum class WindowStep {
+    Ran,       ///< a frame ran and was shown
+    Paused,    ///< the player is away: no frame ran, the last picture was shown again
+    Finished,  ///< the window closed, stop() said so, or the last frame (options.frames) ran
+    Failed,    ///< error is set to one line
+};
+
 class GameWindow {
   public:
     /// Opens the window, the renderer and the input of engine (the engine's one input: the
@@ -68,9 +77,17 @@ class GameWindow {
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    /// The frame loop; returns the number of frames run, or nothing after an error (error
+    /// The frame loop; returns the number of frames it ran, or nothing after an error (error
     /// set to one line).
     std::optional<long long> Run(const WindowRunOptions& options, std::string& error);
+    /// One turn of Run()'s loop, for a host that owns the loop (the browser calls it once per
+    /// display frame): the events, then, unless the player is away, one engine frame with the
+    /// real time since the last one, the pictures asked for and the frame shown. Run() adds
+    /// only the pacing. Pass the same options every turn; options.frames counts the frames
+    /// since the last Run() began (or since the window opened).
+    WindowStep Step(const WindowRunOptions& options, std::string& error);
+    /// Frames run since the last Run() began (or since the window opened).
+    long long FramesRun() const { return framesRun; }
 
     /// Developer mode: makes the developer overlay (F1 shows and hides it) and times the physics
     /// steps for it. Call it before the physics is installed on the engine, so its stopwatch
@@ -119,6 +136,9 @@ class GameWindow {
     double physicsStarted = 0, physicsSeconds = 0;
     int physicsSteps = 0;
     float lastRealDelta = 0;
+    long long framesRun = 0;
+    bool steppedBefore = false;
+    std::chrono::steady_clock::time_point lastFrameTime;
     std::unique_ptr<Input> input;
     SdlInput* sdlInput = nullptr;  // owned by input
     FocusPause pause;

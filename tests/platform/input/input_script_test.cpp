@@ -41,6 +41,18 @@ down Space
     EXPECT_TRUE(s.Finished());
 }
 
+TEST(InputScriptFile, NumbersTakeDecimalForms) {
+    std::string error;
+    auto script = InputScript::Parse("press -.5 1e1\nwait 1 frame\nmove 2.25E0 3\n", "n.txt", &error);
+    ASSERT_TRUE(script) << error;
+    Input input;
+    input.UseSource<InputScript>(std::move(*script));
+    input.BeginFrame(0);
+    EXPECT_EQ(input.MousePosition(), Vec2(-0.5f, 10));
+    input.BeginFrame(0.02);
+    EXPECT_EQ(input.MousePosition(), Vec2(2.25f, 3));
+}
+
 TEST(InputScriptFile, BadLinesAreNamedWithWhatWasExpected) {
     struct Case {
         const char* text;
@@ -50,6 +62,11 @@ TEST(InputScriptFile, BadLinesAreNamedWithWhatWasExpected) {
         {"press 1 2\njump 3", "s.txt:2: unknown step \"jump\""},
         {"press 1", "s.txt:1: expected \"press <x> <y> [left|right|middle]\""},
         {"press 1 nan", "s.txt:1: expected a position in pixels, got \"nan\""},
+        // Numbers are plain decimals: no sign "+", no hexadecimal, nothing past a double.
+        {"press +1 2", "expected a position in pixels, got \"+1\""},
+        {"press 0x10 2", "expected a position in pixels, got \"0x10\""},
+        {"press 1e400 2", "expected a position in pixels, got \"1e400\""},
+        {"press 1 2px", "expected a position in pixels, got \"2px\""},
         {"press 1 2 thumb", "expected left, right or middle, got \"thumb\""},
         {"\n\ntap Hyper", "s.txt:3: expected a key name"},
         {"touch-down x 1 2", "expected a whole touch id, got \"x\""},

@@ -106,3 +106,26 @@ TEST_F(ResourcesClipTest, PathsThatLeaveTheContentFolderAreRefused) {
     EXPECT_NE(Resources::LoadClip("Sounds/FX/..BEEP.."), nullptr);
     EXPECT_NE(Resources::LoadClip("./Sounds/escape"), nullptr);
 }
+
+// The browser's content holds Ogg files where the desktop's holds WAVs; a WAV wins where both are.
+TEST_F(ResourcesClipTest, OggClipIsFoundWhereNoWavIs) {
+    Put("tone_stereo.ogg", root / "Sounds/FX/TONE.ogg");
+    ScopedLogCapture log;
+    EXPECT_TRUE(Resources::HasClip("Sounds/FX/TONE"));
+    auto clip = Resources::LoadClip("Sounds/FX/TONE");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Name(), "TONE");
+    EXPECT_EQ(clip->Channels(), 2);
+    // Music asks for a stream; an Ogg file is decoded whole instead.
+    auto music = Resources::LoadStreamedClip("Sounds/FX/TONE");
+    ASSERT_NE(music, nullptr);
+    EXPECT_FALSE(music->Streamed());
+    EXPECT_EQ(music->Frames(), clip->Frames());
+
+    Put("beep.wav", root / "Sounds/FX/TONE.wav");
+    Resources::Clear();
+    auto wav = Resources::LoadClip("Sounds/FX/TONE");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(wav->SampleRate(), 8000);
+    EXPECT_EQ(log.Lines().size(), 0u);
+}

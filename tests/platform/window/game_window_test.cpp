@@ -122,6 +122,33 @@ TEST_F(GameWindowTest, AwayPausesSoundAndGameTimeAndFlushesTheStoreOnce) {
     EXPECT_EQ(audioPauses, (std::vector<bool>{true, false}));
 }
 
+// The browser owns the loop and calls Step once per display frame.
+TEST_F(GameWindowTest, StepRunsOneTurnOfTheLoopAtATime) {
+    WindowRunOptions run;
+    run.frames = 3;
+    std::string error;
+    EXPECT_EQ(window->Step(run, error), WindowStep::Ran);
+    EXPECT_EQ(window->Step(run, error), WindowStep::Ran);
+    EXPECT_EQ(window->FramesRun(), 2);
+    const double before = Time::GameTimePrecise();
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+    EXPECT_EQ(window->Step(run, error), WindowStep::Paused);
+    EXPECT_EQ(window->FramesRun(), 2);
+    EXPECT_EQ(Time::GameTimePrecise(), before);
+    EXPECT_EQ(flushes, 1);
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_EQ(window->Step(run, error), WindowStep::Ran);
+    EXPECT_EQ(window->Step(run, error), WindowStep::Finished);
+    EXPECT_EQ(window->FramesRun(), 3);
+    EXPECT_EQ(error, "");
+    // A Run afterwards counts its own frames.
+    run.frames = 2;
+    EXPECT_EQ(window->Run(run, error), 2) << error;
+    window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    run.frames = 0;
+    EXPECT_EQ(window->Step(run, error), WindowStep::Finished);
+}
+
 TEST_F(GameWindowTest, ClosingTheWindowEndsTheRunCleanly) {
     window->HandleEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     WindowRunOptions run;
