@@ -23,6 +23,11 @@
 #include "platform/window/dev_overlay.h"
 #include "platform/window/gamepads.h"
 
+// A private PNG reader for the icon: nothing else links one in for this file (the browser
+// build has no system stb library).
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image.h>
