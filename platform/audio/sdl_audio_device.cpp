@@ -1,7 +1,10 @@
 #include "platform/audio/sdl_audio_device.h"
 
 #include <SDL.h>
+
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -11,6 +14,7 @@
 
 namespace {
 
+#if defined(__linux__)
 // ALSA writes every step of a failed search for a card to stderr before SDL moves on; SDL's own
 // error is the one that says what happened.
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -28,6 +32,9 @@ void QuietAlsa() {
     }();
     (void)done;
 }
+#else
+void QuietAlsa() {}  // ALSA is Linux's; a browser's sound has no such noise
+#endif
 
 }  // namespace
 
