@@ -9,6 +9,8 @@
 //
 // and at the end the store, closed and opened again, holds what the game held, and a second run
 // on it keeps the same rules. One line sums it up; the exit status is 0 only when nothing broke.
+//
+//   upfloat_monkey [--seed S] [--frames N] [--long] [--data-dir DIR]
 
 #include <CLI/CLI.hpp>
 
@@ -153,14 +155,14 @@ class Monkey {
             script->LoseFocus().WaitFrames(1 + Below(30)).GainFocus();
             ++tally.focus;
         } else {
-            script->WaitFrames(30 + Below(270));
+            script->WaitFrames(10 + Below(110));
         }
     }
 
     void Drag() {
         Vec2 p = AnyPoint();
         script->Press(p.x, p.y);
-        const int steps = 5 + Below(400);
+        const int steps = 5 + Below(200);
         const float speed = Uniform(1, 25);
         float dir = Uniform(-1, 1);
         for (int i = 0; i < steps; ++i) {
@@ -300,6 +302,9 @@ int main(int argc, char** argv) {
         ownFolder = true;
     }
     PlayerStore::Install(PlayerStore::Open(folder));
+    // A fresh save holding three keys (as one left between the third key and its chests): the
+    // first level won opens the chests, which the hands would otherwise seldom reach.
+    if (!dataDir) Storage::SetKeys(3);
 
     Tally tally;
     std::vector<std::string> differ;
