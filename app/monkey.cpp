@@ -55,7 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A dialog shown this long (game seconds) and still not taking taps has locked the player out;
+// A dialog shown this long (real seconds) and still not taking taps has locked the player out;
 // so has the backdrop taking touches this long after the last dialog closed.
 constexpr double LOCK_AFTER = 5;
 
@@ -104,8 +104,7 @@ struct Tally {
 
 class Monkey {
   public:
-    Monkey(GameSession& session, uint64_t seed, Tally& tally)
-        : session(session), random(seed), tally(tally) {
+    Monkey(GameSession& session, uint64_t seed, Tally& tally) : session(session), random(seed), tally(tally) {
         script = &session.GetInput().UseSource<InputScript>();
         begin = GMgr::OnLevelBegin.Add([this] { ++this->tally.begun; });
         win = GMgr::OnLevelWin.Add([this] { ++this->tally.won; });
@@ -135,7 +134,8 @@ class Monkey {
     float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
     Vec2 AnyPoint() {
-        return {Uniform(0, static_cast<float>(Screen::Width())), Uniform(0, static_cast<float>(Screen::Height()))};
+        return {Uniform(0, static_cast<float>(Screen::Width())),
+                Uniform(0, static_cast<float>(Screen::Height()))};
     }
 
     void Act() {
@@ -196,15 +196,18 @@ class Monkey {
     void Break(const char* phase, const std::string& what) {
         ++tally.breakCount;
         if (tally.breaks.size() < 20)
-            tally.breaks.push_back(std::string(phase) + " frame " + std::to_string(tally.frames) + ": " + what);
+            tally.breaks.push_back(std::string(phase) + " frame " + std::to_string(tally.frames) + ": " +
+                                   what);
     }
 
     void Check(const char* phase) {
-        const double now = Time::GameTimePrecise();
+        // Real time: a lock must show even while the game's time stands still.
+        const double now = Time::RealTimePrecise();
         if (Storage::CurrencyMain() < 0) Break(phase, "balance " + std::to_string(Storage::CurrencyMain()));
         if (Storage::CurrencySecond() < 0)
             Break(phase, "second currency " + std::to_string(Storage::CurrencySecond()));
-        if (Storage::Keys() < 0 || Storage::Keys() > 3) Break(phase, "keys " + std::to_string(Storage::Keys()));
+        if (Storage::Keys() < 0 || Storage::Keys() > 3)
+            Break(phase, "keys " + std::to_string(Storage::Keys()));
         if (const Controls* controls = Controls::Instance.Get(); controls && controls->InputLocked)
             Break(phase, "the controls are locked");
 
@@ -273,7 +276,8 @@ int main(int argc, char** argv) {
     long long frames = 0;
     bool longRun = false;
     std::optional<std::string> dataDir;
-    CLI::App cli{"Random hands on the game, headless, with the rules that must always hold checked every frame."};
+    CLI::App cli{
+        "Random hands on the game, headless, with the rules that must always hold checked every frame."};
     cli.add_option("--seed", seed, "Seed of the hands and of the game's random source");
     cli.add_option("--frames", frames, "Frames of the first run (default 20000, or 300000 with --long)")
         ->check(CLI::Range(1LL, 1000000000LL));
@@ -333,19 +337,26 @@ int main(int argc, char** argv) {
     const char* every[] = {"LevelCompletedDialog_Full", "LevelFailedDialog", "ChestsDialog", "ShopDialog",
                            "SettingsDialog"};
     std::string missing;
-    for (const char* name : every)
-        if (!tally.screens.count(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+    size_t seen = 0;
+    for (const char* name : every) {
+        if (tally.screens.count(name)) {
+            ++seen;
+            continue;
+        }
+        missing += std::string(missing.empty() ? "" : ", ") + name;
+    }
     const bool ok = tally.breakCount == 0 && differ.empty();
     std::printf(
-        "monkey: seed %llu, %lld frames: %lld taps (%lld on buttons), %lld drags, %lld keys, %lld focus changes;"
+        "monkey: seed %llu, %lld frames: %lld taps (%lld on buttons), %lld drags, %lld keys, %lld focus "
+        "changes;"
         " %d levels begun (%d won, %d lost); %zu of %zu dialogs seen%s%s%s; %lld rule breaks; store after"
         " restarts: %zu values, %zu differ; %s\n",
         static_cast<unsigned long long>(seed), tally.frames, tally.taps + tally.buttonTaps, tally.buttonTaps,
-        tally.drags, tally.keys, tally.focus, tally.begun, tally.won, tally.failed,
-        std::size(every) - (missing.empty() ? 0 : static_cast<size_t>(std::count(missing.begin(), missing.end(), ',') + 1)),
-        std::size(every), missing.empty() ? "" : " (not ", missing.c_str(), missing.empty() ? "" : ")",
-        tally.breakCount, compared, differ.size(), ok ? "ok" : "FAILED");
+        tally.drags, tally.keys, tally.focus, tally.begun, tally.won, tally.failed, seen, std::size(every),
+        missing.empty() ? "" : " (not ", missing.c_str(), missing.empty() ? "" : ")", tally.breakCount,
+        compared, differ.size(), ok ? "ok" : "FAILED");
     for (const std::string& b : tally.breaks) std::fprintf(stderr, "monkey: %s\n", b.c_str());
-    for (const std::string& d : differ) std::fprintf(stderr, "monkey: the store changed across a restart: %s\n", d.c_str());
+    for (const std::string& d : differ)
+        std::fprintf(stderr, "monkey: the store changed across a restart: %s\n", d.c_str());
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -42,7 +42,9 @@ TEST(EngineTeardown, ClearScenesRunsEveryDestroyHookAndTheEngineGoesOn) {
     engine.Scenes().KeepAcrossLoads(kept);
     kept.AddComponent<OnDestroyDo>().action = [&] {
         ++destroyed;
-        engine.Scenes().Active().CreateObject("left").AddComponent<OnDestroyDo>().action = [&] { ++destroyed; };
+        engine.Scenes().Active().CreateObject("left").AddComponent<OnDestroyDo>().action = [&] {
+            ++destroyed;
+        };
     };
     engine.Scenes().Active().CreateObject("plain").AddComponent<OnDestroyDo>().action = [&] { ++destroyed; };
     engine.RunFrames(1);
