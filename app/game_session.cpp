@@ -23,25 +23,36 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/game_window.h"
 
-GameSession::GameSession(Engine& engine) : engine(engine) {}
-
 GameSession::~GameSession() {
-    engine.Scenes().SceneLoaded.Remove(sceneLoaded);
-    engine.Detach(socialPoll);
-    engine.Detach(soundAdvance);
+    if (!engine) return;
+    engine->Scenes().SceneLoaded.Remove(sceneLoaded);
+    engine->Detach(socialPoll);
+    engine->Detach(soundAdvance);
+    autoplay = nullptr;
+    // The game's objects go while every service their destroy hooks reach is still there: the
+    // autoplay lifts its finger through the input's script, colliders leave the physics world.
+    // The members then go in the reverse order of their making.
+    engine->ClearScenes();
+}
+
+void GameSession::RunHeadlessFrame() {
+    engine->RunFrame(Engine::kHeadlessFrame);
+    for (const std::string& name : ScreenCapture::TakeRequests())
+        DebugLog::Warning("screenshot: " + name + " not written: a headless run draws no picture");
 }
 
 Input& GameSession::GetInput() const {
     return window ? window->GetInput() : *headlessInput;
 }
 
-std::unique_ptr<GameSession> GameSession::Start(Engine& engine, const SessionOptions& options,
-                                                std::string& error) {
+std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, std::string& error) {
     if (options.autoplay && !options.headless) {
         error = "the autoplay plays headless only";
         return nullptr;
     }
-    std::unique_ptr<GameSession> s(new GameSession(engine));
+    std::unique_ptr<GameSession> s(new GameSession());
+    s->engine = std::make_unique<Engine>();
+    Engine& engine = *s->engine;
     // The window comes before other input work: it makes the engine's input, which then reads
     // SDL's events before anything else of the Input phase runs.
     if (!options.headless) {
@@ -95,7 +106,7 @@ std::unique_ptr<GameSession> GameSession::Start(Engine& engine, const SessionOpt
         s->sceneLoaded =
             engine.Scenes().SceneLoaded.Add([self, autoplayInput, levels, report, style, seed](const std::string& name) {
                 if (name != kMainSceneName || self->autoplay != nullptr) return;
-                self->autoplay = &self->engine.Scenes()
+                self->autoplay = &self->engine->Scenes()
                                       .Active()
                                       .CreateObject("Autoplay")
                                       .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);

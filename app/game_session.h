@@ -1,12 +1,15 @@
 #pragma once
-// A run of the game around one engine, set up in the order its frame needs: the window (unless
-// headless), whose SDL events feed the engine's one input, or, headless, an input of the
-// session's own (the autoplay's script feeds it); the content, the physics, the interface, the
-// per-frame services, and the first scene loaded. The executable and the window tests both start
-// the game through Start, so the tests exercise the wiring a player gets.
+// A run of the game: the engine and everything around it, owned here and set up in the order its
+// frame needs: the engine, the window (unless headless), whose SDL events feed the engine's one
+// input, or, headless, an input of the session's own (the autoplay's script feeds it); the
+// content, the physics, the interface, the per-frame services, and the first scene loaded. The
+// session ends in the reverse order: the scenes' objects first (their destroy hooks still find
+// the interface, the physics and the input they used), then the interface, the physics, the
+// input, the window, and the engine last. The executable and the window tests both start the
+// game through Start, so the tests exercise the wiring a player gets.
 //
 // The process-wide services come first and are the caller's: the course (InstallCourseFrom), the
-// player store and the sound device.
+// player store and the sound device; they outlive the session.
 
 #include <cstdint>
 #include <filesystem>
@@ -54,15 +57,16 @@ struct SessionOptions {
 
 class GameSession {
   public:
-    /// Sets the game up on engine (which must have no input yet) and loads its first scene. Null
-    /// with error set to one line when the window cannot be made (and no fallback was asked
-    /// for) or start-up cannot load. Let the session die before the engine.
-    static std::unique_ptr<GameSession> Start(Engine& engine, const SessionOptions& options,
-                                              std::string& error);
+    /// Makes an engine, sets the game up on it and loads its first scene. Null with error set to
+    /// one line when the window cannot be made (and no fallback was asked for) or start-up
+    /// cannot load; whatever was made by then is taken down as a finished session is.
+    static std::unique_ptr<GameSession> Start(const SessionOptions& options, std::string& error);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    /// The session's engine: current from Start until the session dies.
+    Engine& GetEngine() const { return *engine; }
     /// The window; null in a headless run.
     GameWindow* Window() const { return window.get(); }
     /// The engine's input: the window's, or the headless run's own.
@@ -70,11 +74,17 @@ class GameSession {
     /// The autoplay, once start-up reached the main scene; null before and outside autoplay.
     AutoplayRunner* Autoplay() const { return autoplay; }
 
-  private:
-    explicit GameSession(Engine& engine);
+    /// One headless frame of Engine::kHeadlessFrame, and a log line for each picture asked for
+    /// in it (a headless run draws none). The headless loop and a host that hands out frames one
+    /// at a time both call this.
+    void RunHeadlessFrame();
 
-    Engine& engine;
-    // Destroyed in the reverse order: the interface, the physics, then the input and the window.
+  private:
+    GameSession() = default;
+
+    // Made in this order and destroyed in the reverse one, after the destructor has ended the
+    // scenes: the interface, the physics, the input, the window, the engine.
+    std::unique_ptr<Engine> engine;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<Input> headlessInput;
     std::unique_ptr<PhysicsWorld> physics;

@@ -20,7 +20,6 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
-#include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
@@ -161,7 +160,6 @@ int main(int argc, char** argv) {
     long long ran = 0;
     bool autoplayWon = true;
     {
-        Engine engine;
         SessionOptions setup;
         setup.headless = opt.headless;
         setup.headlessFallback = opt.headlessFallback && !opt.screenshot;
@@ -178,7 +176,7 @@ int main(int argc, char** argv) {
         setup.dataDir = dataFlag;
         if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
         std::string startError;
-        std::unique_ptr<GameSession> session = GameSession::Start(engine, setup, startError);
+        std::unique_ptr<GameSession> session = GameSession::Start(setup, startError);
         if (!session) {
             std::fprintf(stderr, "upfloat: %s\n", startError.c_str());
             AudioSystem::Shutdown();
@@ -207,11 +205,8 @@ int main(int argc, char** argv) {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
             while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
                    !(session->Autoplay() && session->Autoplay()->Done())) {
-                engine.RunFrame(Engine::kHeadlessFrame);
+                session->RunHeadlessFrame();
                 ++ran;
-                for (const std::string& name : ScreenCapture::TakeRequests())
-                    DebugLog::Warning("screenshot: " + name +
-                                      " not written: a headless run draws no picture");
             }
             if (const AutoplayRunner* autoplay = session->Autoplay()) {
                 autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();

@@ -24,12 +24,8 @@ Engine::Engine() : tweens(std::make_unique<TweenEngine>()), tweensInstalled(*twe
 }
 
 Engine::~Engine() {
-    // Scenes go first so destroy hooks still find the engine and its tweens. A hook in one scene
-    // may create objects in the other: repeat until both are empty.
-    do {
-        scenes.Active().DestroyAll();
-        scenes.Persistent().DestroyAll();
-    } while (scenes.Active().ObjectCount() > 0);
+    // Scenes go first so destroy hooks still find the engine and its tweens.
+    ClearScenes();
     tweens->KillAll();
     current = previous;
     // Nothing of this run is left for the next one.
@@ -37,6 +33,14 @@ Engine::~Engine() {
         RunState::Reset();
         Time::Reset();
     }
+}
+
+void Engine::ClearScenes() {
+    // A hook in one scene may create objects in the other: repeat until both are empty.
+    do {
+        scenes.Active().DestroyAll();
+        scenes.Persistent().DestroyAll();
+    } while (scenes.Active().ObjectCount() > 0);
 }
 
 Engine& Engine::Current() {

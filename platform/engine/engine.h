@@ -56,6 +56,12 @@ class Engine {
     /// called again.
     void Detach(PhaseSlot slot);
 
+    /// Destroys every object of both scenes at once, their destroy hooks included, until both are
+    /// empty; the engine stays usable. The engine's own end does this first; an owner whose
+    /// services (an input, a physics world, an interface) the objects use calls it before those
+    /// services go, so the destroy hooks still find them.
+    void ClearScenes();
+
     /// Runs one frame: realDelta seconds of real time passed since the last one.
     void RunFrame(float realDelta);
     /// Headless frames of 1/60 s.

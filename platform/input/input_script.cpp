@@ -65,11 +65,16 @@ std::optional<MouseButton> ButtonFromName(std::string_view w) {
 
 }  // namespace
 
+InputScript& InputScript::AddStep(const Step& s) {
+    steps.push_back(s);
+    ++added;
+    return *this;
+}
+
 InputScript& InputScript::Add(InputEvent e) {
     Step s;
     s.event = e;
-    steps.push_back(s);
-    return *this;
+    return AddStep(s);
 }
 
 InputScript& InputScript::Press(float x, float y, MouseButton button) {
@@ -145,8 +150,7 @@ InputScript& InputScript::WaitFrames(int frames) {
     Step s;
     s.kind = Step::Kind::WaitFrames;
     s.frames = frames;
-    steps.push_back(s);
-    return *this;
+    return AddStep(s);
 }
 
 InputScript& InputScript::WaitSeconds(double seconds) {
@@ -154,8 +158,7 @@ InputScript& InputScript::WaitSeconds(double seconds) {
     Step s;
     s.kind = Step::Kind::WaitSeconds;
     s.seconds = seconds;
-    steps.push_back(s);
-    return *this;
+    return AddStep(s);
 }
 
 void InputScript::Poll(double realNow, std::vector<InputEvent>& out) {
@@ -165,8 +168,9 @@ void InputScript::Poll(double realNow, std::vector<InputEvent>& out) {
         if (framesLeft == 0 && realNow < waitUntil - 1e-6) return;
         waiting = false;
     }
-    while (next < steps.size()) {
-        const Step& s = steps[next++];
+    while (!steps.empty()) {
+        const Step s = steps.front();
+        steps.pop_front();
         switch (s.kind) {
             case Step::Kind::Event:
                 out.push_back(s.event);

@@ -5,6 +5,8 @@
 //
 // Steps up to a wait are delivered together in the next frame; a wait holds the steps after it
 // back by a number of frames or seconds of real time, counted from the frame that reached it.
+// A delivered step is dropped, so a script fed for a whole run (the autoplay's) holds only what
+// is still to come.
 //
 // The same steps read from a text file, one a line ('#' starts a comment):
 //
@@ -17,6 +19,7 @@
 //     focus lost               or "focus gained"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,8 +52,11 @@ class InputScript : public InputSource {
     InputScript& WaitSeconds(double seconds);
 
     /// Every step was delivered.
-    bool Finished() const { return next >= steps.size(); }
-    size_t StepCount() const { return steps.size(); }
+    bool Finished() const { return steps.empty(); }
+    /// Steps added since the script was made, delivered or not.
+    size_t StepCount() const { return added; }
+    /// Steps still to be delivered.
+    size_t PendingCount() const { return steps.size(); }
 
     void Poll(double realNow, std::vector<InputEvent>& out) override;
 
@@ -71,8 +77,10 @@ class InputScript : public InputSource {
     };
     InputScript& Add(InputEvent e);
 
-    std::vector<Step> steps;
-    size_t next = 0;
+    InputScript& AddStep(const Step& s);
+
+    std::deque<Step> steps;  // the steps still to come
+    size_t added = 0;
     // While a wait runs: the frames still to skip, or the real time it ends at.
     bool waiting = false;
     int framesLeft = 0;

@@ -86,14 +86,14 @@ struct PlayInWindow : ::testing::Test {
         Analytics::ResetForTest();
         ASSERT_TRUE(InstallCourseFrom(LevelsFolder()));
         store = std::make_unique<ScopedPlayerStore>();
-        engine = std::make_unique<Engine>();
         SessionOptions options;
         // Exactly 9:16, so window units are the game's pixels.
         options.window = {"test", {180, 320}, false, true};
         options.dataDir = data.Path();
         std::string error;
-        session = GameSession::Start(*engine, options, error);
+        session = GameSession::Start(options, error);
         ASSERT_TRUE(session) << error;
+        engine = &session->GetEngine();
         window = session->Window();
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(Screen::Width(), 180);
@@ -101,7 +101,7 @@ struct PlayInWindow : ::testing::Test {
     }
     void TearDown() override {
         session.reset();
-        engine.reset();
+        engine = nullptr;
         store.reset();
         AnalyticsMgr::DataDirFlag.reset();
         ScreenCapture::SetFolder(std::nullopt);
@@ -132,8 +132,8 @@ struct PlayInWindow : ::testing::Test {
 
     TempDir data;
     std::unique_ptr<ScopedPlayerStore> store;
-    std::unique_ptr<Engine> engine;
     std::unique_ptr<GameSession> session;
+    Engine* engine = nullptr;  // the session's
     GameWindow* window = nullptr;
 };
 

@@ -33,4 +33,29 @@ TEST(EngineTeardown, ObjectsMadeByDestroyHooksGoWhileTheEngineStillExists) {
     EXPECT_EQ(ranWithout, 0);
 }
 
+// An owner ends the scenes before the services their objects use: every destroy hook has run
+// when ClearScenes returns, those of objects the hooks made included, and the engine plays on.
+TEST(EngineTeardown, ClearScenesRunsEveryDestroyHookAndTheEngineGoesOn) {
+    Engine engine;
+    int destroyed = 0;
+    SceneObject& kept = engine.Scenes().Active().CreateObject("kept");
+    engine.Scenes().KeepAcrossLoads(kept);
+    kept.AddComponent<OnDestroyDo>().action = [&] {
+        ++destroyed;
+        engine.Scenes().Active().CreateObject("left").AddComponent<OnDestroyDo>().action = [&] {
+            ++destroyed;
+        };
+    };
+    engine.Scenes().Active().CreateObject("plain").AddComponent<OnDestroyDo>().action = [&] { ++destroyed; };
+    engine.RunFrames(1);
+
+    engine.ClearScenes();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(engine.Scenes().Active().ObjectCount(), 0u);
+    EXPECT_EQ(engine.Scenes().Persistent().ObjectCount(), 0u);
+    engine.Scenes().Active().CreateObject("after");
+    engine.RunFrames(1);
+    EXPECT_EQ(engine.Scenes().Active().ObjectCount(), 1u);
+}
+
 }  // namespace

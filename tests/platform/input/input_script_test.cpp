@@ -101,4 +101,30 @@ TEST(InputScriptFile, LoadLogsOneLineForAMissingOrBadFile) {
     EXPECT_TRUE(script->Finished());
 }
 
+// A script fed for a whole run (the autoplay adds a drag step every frame) keeps only the steps
+// still to come: what it holds does not grow with the run, and the steps after a wait still wait.
+TEST(InputScriptRun, DeliveredStepsAreDroppedAndTheRestStillWait) {
+    Input input;
+    auto& script = input.UseSource<InputScript>();
+    script.Press(10, 10);
+    double now = 0;
+    for (int frame = 0; frame < 5000; ++frame) {
+        script.MoveTo(10 + static_cast<float>(frame % 50), 10);
+        input.BeginFrame(now += 1.0 / 60);
+        ASSERT_EQ(script.PendingCount(), 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(script.StepCount(), 5002u) << "every step counts, the press as a move and a press";
+    EXPECT_TRUE(input.MouseHeld());
+
+    script.Release().WaitFrames(2).Press(20, 20);
+    input.BeginFrame(now += 1.0 / 60);
+    EXPECT_TRUE(input.MouseWentUp());
+    EXPECT_EQ(script.PendingCount(), 2u) << "the press after the wait is still there";
+    input.BeginFrame(now += 1.0 / 60);
+    EXPECT_FALSE(input.MouseHeld());
+    input.BeginFrame(now += 1.0 / 60);
+    EXPECT_TRUE(input.MouseWentDown());
+    EXPECT_TRUE(script.Finished());
+}
+
 }  // namespace
