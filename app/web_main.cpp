@@ -86,8 +86,7 @@ PageOptions ReadPageOptions() {
 
 // Everything the run holds; the browser calls Turn once per display frame until the run ends.
 struct WebRun {
-    Engine engine;
-    std::unique_ptr<GameSession> session;
+    std::unique_ptr<GameSession> session;  // owns the engine
     WindowRunOptions window;
     bool autoplay = false;
     bool ended = false;
@@ -113,7 +112,7 @@ void Turn(void*) {
         const double until = emscripten_get_now() + 12.0;
         AutoplayRunner* autoplay = run->session->Autoplay();
         while (emscripten_get_now() < until && !(autoplay && autoplay->Done())) {
-            run->engine.RunFrame(Engine::kHeadlessFrame);
+            run->session->RunHeadlessFrame();
             autoplay = run->session->Autoplay();
         }
         if (autoplay && autoplay->Done()) {
@@ -169,7 +168,7 @@ int main() {
     };
     setup.dataDir = std::filesystem::path(kDataDir);
     std::string error;
-    run->session = GameSession::Start(run->engine, setup, error);
+    run->session = GameSession::Start(setup, error);
     if (!run->session) {
         std::printf("upfloat: %s\n", error.c_str());
         run->ended = true;
