@@ -73,8 +73,11 @@ class SqliteStore final : public KeyValueStore {
     SqliteStore(sqlite3* db, std::filesystem::path file, int lockFd, int32_t identity);
     /// The store as a read-only image in memory of file (with its own log when withLog), after
     /// why (the rest of a log line) kept it from being opened for writing; null after one line.
+    /// Plain: the warning a file that can only be read gets, whichever way it is read.
+    enum class ImageWording { Showing, Plain };
     static std::unique_ptr<SqliteStore> OpenImage(const std::filesystem::path& file, int lockFd, bool withLog,
-                                                  const std::string& why);
+                                                  const std::string& why,
+                                                  ImageWording wording = ImageWording::Showing);
     bool PrepareStatements();
     bool Read(std::string_view key, Row& row);
     template <class BindValue>
