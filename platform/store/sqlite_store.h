@@ -56,7 +56,9 @@ class SqliteStore final : public KeyValueStore {
     bool DeleteAll() override;
     /// Moves the log into the database file and syncs it: afterwards the file alone holds every
     /// write (a copy of it without its "-wal" misses nothing), and a power cut loses none.
-    /// Inside a transaction the flush waits for the outermost one to end.
+    /// Inside a transaction the flush waits for the outermost one to end. The log it leaves
+    /// holds the first page alone; with nothing written since, a flush touches no file. Closing
+    /// the store flushes, and the file stays in WAL mode with that log beside it.
     bool Flush() override;
 
   protected:
