@@ -727,7 +727,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     FileState state = CheckHeader(file);
     // The log holds nothing but the first page a flush starts it with: the usual state between
     // runs, which needs neither the check on a copy nor a flush.
-    bool logStarted = false;
+    bool onlyItsStart = false;
     if (state.verdict.health == Health::Sound) {
         bool ownJournal = false, ownLog = false;
         for (const char* suffix : {"-journal", "-wal"}) {
@@ -739,7 +739,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
                 isLog ? JudgeWal(side, state.header) : JudgeJournal(side, state.header, state.size);
             if (v.kind == SideFileKind::Own) (isLog ? ownLog : ownJournal) = true;
             if (v.kind == SideFileKind::Own && isLog)
-                logStarted = LogIsOnlyItsStart(side, state.header->pageSize);
+                onlyItsStart = LogIsOnlyItsStart(side, state.header->pageSize);
             if (v.kind != SideFileKind::Foreign) continue;
             const AsideResult moved =
                 isLog ? MoveAside(file, "foreign", suffix, {"-shm"}) : MoveAside(file, "foreign", suffix, {});
@@ -751,7 +751,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
             DebugLog::Error("store: " + Quoted(side) + " is not " + Quoted(file) + "'s own (" + v.reason +
                             "); moved it to " + Quoted(*moved.aside) + " without replaying it");
         }
-        if (state.header && (ownJournal || (ownLog && !logStarted))) {
+        if (state.header && (ownJournal || (ownLog && !onlyItsStart))) {
             state.verdict = InspectReplayedCopy(file, state.header->pageSize,
                                                 ownJournal && ownLog
                                                     ? std::initializer_list<const char*>{"-journal", "-wal"}
@@ -836,7 +836,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         // first read and its log goes into it here, then a stamped copy takes its place.
         sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close(db);
-        logStarted = false;
+        onlyItsStart = false;
         if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr)
             return OpenImage(file, lock.Release(), logBeside, "cannot be set up (" + reason + ")");
     }
@@ -865,10 +865,12 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     // Whatever an earlier run left in the log goes into the file now, and the new log opens
     // with the first page; a log that holds only that page stays as it is.
     // (Checked again: setting up an earlier version's table writes to the log.)
-    if (logStarted && LogIsOnlyItsStart(WithSuffix(file, "-wal"), state.header->pageSize))
+    if (onlyItsStart && LogIsOnlyItsStart(WithSuffix(file, "-wal"), state.header->pageSize)) {
         store->logFrames = 1;
-    else
+        store->logStarted = true;
+    } else {
         store->Flush();
+    }
     return store;
 }
 
@@ -923,13 +925,15 @@ bool SqliteStore::Flush() {
     }
     flushWaits = false;
     // Nothing in the log but its first frame, the page the last flush wrote: nothing to move.
-    if (logFrames == 1) return true;
+    if (logStarted && logFrames == 1) return true;
+    logStarted = false;
     int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // The next log opens with the first page and its identity: what tells it, at the next open,
     // from another database's log.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(identity)).c_str(), nullptr, nullptr,
                           nullptr);
+    logStarted = rc == SQLITE_OK;
     if (rc == SQLITE_OK) return true;
     DebugLog::Error("store: could not flush " + Quoted(file) + " to the disk (" + sqlite3_errmsg(db) + ")");
     return false;

@@ -94,6 +94,7 @@ class SqliteStore final : public KeyValueStore {
     int32_t identity = 0;       // the database's user_version, written at the start of each log
     int logFrames = 0;          // frames in the log, as SQLite reports after each commit
     bool flushWaits = false;    // a Flush asked for inside a transaction, done when it ends
+    bool logStarted = false;    // the log opens with the first page (Flush); with logFrames 1, only it
     bool image = false;         // a read-only image in memory (OpenImage)
     bool saidReadOnly = false;  // the first refused write has been logged
     std::set<std::string, std::less<>> reportedDamage;  // keys whose checksum failed, logged once
