@@ -358,9 +358,21 @@ sqlite3* Connect(const fs::path& file, std::string& reason) {
         sqlite3_close(db);
         return nullptr;
     }
+    // Closing never moves the log into the file: only Flush does, so a damaged file is put
+    // aside as it was found, and a run that wrote nothing leaves both files as they were.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     return db;
+}
+
+// The log as a flush leaves it: its header and one frame, the database's first page (see
+// Flush). Such a log holds no write the file lacks, so an open leaves it in place.
+bool LogIsOnlyItsStart(const fs::path& wal, uint32_t pageSize) {
+    constexpr uint64_t WAL_HEADER_BYTES = 32, FRAME_HEADER_BYTES = 24;
+    std::error_code ec;
+    const auto size = fs::file_size(wal, ec);
+    return !ec && size == WAL_HEADER_BYTES + FRAME_HEADER_BYTES + pageSize;
 }
 
 int32_t NewIdentity() {
@@ -487,6 +499,7 @@ class FileLock {
         return Outcome::Held;
     }
     int Release() { return std::exchange(fd, -1); }
+    int Descriptor() const { return fd; }
     ~FileLock() {
         if (fd >= 0) ::close(fd);
     }
@@ -672,6 +685,22 @@ std::string WhatWouldSave(const fs::path& file) {
     return "it can be written";
 }
 
+// Whether a file in the store's folder can grow by a page: a page written to the lock file
+// (whose contents mean nothing) and taken back, with no sync. False with the reason when the
+// disk is full or the game may not make files larger.
+bool RoomToWrite(int lockFd, std::string& reason) {
+    if (lockFd < 0) return true;
+    static const std::array<char, 4096> PAGE{};
+    const ssize_t written = ::pwrite(lockFd, PAGE.data(), PAGE.size(), 0);
+    const int error = errno;
+    if (::ftruncate(lockFd, 0) != 0) {
+        // Nothing to undo when the write failed; a lock file left larger harms nothing.
+    }
+    if (written >= 0 || (error != ENOSPC && error != EFBIG && error != EDQUOT)) return true;
+    reason = std::strerror(error);
+    return false;
+}
+
 int CountLogFrames(void* frames, sqlite3*, const char*, int count) {
     *static_cast<int*>(frames) = count;
     return SQLITE_OK;
@@ -696,6 +725,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     // From here on this copy alone may look at, move or create the file: the check and the
     // move are one step.
     FileState state = CheckHeader(file);
+    // The log holds nothing but the first page a flush starts it with: the usual state between
+    // runs, which needs neither the check on a copy nor a flush.
+    bool onlyItsStart = false;
     if (state.verdict.health == Health::Sound) {
         bool ownJournal = false, ownLog = false;
         for (const char* suffix : {"-journal", "-wal"}) {
@@ -706,6 +738,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
             const SideFileVerdict v =
                 isLog ? JudgeWal(side, state.header) : JudgeJournal(side, state.header, state.size);
             if (v.kind == SideFileKind::Own) (isLog ? ownLog : ownJournal) = true;
+            if (v.kind == SideFileKind::Own && isLog)
+                onlyItsStart = LogIsOnlyItsStart(side, state.header->pageSize);
             if (v.kind != SideFileKind::Foreign) continue;
             const AsideResult moved =
                 isLog ? MoveAside(file, "foreign", suffix, {"-shm"}) : MoveAside(file, "foreign", suffix, {});
@@ -717,7 +751,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
             DebugLog::Error("store: " + Quoted(side) + " is not " + Quoted(file) + "'s own (" + v.reason +
                             "); moved it to " + Quoted(*moved.aside) + " without replaying it");
         }
-        if (state.header && (ownJournal || ownLog)) {
+        if (state.header && (ownJournal || (ownLog && !onlyItsStart))) {
             state.verdict = InspectReplayedCopy(file, state.header->pageSize,
                                                 ownJournal && ownLog
                                                     ? std::initializer_list<const char*>{"-journal", "-wal"}
@@ -771,11 +805,19 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         DebugLog::Error("store: " + Quoted(file) + " cannot be opened (" + reason + ")");
         return nullptr;
     }
+    // A log that may still hold writes the file lacks: what an image of the file must take in.
+    std::error_code ec;
+    const bool logBeside = fs::exists(fs::symlink_status(WithSuffix(file, "-wal"), ec));
     if (!fresh) {
         // Nothing is replayed here that the copy did not already prove sound.
         const Verdict verdict = Inspect(db);
         if (verdict.health != Health::Sound) {
+            const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
             sqlite3_close(db);
+            // SQLite cannot read a file in WAL mode that it may not write, when the log beside
+            // it cannot be opened for writing either: the image reads both itself.
+            if (verdict.health == Health::Unusable && readOnly)
+                return OpenImage(file, lock.Release(), logBeside, "can only be read", ImageWording::Plain);
             if (verdict.health == Health::Unusable) {
                 DebugLog::Error("store: " + Quoted(file) + " " + verdict.reason);
                 return nullptr;
@@ -789,15 +831,20 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         }
     }
 
-    // A log that may still hold writes the file lacks: what an image of the file must take in.
-    std::error_code ec;
-    const bool logBeside = fs::exists(fs::symlink_status(WithSuffix(file, "-wal"), ec));
     if (sqlite3_db_readonly(db, "main") != 1 && !HasOurIdentity(db)) {
-        // A file of an earlier version (or another tool's): closing puts its own journal or
-        // log into it, then a stamped copy takes its place.
+        // A file of an earlier version (or another tool's): its own journal was replayed at the
+        // first read and its log goes into it here, then a stamped copy takes its place.
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close(db);
+        onlyItsStart = false;
         if (!BuildInPlaceOf(file, true, true, reason) || (db = Connect(file, reason)) == nullptr)
             return OpenImage(file, lock.Release(), logBeside, "cannot be set up (" + reason + ")");
+    }
+    // An open that finds the file in WAL mode with its log started writes nothing, so a full
+    // disk shows here, before the player's first write is lost.
+    if (sqlite3_db_readonly(db, "main") != 1 && !RoomToWrite(lock.Descriptor(), reason)) {
+        sqlite3_close(db);
+        return OpenImage(file, lock.Release(), logBeside, "cannot be set up (" + reason + ")");
     }
     const std::optional<int32_t> identity = SetUp(db, reason);
     if (!identity) {
@@ -816,13 +863,19 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     // Counting frames replaces SQLite's automatic checkpoint, which would sync inside a write.
     sqlite3_wal_hook(db, CountLogFrames, &store->logFrames);
     // Whatever an earlier run left in the log goes into the file now, and the new log opens
-    // with the first page.
-    store->Flush();
+    // with the first page; a log that holds only that page stays as it is.
+    // (Checked again: setting up an earlier version's table writes to the log.)
+    if (onlyItsStart && LogIsOnlyItsStart(WithSuffix(file, "-wal"), state.header->pageSize)) {
+        store->logFrames = 1;
+        store->logStarted = true;
+    } else {
+        store->Flush();
+    }
     return store;
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const fs::path& file, int lockFd, bool withLog,
-                                                    const std::string& why) {
+                                                    const std::string& why, ImageWording wording) {
     std::string reason;
     sqlite3* db = ConnectToImage(file, withLog, reason);
     Verdict verdict;
@@ -840,7 +893,9 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const fs::path& file, int lo
     store->image = true;
     if (!store->PrepareStatements()) return nullptr;
     DebugLog::Warning("store: " + Quoted(file) + " " + why +
-                      "; showing the progress it holds, which will not be " + "saved until " +
+                      (wording == ImageWording::Plain
+                           ? "; progress will not be saved until "
+                           : "; showing the progress it holds, which will not be saved until ") +
                       WhatWouldSave(file));
     return store;
 }
@@ -852,10 +907,11 @@ SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s :
          {selectStatement, upsertStatement, hasStatement, deleteStatement, deleteAllStatement})
         sqlite3_finalize(s);
-    // Back to a rollback journal: the log goes into the file and is removed, and between runs
-    // the file is one complete database that opens even where it can only be read (SQLite
-    // cannot read a database in WAL mode whose log it may not create). The lock goes last.
-    if (!IsReadOnly()) sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // The file stays in WAL mode between runs, its log holding the first page a flush starts it
+    // with: a run that wrote nothing syncs nothing, at its start or here. Where the store can
+    // later only be read, the open reads the file and applies its log itself (OpenImage).
+    // The lock goes last.
+    Flush();
     sqlite3_close(db);
     if (lockFd >= 0) ::close(lockFd);
 }
@@ -868,12 +924,16 @@ bool SqliteStore::Flush() {
         return true;
     }
     flushWaits = false;
+    // Nothing in the log but its first frame, the page the last flush wrote: nothing to move.
+    if (logStarted && logFrames == 1) return true;
+    logStarted = false;
     int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // The next log opens with the first page and its identity: what tells it, at the next open,
     // from another database's log.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(identity)).c_str(), nullptr, nullptr,
                           nullptr);
+    logStarted = rc == SQLITE_OK;
     if (rc == SQLITE_OK) return true;
     DebugLog::Error("store: could not flush " + Quoted(file) + " to the disk (" + sqlite3_errmsg(db) + ")");
     return false;

@@ -56,7 +56,9 @@ class SqliteStore final : public KeyValueStore {
     bool DeleteAll() override;
     /// Moves the log into the database file and syncs it: afterwards the file alone holds every
     /// write (a copy of it without its "-wal" misses nothing), and a power cut loses none.
-    /// Inside a transaction the flush waits for the outermost one to end.
+    /// Inside a transaction the flush waits for the outermost one to end. The log it leaves
+    /// holds the first page alone; with nothing written since, a flush touches no file. Closing
+    /// the store flushes, and the file stays in WAL mode with that log beside it.
     bool Flush() override;
 
   protected:
@@ -73,8 +75,11 @@ class SqliteStore final : public KeyValueStore {
     SqliteStore(sqlite3* db, std::filesystem::path file, int lockFd, int32_t identity);
     /// The store as a read-only image in memory of file (with its own log when withLog), after
     /// why (the rest of a log line) kept it from being opened for writing; null after one line.
+    /// Plain: the warning a file that can only be read gets, whichever way it is read.
+    enum class ImageWording { Showing, Plain };
     static std::unique_ptr<SqliteStore> OpenImage(const std::filesystem::path& file, int lockFd, bool withLog,
-                                                  const std::string& why);
+                                                  const std::string& why,
+                                                  ImageWording wording = ImageWording::Showing);
     bool PrepareStatements();
     bool Read(std::string_view key, Row& row);
     template <class BindValue>
@@ -89,6 +94,7 @@ class SqliteStore final : public KeyValueStore {
     int32_t identity = 0;       // the database's user_version, written at the start of each log
     int logFrames = 0;          // frames in the log, as SQLite reports after each commit
     bool flushWaits = false;    // a Flush asked for inside a transaction, done when it ends
+    bool logStarted = false;    // the log opens with the first page (Flush); with logFrames 1, only it
     bool image = false;         // a read-only image in memory (OpenImage)
     bool saidReadOnly = false;  // the first refused write has been logged
     std::set<std::string, std::less<>> reportedDamage;  // keys whose checksum failed, logged once

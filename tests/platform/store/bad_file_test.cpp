@@ -40,8 +40,13 @@ class BadStoreFile : public testing::Test {
                 store->SetString("key" + std::to_string(i), std::string(64, static_cast<char>('a' + i % 26)));
         }
         std::string bytes = ReadBytes(File());
-        fs::remove(File());
+        ClearFolder();
         return bytes;
+    }
+
+    // Every file of the last case: the store, the log a closed store keeps and what was put aside.
+    void ClearFolder() {
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
     }
 
     // Opens the bad file and checks the whole promise: a working empty store, the original
@@ -83,8 +88,7 @@ TEST_F(BadStoreFile, NonDatabaseFilesAreMovedAside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectMovedAside(c.bytes, "player.db.corrupt-20261223-143000");
-        fs::remove(File());
-        fs::remove(dir / "player.db.corrupt-20261223-143000");
+        ClearFolder();
     }
 }
 
@@ -95,8 +99,7 @@ TEST_F(BadStoreFile, TruncatedDatabasesAreMovedAside) {
                         good.size() / 2, good.size() - 4096, good.size() - 1}) {
         SCOPED_TRACE(size);
         ExpectMovedAside(good.substr(0, size), "player.db.corrupt-20261223-143000");
-        fs::remove(File());
-        fs::remove(dir / "player.db.corrupt-20261223-143000");
+        ClearFolder();
     }
 }
 
@@ -145,8 +148,7 @@ TEST_F(BadStoreFile, DatabasesOfAnotherShapeAreMovedAside) {
     for (const char* sql : schemas) {
         SCOPED_TRACE(sql);
         ExpectMovedAside(MakeDatabase(File(), sql), "player.db.corrupt-20261223-143000");
-        fs::remove(File());
-        fs::remove(dir / "player.db.corrupt-20261223-143000");
+        ClearFolder();
     }
 }
 
@@ -172,11 +174,13 @@ TEST_F(BadStoreFile, ASecondDamageNeverOverwritesTheFirstAsideCopy) {
     WriteBytes(File(), "third damaged file");
     ASSERT_NE(SqliteStore::Open(File()), nullptr);
 
-    // Same second on the clock: the counter tells them apart.
+    // Same second on the clock: the counter tells them apart. The second and third go aside
+    // with the log the store before them kept beside the file.
     EXPECT_THAT(
         FilesStartingWith(dir.Path(), "player.db.corrupt"),
         testing::ElementsAre("player.db.corrupt-20261223-143000", "player.db.corrupt-20261223-143000-2",
-                             "player.db.corrupt-20261223-143000-3"));
+                             "player.db.corrupt-20261223-143000-2-wal", "player.db.corrupt-20261223-143000-3",
+                             "player.db.corrupt-20261223-143000-3-wal"));
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000"), "first damaged file");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-2"), "second damaged file");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-3"), "third damaged file");

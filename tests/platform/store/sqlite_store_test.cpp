@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -118,6 +121,72 @@ TEST_F(SqliteStoreDeathTest, WritesToAReadOnlyFileFailAndSaySo) {
         testing::ExitedWithCode(0),
         "player.db\" can only be read; progress will not be saved until it can be written(.|\n)*"
         "can only be read; \"level_total\" and later changes are not saved");
+}
+
+// What a start could have written: each file's identity, size and last change.
+struct FileMark {
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    bool operator==(const FileMark& o) const {
+        return inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileMark MarkOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_size, st.st_mtim};
+}
+
+TEST_F(SqliteStoreTest, AStartThatChangesNothingWritesNothing) {
+    // A store as the game's earlier versions closed it: in rollback-journal mode.
+    {
+        auto store = SqliteStore::Open(File());
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->SetInt("level_total", 12));
+        ASSERT_TRUE(store->SetString("currency_main", "4000"));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_FALSE(fs::exists(dir / "player.db-wal"));
+
+    // Its first open keeps everything and leaves it in WAL mode.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const FileMark file = MarkOf(File()), log = MarkOf(dir / "player.db-wal");
+        {
+            auto store = SqliteStore::Open(File());
+            ASSERT_NE(store, nullptr);
+            EXPECT_FALSE(store->IsReadOnly());
+            EXPECT_EQ(store->GetInt("level_total"), 12);
+            EXPECT_EQ(store->GetString("currency_main"), "4000");
+            EXPECT_TRUE(store->Flush());
+        }
+        EXPECT_EQ(ReadBytes(File()).substr(18, 2), std::string("\x02\x02")) << "not in WAL mode";
+        // Later starts switch no journal mode and move no log: neither file is touched, so
+        // none waits for the disk.
+        if (run > 0) {
+            EXPECT_TRUE(MarkOf(File()) == file);
+            EXPECT_TRUE(MarkOf(dir / "player.db-wal") == log);
+        }
+        EXPECT_FALSE(fs::exists(dir / "player.db-journal"));
+    }
+
+    // A write is kept, and the file alone holds it after the close.
+    {
+        auto store = SqliteStore::Open(File());
+        ASSERT_TRUE(store->SetInt("level_total", 13));
+    }
+    TempDir elsewhere;
+    fs::copy_file(File(), elsewhere / "player.db");
+    auto copy = SqliteStore::Open(elsewhere / "player.db");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetInt("level_total"), 13);
+    EXPECT_EQ(copy->GetString("currency_main"), "4000");
 }
 
 // Runs in a child process: the file size limit must not outlive the test.

@@ -24,7 +24,7 @@ class UnwritableStore : public testing::Test {
   protected:
     fs::path File() const { return dir / "player.db"; }
 
-    // A store closed cleanly: one file, no log beside it.
+    // A store closed cleanly: the file holds every write, its log only the first page.
     void MakeClosedStore() {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
@@ -98,13 +98,15 @@ TEST_F(UnwritableStore, AFullDiskShowsTheWritesWaitingInTheLog) {
 
 TEST_F(UnwritableStore, AFullDiskShowsAClosedStore) {
     MakeClosedStore();
+    const std::string file = ReadBytes(File()), log = ReadBytes(dir / "player.db-wal");
     EXPECT_EXIT(
         {
             FillTheDisk();
             _exit(OpenedReadOnlyShowing(File(), 3, "1250"));
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(fs::exists(dir / "player.db-wal"));
+    EXPECT_EQ(ReadBytes(File()), file);
+    EXPECT_EQ(ReadBytes(dir / "player.db-wal"), log);
 }
 
 TEST_F(UnwritableStore, AFolderThatCannotBeWrittenShowsTheStore) {
