@@ -8,6 +8,7 @@
 #include "content/level_schema.h"
 #include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
+#include "game/autoplay/level_watch.h"
 #include "game/services/analytics_mgr.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
@@ -143,6 +144,15 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
                                       .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
                 self->autoplay->UseStyle(style, seed);
             });
+    }
+    if (options.watchLevels && autoplayInput == nullptr) {
+        GameSession* self = s.get();
+        std::function<void(const std::string&)> report = options.levelLine;
+        s->sceneLoaded = engine.Scenes().SceneLoaded.Add([self, report, watching = false](const std::string& name) mutable {
+            if (name != kMainSceneName || watching) return;
+            watching = true;
+            self->engine->Scenes().Active().CreateObject("LevelWatch").AddComponent<LevelWatch>(report);
+        });
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.

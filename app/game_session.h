@@ -59,6 +59,10 @@ struct SessionOptions {
     std::optional<std::filesystem::path> dataDir;
     /// What the developer overlay shows of the game (developer mode in a window).
     DevOverlayHooks overlayHooks;
+    /// Without the autoplay: a line per level the person finished to levelLine, in the autoplay's
+    /// form (LevelWatch).
+    bool watchLevels = false;
+    std::function<void(const std::string&)> levelLine;
     /// Start-up's confirmation button in developer mode (none: there is one in a window only).
     std::optional<bool> confirmationButton;
     /// Records the engine's input to this file from the first frame, the settings first.

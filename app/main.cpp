@@ -192,6 +192,10 @@ int main(int argc, char** argv) {
         setup.dataDir = dataFlag;
         if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
         setup.replay = opt.replayed;
+        // A run by hand that is recorded or replayed says what became of its levels, so the
+        // two can be compared.
+        setup.watchLevels = opt.record || opt.replayed;
+        setup.levelLine = setup.autoplayLine;
         if (opt.replayed) setup.confirmationButton = opt.replayedInWindow;
         if (opt.record) {
             setup.record = std::filesystem::path(*opt.record);

@@ -23,6 +23,8 @@ constexpr std::string_view MARK = " ~";
 // A recording of many hours is a few megabytes; anything near this is no recording of ours.
 constexpr std::uintmax_t MAX_FILE_BYTES = 512ull << 20;
 
+constexpr long long STILL_FRAMES_WRITTEN = 60;
+
 // FNV-1a, 64 bits, carried from line to line: each line's sum covers every line before it.
 uint64_t Sum(uint64_t state, std::string_view text) {
     for (const char c : text) {
@@ -410,7 +412,9 @@ void InputRecorder::WriteFrame() {
     const bool first = frame.frame == 1;
     const bool newDelta = first || frame.delta != lastDelta;
     const bool newSize = first || frame.width != lastWidth || frame.height != lastHeight;
-    if (!newDelta && !newSize && frame.events.empty()) return;
+    // A still frame is written once a second all the same, so a run that dies says how far it got.
+    if (!newDelta && !newSize && frame.events.empty() && frame.frame - lastWritten < STILL_FRAMES_WRITTEN) return;
+    lastWritten = frame.frame;
     std::string line = std::to_string(frame.frame);
     if (newDelta) line += " d " + Number(frame.delta);
     if (newSize) line += " s " + std::to_string(frame.width) + " " + std::to_string(frame.height);

@@ -15,7 +15,8 @@
 //     96 d 0.0170000009 mu 380 900 left         its delta (d), size (s) and events when they changed
 //     end 240                                   the frame count: the run ended there
 //
-// A frame not written had no events and the delta and size of the frame before. Events: md/mu
+// A frame not written had no events and the delta and size of the frame before; a still frame
+// is written once every 60 all the same, so a recording cut short shows how far its run got. Events: md/mu
 // x y button, mm x y, td/tm/tu id x y, tc id, kd/ku Key, fl (focus lost), fg (focus gained).
 // Every line ends with " ~" and 16 hex digits: a checksum of the file up to that line, so a
 // changed byte anywhere, a line cut short or lines out of place are found before anything plays.
@@ -102,6 +103,7 @@ class InputRecorder : public InputSource {
     bool framePolled = false;
     float lastDelta = -1;
     int lastWidth = 0, lastHeight = 0;
+    long long lastWritten = 0;
 };
 
 /// A source that plays a recording: frame n's events in the n-th Poll, the screen set to the
