@@ -148,11 +148,12 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
     if (options.watchLevels && autoplayInput == nullptr) {
         GameSession* self = s.get();
         std::function<void(const std::string&)> report = options.levelLine;
-        s->sceneLoaded = engine.Scenes().SceneLoaded.Add([self, report, watching = false](const std::string& name) mutable {
+        auto watch = [self, report, watching = false](const std::string& name) mutable {
             if (name != kMainSceneName || watching) return;
             watching = true;
             self->engine->Scenes().Active().CreateObject("LevelWatch").AddComponent<LevelWatch>(report);
-        });
+        };
+        s->sceneLoaded = engine.Scenes().SceneLoaded.Add(std::move(watch));
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.

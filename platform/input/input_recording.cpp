@@ -70,7 +70,8 @@ std::optional<long long> Whole(std::string_view w) {
 }
 
 std::optional<float> Real(std::string_view w) {
-    if (w.empty() || w.size() > 40 || w.find_first_of("xXnNiI") != std::string_view::npos) return std::nullopt;
+    if (w.empty() || w.size() > 40 || w.find_first_of("xXnNiI") != std::string_view::npos)
+        return std::nullopt;
     const std::string text(w);
     char* end = nullptr;
     errno = 0;
@@ -198,9 +199,10 @@ bool ReadFrame(const std::vector<std::string_view>& w, RecordedFrame& frame, std
                 return false;
             }
             e.touchId = *id;
-            e.kind = word == "td" ? Kind::TouchDown : word == "tm" ? Kind::TouchMove
-                                                  : word == "tu" ? Kind::TouchUp
-                                                                 : Kind::TouchCancel;
+            e.kind = word == "td"   ? Kind::TouchDown
+                     : word == "tm" ? Kind::TouchMove
+                     : word == "tu" ? Kind::TouchUp
+                                    : Kind::TouchCancel;
             if (touch) {
                 const auto x = Real(w[i]), y = Real(w[i + 1]);
                 i += 2;
@@ -245,7 +247,8 @@ const std::string* InputRecording::Setting(std::string_view key) const {
     return nullptr;
 }
 
-std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::string& why, bool allowCutShort) {
+std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::string& why,
+                                                    bool allowCutShort) {
     InputRecording r;
     uint64_t sum = SUM_START;
     size_t at = 0;
@@ -270,7 +273,8 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::
             // The format first: a file of another format may keep its lines in another way.
             const std::vector<std::string_view> w = Words(body);
             if (w.size() != 2 || w[0] != MAGIC) {
-                why = "not a replay (it does not begin with \"upfloat-replay " + std::to_string(FORMAT) + "\")";
+                why =
+                    "not a replay (it does not begin with \"upfloat-replay " + std::to_string(FORMAT) + "\")";
                 return std::nullopt;
             }
             if (w[1] != std::to_string(FORMAT)) {
@@ -318,7 +322,8 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::
         if (!r.frames.empty()) return fail("a setting among the frames");
         if (!SettingKey(w[0])) return fail("\"" + std::string(w[0]) + "\" is neither a setting nor a frame");
         const size_t value = body.find(w[0]) + w[0].size();
-        r.settings.emplace_back(std::string(w[0]), std::string(value < body.size() ? body.substr(value + 1) : ""));
+        r.settings.emplace_back(std::string(w[0]),
+                                std::string(value < body.size() ? body.substr(value + 1) : ""));
     }
     if (lineNumber == 0) {
         why = "not a replay (the file is empty)";
@@ -366,7 +371,8 @@ std::unique_ptr<InputRecorder> InputRecorder::Create(
     const std::filesystem::path& path, std::unique_ptr<InputSource> inner,
     const std::vector<std::pair<std::string, std::string>>& settings, std::string& why) {
     for (const auto& [key, value] : settings)
-        if (!SettingKey(key) || value.find('\n') != std::string::npos || value.find(MARK) != std::string::npos) {
+        if (!SettingKey(key) || value.find('\n') != std::string::npos ||
+            value.find(MARK) != std::string::npos) {
             why = "the setting \"" + key + "\" cannot be kept as given";
             return nullptr;
         }
@@ -413,7 +419,8 @@ void InputRecorder::WriteFrame() {
     const bool newDelta = first || frame.delta != lastDelta;
     const bool newSize = first || frame.width != lastWidth || frame.height != lastHeight;
     // A still frame is written once a second all the same, so a run that dies says how far it got.
-    if (!newDelta && !newSize && frame.events.empty() && frame.frame - lastWritten < STILL_FRAMES_WRITTEN) return;
+    if (!newDelta && !newSize && frame.events.empty() && frame.frame - lastWritten < STILL_FRAMES_WRITTEN)
+        return;
     lastWritten = frame.frame;
     std::string line = std::to_string(frame.frame);
     if (newDelta) line += " d " + Number(frame.delta);

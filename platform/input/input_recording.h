@@ -59,7 +59,8 @@ struct InputRecording {
     /// Reads and checks text. Nothing, with why set to what is wrong (naming the line), for text
     /// that is no recording, one of another format, a checksum that does not match, a line that
     /// cannot be read, or, unless allowCutShort, a recording without its end line.
-    static std::optional<InputRecording> Parse(std::string_view text, std::string& why, bool allowCutShort = false);
+    static std::optional<InputRecording> Parse(std::string_view text, std::string& why,
+                                               bool allowCutShort = false);
     /// Reads the file at path as Parse does; why also says when it cannot be read.
     static std::optional<InputRecording> Load(const std::filesystem::path& path, std::string& why,
                                               bool allowCutShort = false);
@@ -73,10 +74,9 @@ class InputRecorder : public InputSource {
     /// Opens path (replacing a file there) and writes the header with settings (keys are words
     /// of letters and '-', values one line each). Null, with why set, when it cannot be written
     /// or a setting cannot be kept as given.
-    static std::unique_ptr<InputRecorder> Create(const std::filesystem::path& path,
-                                                 std::unique_ptr<InputSource> inner,
-                                                 const std::vector<std::pair<std::string, std::string>>& settings,
-                                                 std::string& why);
+    static std::unique_ptr<InputRecorder> Create(
+        const std::filesystem::path& path, std::unique_ptr<InputSource> inner,
+        const std::vector<std::pair<std::string, std::string>>& settings, std::string& why);
     /// Finishes the file when Finish was not called.
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;

@@ -79,15 +79,15 @@ class Replays : public testing::Test {
 
 TEST_F(Replays, AWonLevelRecordedHeadlessReplaysToTheSameLine) {
     const fs::path recording = dir.Path() / "level1.replay";
-    const Outcome recorded = RunUpfloat("--headless --autoplay --levels 1 --seed 3 --record " + recording.string() +
-                                     " --data-dir " + (dir.Path() / "a").string(),
-                                 dir.Path() / "a.err");
+    const Outcome recorded = RunUpfloat("--headless --autoplay --levels 1 --seed 3 --record " +
+                                            recording.string() + " --data-dir " + (dir.Path() / "a").string(),
+                                        dir.Path() / "a.err");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.out << recorded.err;
     ASSERT_NE(recorded.out.find("level 1 won "), std::string::npos) << recorded.out;
 
     const Outcome replayed =
         RunUpfloat("--headless --replay " + recording.string() + " --data-dir " + (dir.Path() / "b").string(),
-            dir.Path() / "b.err");
+                   dir.Path() / "b.err");
     EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
     EXPECT_EQ(replayed.err.find("warning: the recorded run"), std::string::npos) << replayed.err;
@@ -100,24 +100,24 @@ TEST_F(Replays, AWonLevelRecordedHeadlessReplaysToTheSameLine) {
     text.replace(press, text.find(" ~", press) - press, "");
     std::ofstream(dir.Path() / "no-press.replay", std::ios::binary) << Resummed(text);
     const Outcome pressless = RunUpfloat("--headless --replay " + (dir.Path() / "no-press.replay").string() +
-                                      " --data-dir " + (dir.Path() / "c").string(),
-                                  dir.Path() / "c.err");
+                                             " --data-dir " + (dir.Path() / "c").string(),
+                                         dir.Path() / "c.err");
     EXPECT_EQ(pressless.exitCode, 1);
     EXPECT_EQ(pressless.out.find("level 1"), std::string::npos) << pressless.out;
 }
 
 TEST_F(Replays, ARecordingThatCannotBePlayedAsMadeIsRefusedWithTwoAndWhy) {
     const fs::path good = dir.Path() / "good.replay";
-    const Outcome recorded =
-        RunUpfloat("--headless --frames 30 --seed 4 --record " + good.string() + " --data-dir " + (dir.Path() / "a").string(),
-            dir.Path() / "a.err");
+    const Outcome recorded = RunUpfloat("--headless --frames 30 --seed 4 --record " + good.string() +
+                                            " --data-dir " + (dir.Path() / "a").string(),
+                                        dir.Path() / "a.err");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     const std::string text = Read(good);
     ASSERT_EQ(text.rfind("upfloat-replay 1 ~", 0), 0u) << text;
 
     std::string otherVersion = text;
-    otherVersion.replace(otherVersion.find("game ") + 5, otherVersion.find(" ~", otherVersion.find("game ")) -
-                                                             otherVersion.find("game ") - 5,
+    otherVersion.replace(otherVersion.find("game ") + 5,
+                         otherVersion.find(" ~", otherVersion.find("game ")) - otherVersion.find("game ") - 5,
                          "0.0.1");
     std::string changed = text;
     changed[changed.find("seed 4") + 5] = '5';
@@ -136,8 +136,9 @@ TEST_F(Replays, ARecordingThatCannotBePlayedAsMadeIsRefusedWithTwoAndWhy) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.Path() / "bad.replay";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
-        const Outcome run = RunUpfloat("--headless --replay " + file.string() + " --data-dir " + (dir.Path() / "b").string(),
-                                dir.Path() / "b.err");
+        const Outcome run =
+            RunUpfloat("--headless --replay " + file.string() + " --data-dir " + (dir.Path() / "b").string(),
+                       dir.Path() / "b.err");
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err.rfind("upfloat: --replay: " + file.string() + ": ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
@@ -149,18 +150,23 @@ TEST_F(Replays, ARecordingThatCannotBePlayedAsMadeIsRefusedWithTwoAndWhy) {
 // it can write.
 TEST_F(Replays, FlagsThatWouldChangeTheReplayedRunAreUsageErrors) {
     const fs::path good = dir.Path() / "good.replay";
-    ASSERT_EQ(RunUpfloat("--headless --frames 5 --record " + good.string() + " --data-dir " + (dir.Path() / "a").string(),
-                  dir.Path() / "a.err")
+    ASSERT_EQ(RunUpfloat("--headless --frames 5 --record " + good.string() + " --data-dir " +
+                             (dir.Path() / "a").string(),
+                         dir.Path() / "a.err")
                   .exitCode,
               0);
-    for (const std::string& flags : std::vector<std::string>{"--seed 1", "--dev", "--autoplay", "--record " + (dir.Path() / "x").string(), "--first-level 2"}) {
+    for (const std::string& flags :
+         std::vector<std::string>{"--seed 1", "--dev", "--autoplay",
+                                  "--record " + (dir.Path() / "x").string(), "--first-level 2"}) {
         SCOPED_TRACE(flags);
-        const Outcome run = RunUpfloat("--headless --replay " + good.string() + " " + flags, dir.Path() / "b.err");
+        const Outcome run =
+            RunUpfloat("--headless --replay " + good.string() + " " + flags, dir.Path() / "b.err");
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_EQ(run.err.rfind("upfloat: ", 0), 0u) << run.err;
     }
-    for (const std::string& flags : std::vector<std::string>{"--record " + dir.Path().string(), "--record /nonexistent/run.replay",
-                                    "--replay " + (dir.Path() / "missing").string(), "--replay-cut-short"}) {
+    for (const std::string& flags :
+         std::vector<std::string>{"--record " + dir.Path().string(), "--record /nonexistent/run.replay",
+                                  "--replay " + (dir.Path() / "missing").string(), "--replay-cut-short"}) {
         SCOPED_TRACE(flags);
         const Outcome run = RunUpfloat("--headless --frames 1 " + flags, dir.Path() / "b.err");
         EXPECT_EQ(run.exitCode, 2) << run.err;

@@ -19,8 +19,8 @@ std::string Seen(const Input& in) {
     std::ostringstream s;
     s << in.MousePosition().x << "," << in.MousePosition().y << " m" << in.MouseWentDown() << in.MouseHeld()
       << in.MouseWentUp() << in.MouseWentDown(MouseButton::Right) << " k" << in.KeyWentDown(Key::Back)
-      << in.KeyHeld(Key::Space) << in.KeyWentUp(Key::Space) << " f" << in.HasFocus() << " s" << Screen::Width()
-      << "x" << Screen::Height();
+      << in.KeyHeld(Key::Space) << in.KeyWentUp(Key::Space) << " f" << in.HasFocus() << " s"
+      << Screen::Width() << "x" << Screen::Height();
     for (const Touch& t : in.Touches())
         s << " t" << t.id << ":" << t.position.x << "," << t.position.y << ":" << static_cast<int>(t.phase);
     return s.str();
@@ -58,7 +58,8 @@ std::vector<std::string> RecordHand(const std::filesystem::path& path) {
     Input input(engine);
     Screen::SetSize(720, 1280);
     std::string why;
-    auto recorder = InputRecorder::Create(path, std::make_unique<InputScript>(Hand()), {{"seed", "7"}, {"note", "a b"}}, why);
+    auto recorder = InputRecorder::Create(path, std::make_unique<InputScript>(Hand()),
+                                          {{"seed", "7"}, {"note", "a b"}}, why);
     EXPECT_TRUE(recorder) << why;
     InputRecorder& r = *recorder;
     input.SetSource(std::move(recorder));
