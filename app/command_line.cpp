@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "game/autoplay/play_styles.h"
+#include "platform/input/input_recording.h"
 
 #ifndef UPFLOAT_VERSION
 #define UPFLOAT_VERSION "unknown"
@@ -56,6 +57,54 @@ const CLI::Validator PLAY_STYLE(
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "upfloat: %s\nRun with --help for more information.\n", message.c_str());
     return 2;
+}
+
+// Takes the run's settings from a checked recording into opt; why says what is missing or wrong.
+bool TakeReplaySettings(const InputRecording& r, CommandLine& opt, std::string& why) {
+    const std::string* game = r.Setting("game");
+    if (game == nullptr || *game != UpfloatVersion()) {
+        why = "recorded by upfloat " + (game ? *game : std::string("of unknown version")) + "; this is upfloat " +
+              UpfloatVersion() + " (a replay plays only in the version that made it)";
+        return false;
+    }
+    auto whole = [&](const char* key, long long low, long long high, long long& out) {
+        const std::string* text = r.Setting(key);
+        long long value = 0;
+        const char* end = text ? text->data() + text->size() : nullptr;
+        if (text == nullptr || std::from_chars(text->data(), end, value).ptr != end || text->empty() || value < low ||
+            value > high) {
+            why = std::string("its setting \"") + key + "\" is missing or out of range";
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    const std::string* seedText = r.Setting("seed");
+    uint64_t seed = 0;
+    if (seedText == nullptr || seedText->empty() ||
+        std::from_chars(seedText->data(), seedText->data() + seedText->size(), seed).ptr !=
+            seedText->data() + seedText->size()) {
+        why = "its setting \"seed\" is missing or not a 64-bit number";
+        return false;
+    }
+    long long window = 0, dev = 0;
+    if (!whole("window", 0, 1, window) || !whole("dev", 0, 1, dev)) return false;
+    opt.seed = seed;
+    opt.dev = dev != 0;
+    opt.replayedInWindow = window != 0;
+    if (const std::string* style = r.Setting("autoplay")) {
+        if (!PlayStyleNamed(*style)) {
+            why = "its autoplay style \"" + *style + "\" is not one of " + PlayStyleNames();
+            return false;
+        }
+        long long levels = 0, first = 0;
+        if (!whole("levels", 0, 1000000, levels) || !whole("first-level", 0, 1000000, first)) return false;
+        opt.autoplay = true;
+        opt.autoplayStyle = *style;
+        opt.levels = static_cast<int>(levels);
+        opt.firstLevel = static_cast<int>(first);
+    }
+    return true;
 }
 
 }  // namespace
@@ -145,6 +194,25 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
                "Check the level index and every level file of DIR (default: the content's levels) and exit")
             ->expected(0, 1)
             ->type_name("[DIR]");
+    CLI::Option* recordOption =
+        cli.add_option("--record", opt.record,
+                       "Write the run's seed, flags and every input event with its frame to FILE, as the run "
+                       "goes (--replay plays it again)")
+            ->type_name("FILE");
+    CLI::Option* replayOption =
+        cli.add_option("--replay", opt.replay,
+                       "Play the run recorded in FILE again, with its seed, flags, input and frame times "
+                       "(headless or in a window)")
+            ->type_name("FILE")
+            ->excludes(recordOption)
+            ->excludes(autoplayFlag)
+            ->excludes("--seed")
+            ->excludes("--dev")
+            ->excludes("--levels")
+            ->excludes("--first-level");
+    cli.add_flag("--replay-cut-short", opt.replayCutShort,
+                 "With --replay: also play a recording without its end line (a run that was killed or died)")
+        ->needs(replayOption);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -164,6 +232,18 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
         if (opt.screenshot->empty()) return UsageError("--screenshot: no file named");
         if (!CanWriteFile(*opt.screenshot, why))
             return UsageError("--screenshot: cannot write " + *opt.screenshot + ": " + why);
+    }
+    if (opt.record) {
+        std::string why;
+        if (opt.record->empty()) return UsageError("--record: no file named");
+        if (!CanWriteFile(*opt.record, why)) return UsageError("--record: cannot write " + *opt.record + ": " + why);
+    }
+    if (opt.replay) {
+        std::string why;
+        std::optional<InputRecording> recording = InputRecording::Load(*opt.replay, why, opt.replayCutShort);
+        if (!recording) return UsageError("--replay: " + *opt.replay + ": " + why);
+        if (!TakeReplaySettings(*recording, opt, why)) return UsageError("--replay: " + *opt.replay + ": " + why);
+        opt.replayed = std::make_shared<const InputRecording>(std::move(*recording));
     }
     return std::nullopt;
 }

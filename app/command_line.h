@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+struct InputRecording;
 
 struct CommandLine {
     bool headless = false;
@@ -23,6 +26,14 @@ struct CommandLine {
     int firstLevel = 0;  // 0: where the save stands
     bool checkLevels = false;
     std::string checkLevelsDir;  // empty: the content's levels
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
+    bool replayCutShort = false;
+    /// The --replay file, read and checked; the settings it holds (seed, autoplay, levels, first
+    /// level, developer mode) are already in the fields above.
+    std::shared_ptr<const InputRecording> replayed;
+    /// The recording was made in a window (it decides start-up's confirmation button).
+    bool replayedInWindow = false;
 };
 
 /// The game's version, as --version prints it.
@@ -30,7 +41,8 @@ const char* UpfloatVersion();
 
 /// Reads argv into line. Returns an exit status when the run ends here: 0 after --help or
 /// --version (printed on stdout), 2 after a usage error (one line on stderr starting
-/// "upfloat: ", then a hint at --help), including a --screenshot file that cannot be written.
+/// "upfloat: ", then a hint at --help), including a --screenshot or --record file that cannot be
+/// written and a --replay file that cannot be played (damaged, of another format or version).
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& line);
 
 /// Whether a file can be written at path without leaving anything behind: an existing file is

@@ -8,12 +8,14 @@
 #include "content/level_schema.h"
 #include "content/look/palette.h"
 #include "game/autoplay/autoplay_runner.h"
+#include "game/autoplay/level_watch.h"
 #include "game/services/analytics_mgr.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/screen_capture.h"
 #include "platform/device/social_service.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recording.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl/scene_renderer.h"
@@ -28,6 +30,7 @@ GameSession::~GameSession() {
     engine->Scenes().SceneLoaded.Remove(sceneLoaded);
     engine->Detach(socialPoll);
     engine->Detach(soundAdvance);
+    engine->Detach(unheardPoll);
     autoplay = nullptr;
     // The game's objects go while every service their destroy hooks reach is still there: the
     // autoplay lifts its finger through the input's script, colliders leave the physics world.
@@ -35,8 +38,12 @@ GameSession::~GameSession() {
     engine->ClearScenes();
 }
 
+void GameSession::FinishRecording() {
+    if (recorder != nullptr) recorder->Finish();
+}
+
 void GameSession::RunHeadlessFrame() {
-    engine->RunFrame(Engine::kHeadlessFrame);
+    engine->RunFrame(replay != nullptr ? replay->NextDelta() : Engine::kHeadlessFrame);
     for (const std::string& name : ScreenCapture::TakeRequests())
         DebugLog::Warning("screenshot: " + name + " not written: a headless run draws no picture");
 }
@@ -46,7 +53,7 @@ Input& GameSession::GetInput() const {
 }
 
 std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, std::string& error) {
-    if (options.autoplay && !options.headless) {
+    if (options.autoplay && !options.headless && !options.replay) {
         error = "the autoplay plays headless only";
         return nullptr;
     }
@@ -76,12 +83,37 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
     AnalyticsMgr::DataDirFlag = options.dataDir;
     StartupOptions startup;
     startup.developer = options.developer;
-    startup.confirmationButton = s->window != nullptr;
+    startup.confirmationButton = options.confirmationButton.value_or(s->window != nullptr);
     RegisterContent(engine, startup);
     // Headless, the session makes the engine's one input here, first in its phase; in a window
     // the window made it (a second one would never hear SDL's events, and is refused).
     if (!s->window) s->headlessInput = std::make_unique<Input>(engine);
-    InputScript* autoplayInput = options.autoplay ? &s->headlessInput->UseSource<InputScript>() : nullptr;
+    Input& input = s->GetInput();
+    InputScript* autoplayInput = nullptr;
+    if (options.replay) {
+        s->replay = &input.UseSource<InputReplay>(options.replay, input.TakeSource());
+        if (options.autoplay) {
+            s->unheardHand = std::make_unique<InputScript>();
+            autoplayInput = s->unheardHand.get();
+            s->unheardPoll = engine.Attach(FramePhase::Input, [hand = autoplayInput] {
+                std::vector<InputEvent> unheard;
+                hand->Poll(Time::RealTimePrecise(), unheard);
+            });
+        }
+    } else if (options.autoplay) {
+        autoplayInput = &input.UseSource<InputScript>();
+    }
+    if (options.record) {
+        std::string why;
+        std::unique_ptr<InputRecorder> recording =
+            InputRecorder::Create(*options.record, input.TakeSource(), options.recordSettings, why);
+        if (!recording) {
+            error = "cannot record to " + options.record->string() + ": " + why;
+            return nullptr;
+        }
+        s->recorder = recording.get();
+        input.SetSource(std::move(recording));
+    }
     s->physics = InstallPhysics(engine);
     // After the input: touches reach the interface in the frame they happen.
     s->ui = InstallUi(engine);
@@ -112,6 +144,16 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
                                       .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
                 self->autoplay->UseStyle(style, seed);
             });
+    }
+    if (options.watchLevels && autoplayInput == nullptr) {
+        GameSession* self = s.get();
+        std::function<void(const std::string&)> report = options.levelLine;
+        auto watch = [self, report, watching = false](const std::string& name) mutable {
+            if (name != kMainSceneName || watching) return;
+            watching = true;
+            self->engine->Scenes().Active().CreateObject("LevelWatch").AddComponent<LevelWatch>(report);
+        };
+        s->sceneLoaded = engine.Scenes().SceneLoaded.Add(std::move(watch));
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.

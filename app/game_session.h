@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/autoplay/play_styles.h"
 #include "platform/engine/engine.h"
@@ -28,6 +30,10 @@ class AutoplayRunner;
 class Engine;
 class GameWindow;
 class Input;
+class InputRecorder;
+class InputReplay;
+class InputScript;
+struct InputRecording;
 class PhysicsWorld;
 class UiSystem;
 
@@ -53,6 +59,18 @@ struct SessionOptions {
     std::optional<std::filesystem::path> dataDir;
     /// What the developer overlay shows of the game (developer mode in a window).
     DevOverlayHooks overlayHooks;
+    /// Without the autoplay: a line per level the person finished to levelLine, in the autoplay's
+    /// form (LevelWatch).
+    bool watchLevels = false;
+    std::function<void(const std::string&)> levelLine;
+    /// Start-up's confirmation button in developer mode (none: there is one in a window only).
+    std::optional<bool> confirmationButton;
+    /// Records the engine's input to this file from the first frame, the settings first.
+    std::optional<std::filesystem::path> record;
+    std::vector<std::pair<std::string, std::string>> recordSettings;
+    /// Plays this recording as the engine's input instead of the window's or the autoplay's: an
+    /// autoplay asked for then only watches the levels and reports their lines, its hand unheard.
+    std::shared_ptr<const InputRecording> replay;
 };
 
 class GameSession {
@@ -79,6 +97,12 @@ class GameSession {
     /// at a time both call this.
     void RunHeadlessFrame();
 
+    /// The recording being played (null outside --replay); its frames' deltas set the frame
+    /// times, headless and in a window.
+    InputReplay* Replay() const { return replay; }
+    /// Writes the recording's last frame and its end line (nothing when not recording).
+    void FinishRecording();
+
   private:
     GameSession() = default;
 
@@ -92,6 +116,12 @@ class GameSession {
     PhaseSlot socialPoll, soundAdvance;
     EventConnection sceneLoaded;
     AutoplayRunner* autoplay = nullptr;  // a component of the main scene
+    // Both owned by the input, as its source.
+    InputRecorder* recorder = nullptr;
+    InputReplay* replay = nullptr;
+    // A replayed autoplay's hand: polled every frame as the input would, never applied.
+    std::unique_ptr<InputScript> unheardHand;
+    PhaseSlot unheardPoll;
 };
 
 /// Reads the course the game plays from folder and installs it. A course with any fault is never

@@ -21,6 +21,7 @@
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
 #include "platform/engine/engine.h"
+#include "platform/input/input_recording.h"
 #include "platform/resources/resources.h"
 #include "platform/store/player_store.h"
 #include "platform/window/dev_overlay.h"
@@ -93,6 +94,12 @@ DevOverlayHooks DeveloperOverlayHooks() {
     return hooks;
 }
 
+// Where the save stood when the run began: a replay plays the same only from the same save.
+std::string SaveStanding() {
+    return std::to_string(Storage::LevelTotal.Value()) + " " + std::to_string(Storage::LevelAttempts.Value()) + " " +
+           std::to_string(Storage::CurrencyMain());
+}
+
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -152,6 +159,15 @@ int main(int argc, char** argv) {
         Storage::LevelTotal.SetValue(opt.firstLevel - 1);
     }
 
+    if (opt.replayed) {
+        const std::string* saved = opt.replayed->Setting("save");
+        if (saved == nullptr || *saved != SaveStanding())
+            std::fprintf(stderr,
+                         "upfloat: warning: the recorded run began on a save at \"%s\" (levels won, played, gems), "
+                         "this one is at \"%s\": the replay may go otherwise\n",
+                         saved ? saved->c_str() : "?", SaveStanding().c_str());
+    }
+
     if (!opt.headless) AudioSystem::Install(std::make_unique<SdlAudioDevice>());
 
     std::signal(SIGINT, RequestStop);
@@ -175,6 +191,25 @@ int main(int argc, char** argv) {
         };
         setup.dataDir = dataFlag;
         if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
+        setup.replay = opt.replayed;
+        // A run by hand that is recorded or replayed says what became of its levels, so the
+        // two can be compared.
+        setup.watchLevels = opt.record || opt.replayed;
+        setup.levelLine = setup.autoplayLine;
+        if (opt.replayed) setup.confirmationButton = opt.replayedInWindow;
+        if (opt.record) {
+            setup.record = std::filesystem::path(*opt.record);
+            setup.recordSettings = {{"game", UpfloatVersion()},
+                                    {"seed", std::to_string(seed)},
+                                    {"window", opt.headless ? "0" : "1"},
+                                    {"dev", opt.dev ? "1" : "0"},
+                                    {"save", SaveStanding()}};
+            if (opt.autoplay) {
+                setup.recordSettings.emplace_back("autoplay", PlayStyleName(setup.autoplayStyle));
+                setup.recordSettings.emplace_back("levels", std::to_string(opt.levels));
+                setup.recordSettings.emplace_back("first-level", std::to_string(opt.firstLevel));
+            }
+        }
         std::string startError;
         std::unique_ptr<GameSession> session = GameSession::Start(setup, startError);
         if (!session) {
@@ -189,7 +224,9 @@ int main(int argc, char** argv) {
             WindowRunOptions run;
             run.frames = opt.frames;
             if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
-            run.stop = [] { return stopRequested != 0; };
+            InputReplay* replay = session->Replay();
+            run.stop = [replay] { return stopRequested != 0 || (replay && replay->Finished()); };
+            if (replay) run.frameDelta = [replay] { return replay->NextDelta(); };
             std::string error;
             const std::optional<long long> frames = window->Run(run, error);
             if (!frames) {
@@ -201,10 +238,12 @@ int main(int argc, char** argv) {
                 return EXIT_FAILURE;
             }
             ran = *frames;
+            session->FinishRecording();
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
+            const InputReplay* replay = session->Replay();
             while (!stopRequested && (opt.frames == 0 || ran < opt.frames) &&
-                   !(session->Autoplay() && session->Autoplay()->Done())) {
+                   !(session->Autoplay() && session->Autoplay()->Done()) && !(replay && replay->Finished())) {
                 session->RunHeadlessFrame();
                 ++ran;
             }
@@ -212,6 +251,7 @@ int main(int argc, char** argv) {
                 autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
                 if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
             }
+            session->FinishRecording();
         }
     }
     AudioSystem::Shutdown();

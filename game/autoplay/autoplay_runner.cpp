@@ -185,35 +185,40 @@ void AutoplayRunner::OnLevelBegin() {
     if (style == PlayStyle::Still) Release();
 }
 
+void ReadEndedLevel(AutoplayResult& result, bool won, double startedAt) {
+    result.won = won;
+    result.box = 0;
+    const LevelMgr* loader = LevelMgr::Instance.Get();
+    SceneObject* level = loader ? loader->CurrentLevel.Get() : nullptr;
+    if (won) {
+        if (const FinishTrigger* finish = FinishTrigger::Instance.Get()) result.box = finish->TouchedBonus();
+        if (level != nullptr)
+            for (const FirstPrizeRoom* room : level->GetComponentsInChildren<FirstPrizeRoom>())
+                if (room->activated) result.box = static_cast<float>(room->Multiplier);
+    }
+    const BalloonController* cluster = BalloonController::Instance.Get();
+    result.balloons = cluster ? cluster->BalloonCount : 0;
+    result.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
+    result.key.reset();
+    // A level that shows no key has it deactivated; a taken key stays active, unseen.
+    if (level != nullptr)
+        if (const auto* key = level->GetComponentInChildren<KeyCollectible>(true);
+            key != nullptr && key->Object().ActiveSelf())
+            result.key = key->AlreadyCollected();
+}
+
 void AutoplayRunner::OnLevelWin() {
     if (stage != Stage::Playing) return;
-    current.box = 0;
-    if (const FinishTrigger* finish = FinishTrigger::Instance.Get()) current.box = finish->TouchedBonus();
-    if (const LevelMgr* loader = LevelMgr::Instance.Get())
-        if (SceneObject* level = loader->CurrentLevel.Get())
-            for (const FirstPrizeRoom* room : level->GetComponentsInChildren<FirstPrizeRoom>())
-                if (room->activated) current.box = static_cast<float>(room->Multiplier);
     LevelEnded(true);
 }
 
 void AutoplayRunner::OnLevelFail() {
     if (stage != Stage::Playing) return;
-    current.box = 0;
     LevelEnded(false);
 }
 
 void AutoplayRunner::LevelEnded(bool won) {
-    current.won = won;
-    const BalloonController* cluster = BalloonController::Instance.Get();
-    current.balloons = cluster ? cluster->BalloonCount : 0;
-    current.seconds = static_cast<float>(Time::GameTimePrecise() - startedAt);
-    current.key.reset();
-    if (const LevelMgr* loader = LevelMgr::Instance.Get())
-        if (const SceneObject* level = loader->CurrentLevel.Get())
-            // A level that shows no key has it deactivated; a taken key stays active, unseen.
-            if (const auto* key = level->GetComponentInChildren<KeyCollectible>(true);
-                key != nullptr && key->Object().ActiveSelf())
-                current.key = key->AlreadyCollected();
+    ReadEndedLevel(current, won, startedAt);
     stage = Stage::Ended;
     pending = true;
     exit = {};

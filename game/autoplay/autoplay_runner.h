@@ -107,6 +107,10 @@ struct AutoplayResult {
     std::string Line() const;
 };
 
+/// Fills result's won, box, balloons, seconds (game time since startedAt) and key from the
+/// level as it ends (in its win or fail event); gems and credited are left as they are.
+void ReadEndedLevel(AutoplayResult& result, bool won, double startedAt);
+
 class AutoplayRunner : public Component {
   public:
     /// No level ending for this long (seconds of game time, or of real time should game time

@@ -65,6 +65,8 @@ class Input {
         return ref;
     }
     InputSource* Source() const { return source.get(); }
+    /// Hands the source over (none is left); events it delivered that no frame applied yet stay.
+    std::unique_ptr<InputSource> TakeSource() { return std::move(source); }
 
     /// Starts a frame at realNow seconds of real time: ends last frame's edges, polls the source
     /// and applies what happened since.

@@ -307,6 +307,7 @@ WindowStep GameWindow::Step(const WindowRunOptions& options, std::string& error)
     float delta = std::chrono::duration<float>(frameStart - lastFrameTime).count();
     lastFrameTime = frameStart;
     if (options.screenshot) delta = 1.0f / 60.0f;
+    if (options.frameDelta) delta = options.frameDelta();
     lastRealDelta = delta;
     engine.RunFrame(delta);
     ++framesRun;

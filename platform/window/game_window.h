@@ -55,6 +55,9 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> screenshot;
     /// Asked once a frame; true ends the run (a signal).
     std::function<bool()> stop;
+    /// When set, the real delta each frame runs for in place of the time measured (a replay's
+    /// recorded frame times); asked once per frame that runs.
+    std::function<float()> frameDelta;
 };
 
 /// What one turn of the frame loop came to.

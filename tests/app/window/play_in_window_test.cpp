@@ -13,6 +13,7 @@
 #include "app/game_session.h"
 #include "content/level_schema.h"
 #include "game/core/g_mgr.h"
+#include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/player_controller.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/developer_tools.h"
@@ -23,9 +24,11 @@
 #include "platform/device/screen_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recording.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/player_store.h"
+#include "platform/time/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -79,6 +82,9 @@ void PushKey(Uint32 type, SDL_Keycode key, SDL_Window* window) {
 }
 
 struct PlayInWindow : ::testing::Test {
+    /// Where the window's input is recorded to, when set before SetUp.
+    std::optional<std::filesystem::path> record;
+
     void SetUp() override {
         UPFLOAT_REQUIRE_GL();
         DebugLog::SetEchoToStderr(false);
@@ -90,6 +96,7 @@ struct PlayInWindow : ::testing::Test {
         // Exactly 9:16, so window units are the game's pixels.
         options.window = {"test", {180, 320}, false, true};
         options.dataDir = data.Path();
+        options.record = record;
         std::string error;
         session = GameSession::Start(options, error);
         ASSERT_TRUE(session) << error;
@@ -257,3 +264,60 @@ TEST_F(PlayInWindow, ASecondInputForTheWindowsEngineIsRefused) {
 }
 
 }  // namespace
+
+// What a player did in the window, played again headless from its recording: the same frames at
+// the window's own uneven frame times, so the character ends exactly where it was.
+struct RecordInWindow : PlayInWindow {
+    void SetUp() override {
+        record = recordingDir.Path() / "window.replay";
+        PlayInWindow::SetUp();
+    }
+    TempDir recordingDir;
+};
+
+TEST_F(RecordInWindow, ARunInTheWindowReplaysHeadlessToTheSameFrames) {
+    if (testing::Test::IsSkipped()) return;
+    SDL_Window* native = window->GetWindow().Native();
+    ASSERT_TRUE(RunUntil(
+        [&] { return PlayerController::Instance.Get() != nullptr && Time::RealTimePrecise() > 3; }, 3600));
+    const Vec2 press{90, 230};
+    PushMouse(SDL_MOUSEMOTION, press, native);
+    PushMouse(SDL_MOUSEBUTTONDOWN, press, native);
+    RunFrames(40);
+    for (int step = 1; step <= 30; ++step) {
+        PushMouse(SDL_MOUSEMOTION, {press.x + static_cast<float>(step % 15) * 4, press.y}, native);
+        RunFrames(2);
+    }
+    PushMouse(SDL_MOUSEBUTTONUP, press, native);
+    RunFrames(20);
+    ASSERT_TRUE(GMgr::Instance.Get() != nullptr && GMgr::Instance.Get()->GameRunning)
+        << "the level never began";
+    const Vec3 where = PlayerController::Instance.Get()->GetTransform().Position();
+    const int balloons = BalloonController::Instance.Get()->BalloonCount;
+    const double gameTime = Time::GameTimePrecise();
+    const long long frames = Time::FrameCount();
+    session->FinishRecording();
+    session.reset();
+    store = std::make_unique<ScopedPlayerStore>();  // the fresh save the recorded run began on
+    Screen::ResetForTest();
+
+    std::string why;
+    auto recording = InputRecording::Load(*record, why);
+    ASSERT_TRUE(recording) << why;
+    SessionOptions options;
+    options.headless = true;
+    options.dataDir = data.Path();
+    options.replay = std::make_shared<const InputRecording>(std::move(*recording));
+    std::string error;
+    session = GameSession::Start(options, error);
+    ASSERT_TRUE(session) << error;
+    while (!session->Replay()->Finished()) session->RunHeadlessFrame();
+    EXPECT_EQ(Time::FrameCount(), frames);
+    EXPECT_EQ(Time::GameTimePrecise(), gameTime);
+    ASSERT_NE(PlayerController::Instance.Get(), nullptr);
+    const Vec3 replayed = PlayerController::Instance.Get()->GetTransform().Position();
+    EXPECT_EQ(replayed.x, where.x);
+    EXPECT_EQ(replayed.y, where.y);
+    EXPECT_EQ(replayed.z, where.z);
+    EXPECT_EQ(BalloonController::Instance.Get()->BalloonCount, balloons);
+}
