@@ -162,11 +162,12 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     EXPECT_EQ(painter->Textures().PageCount(), 1);
 }
 
-// The page is sized for the game's whole interface: every sprite of the built content and both
-// fonts share one texture, whichever is drawn first, so a screen of them still draws in one call.
+// The page is sized for the game's whole interface: every sprite of the built content and the two
+// faces the game draws with (the regular one and the display one) share one texture, whichever is
+// drawn first, so a screen of them still draws in one call.
 class WholeInterface : public UiDrawing, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(WholeInterface, EverySpriteAndBothFontsShareOnePage) {
+TEST_P(WholeInterface, EverySpriteAndBothFacesShareOnePage) {
     const bool fontsFirst = GetParam();
     Canvas& canvas = MakeCanvas();
     Transform& root = *canvas.Rect();
@@ -177,7 +178,7 @@ TEST_P(WholeInterface, EverySpriteAndBothFontsShareOnePage) {
             Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
     };
     const auto texts = [&] {
-        for (const auto& font : {Font::Regular(), Font::Bold()}) {
+        for (const auto& font : {Font::Regular(), Font::Display()}) {
             Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
             label.SetFont(font);
             label.SetText("Aa");
