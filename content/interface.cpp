@@ -368,7 +368,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     gift.Object().SetActive(false);
     // Beside the helmet's picture the preview character dances in it (its own camera's view).
     d.previewWindow =
-        &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
+        &Rect(s, &gift, "PreviewWindow", At({170, 0}, {440, 280})).Object().AddComponent<CameraWindow>();
     Image& check =
         Picture(s, &gift, "AutoEquip", "button_rounded", kGrey, At({-230, -170}, {110, 110}), true);
     Toggle& toggle = check.Object().AddComponent<Toggle>();

@@ -370,6 +370,18 @@ SceneObject& BuildShopDialog(Scene& s) {
         dialog.shopPages.push_back(&page);
     }
 
+    // Which page shows: a dot per page just under the pager, the current one lit.
+    SceneObject& dotRow = Rect(s, t, "PageDots", {0.5f, 0}, {0, 352}, {600, 40});
+    PageDots& pageDots = dotRow.AddComponent<PageDots>();
+    pageDots.pager = &pager;
+    pageDots.lit = kGold;
+    const float dotGap = 56;
+    const float firstDot = -dotGap * static_cast<float>(std::size(SHOP_PAGES) - 1) / 2;
+    for (size_t i = 0; i < std::size(SHOP_PAGES); ++i)
+        pageDots.dots.push_back(&AddImage(Rect(s, &dotRow.GetTransform(), "Dot", {0.5f, 0.5f},
+                                               {firstDot + dotGap * static_cast<float>(i), 0}, {28, 28}),
+                                          "circle", kWhite));
+
     ButtonBase* buyBase = nullptr;
     SceneObject& buy = GameButton(s, t, "Buy", {0.5f, 0}, {0, 220}, {640, 190}, kClear,
                                   Bind(dialog, &ShopDialog::UnlockSkinClicked), &buyBase);
@@ -548,8 +560,8 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
 
     SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
     // In front of the figure, a little above its middle and looking slightly down at it, near
-    // enough that it fills the window's height.
-    cam.GetTransform().SetLocalPosition({0, 1.3f, -3.4f});
+    // enough that the figure itself (not the stage) fills most of the window's height.
+    cam.GetTransform().SetLocalPosition({0, 1.2f, -2.9f});
     cam.GetTransform().SetLocalRotation(Quat::Euler(5, 0, 0));
     Camera& eye = cam.AddComponent<Camera>();
     // It sees the stage and nothing of the course far above.
