@@ -162,6 +162,34 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     EXPECT_EQ(painter->Textures().PageCount(), 1);
 }
 
+// A white text over a white panel disappears; with a dark rim it reads: dark pixels ring its
+// letters (and a soft drop below them), inside its band only, in the same single draw call.
+TEST_F(UiDrawing, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
+    for (const bool outlined : {false, true}) {
+        SCOPED_TRACE(outlined ? "outlined" : "plain");
+        engine.Scenes().Active().DestroyAll();
+        Canvas& canvas = MakeCanvas();
+        Transform& root = *canvas.Rect();
+        Panel(root, {1080, 1920}, {1, 1, 1, 1});
+        Text& label = Box(root, {900, 200}, {0, 600}).Object().AddComponent<Text>();
+        label.SetText("HELLO");
+        label.SetFontSize(150);
+        label.SetColor({1, 1, 1, 1});
+        label.SetAlign(TextAlign::Center);
+        label.SetVerticalAlign(TextVerticalAlign::Middle);
+        if (outlined) label.SetOutline({0, 0, 0, 1}, 0.08f);
+        Frame();
+        const int ring = DarkPixels(10, 35, 170, 80);
+        if (outlined) {
+            EXPECT_GT(ring, 80) << "the rim round the letters";
+            EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
+        } else {
+            EXPECT_EQ(ring, 0);
+        }
+        EXPECT_EQ(DarkPixels(0, 95, 179, 319), 0) << "nothing beyond the text's band";
+    }
+}
+
 // The page is sized for the game's whole interface: every sprite of the built content and the two
 // faces the game draws with (the regular one and the display one) share one texture, whichever is
 // drawn first, so a screen of them still draws in one call.
