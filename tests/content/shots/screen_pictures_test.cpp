@@ -1,6 +1,6 @@
-// The rewards and dialogs as the player sees them, drawn offscreen: the shop's free gems and a chest's gems
-// in the air between the offer and the balance, the claim button's shine, and the HUD's balloon
-// count. Pictures are judged by colour statistics, never against a stored picture; each is kept
+// The rewards and dialogs as the player sees them, drawn offscreen: the shop's free gems and a
+// chest's gems in the air between the offer and the balance, the claim button's shine, the HUD's
+// balloon count, the results' bar and gift, the failed and settings panels. Pictures are judged by colour statistics, never against a stored picture; each is kept
 // under <build>/screenshots.
 
 #include <gtest/gtest.h>
