@@ -213,7 +213,8 @@ SceneObject& BuildLevelFailed(Scene& s) {
     LevelFailedDialog& dialog = root.Object().AddComponent<LevelFailedDialog>();
     Image& panel = DialogPanel(s, &root, At({0, 0}, {900, 900}));
     FitToScreenShape(panel.Object());
-    Label(s, Tr(panel), "Title", "Level failed", 96, UiStyle::TITLE, Anchored({0.5f, 1}, {0, -130}, {800, 140}));
+    Label(s, Tr(panel), "Title", "Level failed", 96, UiStyle::TITLE,
+          Anchored({0.5f, 1}, {0, -130}, {800, 140}));
     Picture(s, Tr(panel), "Skull", "skull", kInk, At({0, 60}, {260, 260}));
     UiBuild::Button(s, Tr(panel), "ContinueButton", "Try again", kOrange,
                     Anchored({0.5f, 0}, {0, 170}, {640, 180}),
@@ -279,7 +280,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                              {90, 185, UiStyle::ZONE_X4},    {185, 280, UiStyle::ZONE_X3},
                              {280, 392, UiStyle::ZONE_X2}};
     for (const Band& b : bandList)
-        Picture(s, Tr(zoneTrack), "Zone", "button_rounded", b.color, At({(b.from + b.to) / 2, 0}, {b.to - b.from - 6, 112}));
+        Picture(s, Tr(zoneTrack), "Zone", "button_rounded", b.color,
+                At({(b.from + b.to) / 2, 0}, {b.to - b.from - 6, 112}));
     struct Zone {
         Ref<SceneObject>* field;
         float x;
@@ -335,7 +337,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
         const float x = side * (300.0f + 45.0f * static_cast<float>(i % 4));
         const float y = -150.0f + 23.0f * static_cast<float>(i);
         Image& bit = Picture(s, &smokes, "Confetti", "", confetti[i % 5], At({x, y}, {26, 16}));
-        bit.Object().AddComponent<GlowRotator>().speed = {0, 0, side * (140.0f + 20.0f * static_cast<float>(i))};
+        bit.Object().AddComponent<GlowRotator>().speed = {0, 0,
+                                                          side * (140.0f + 20.0f * static_cast<float>(i))};
     }
     d.giftSmokes = &smokes.Object();
     Image& track = Picture(s, &progress, "Slider", "button_rounded", UiStyle::TRACK, At({0, 0}, {760, 110}));

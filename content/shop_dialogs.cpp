@@ -452,8 +452,9 @@ SceneObject& BuildSettingsDialog(Scene& s) {
         float y;
     };
     const Switch switches[] = {
-        {"SoundRow", "sound_on", "sound_off", "SOUND", &SettingsDialog::ToggleSound, &SettingsDialog::soundIcon,
-         &SettingsDialog::soundSwitch, &SettingsDialog::soundOnSprite, &SettingsDialog::soundOffSprite, -340},
+        {"SoundRow", "sound_on", "sound_off", "SOUND", &SettingsDialog::ToggleSound,
+         &SettingsDialog::soundIcon, &SettingsDialog::soundSwitch, &SettingsDialog::soundOnSprite,
+         &SettingsDialog::soundOffSprite, -340},
         {"VibrationRow", "vibration_on", "vibration_off", "VIBRATION", &SettingsDialog::ToggleVibration,
          &SettingsDialog::vibrationIcon, &SettingsDialog::vibrationSwitch, &SettingsDialog::vibrationOnSprite,
          &SettingsDialog::vibrationOffSprite, -600},

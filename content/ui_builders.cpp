@@ -4,11 +4,11 @@
 #include "game/ui/ui_animations.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite_atlas.h"
-#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 
 namespace UiBuild {

@@ -42,8 +42,14 @@ struct OutlineCopy {
 };
 constexpr float kDiagonal = 0.7071f;
 constexpr OutlineCopy kOutlineCopies[] = {
-    {{0.6f, -1.8f}, 0.45f}, {{1, 0}, 1},  {{-1, 0}, 1}, {{0, 1}, 1}, {{0, -1}, 1},
-    {{kDiagonal, kDiagonal}, 1}, {{-kDiagonal, kDiagonal}, 1}, {{kDiagonal, -kDiagonal}, 1},
+    {{0.6f, -1.8f}, 0.45f},
+    {{1, 0}, 1},
+    {{-1, 0}, 1},
+    {{0, 1}, 1},
+    {{0, -1}, 1},
+    {{kDiagonal, kDiagonal}, 1},
+    {{-kDiagonal, kDiagonal}, 1},
+    {{kDiagonal, -kDiagonal}, 1},
     {{-kDiagonal, -kDiagonal}, 1},
 };
 

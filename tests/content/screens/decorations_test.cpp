@@ -267,11 +267,12 @@ int ExpectTextsInsideTheScreen(Scene& scene, const char* screen) {
         const UiRect canvas = rect->RootCanvas()->Rect()->CanvasRect();
         const TextLayout& layout = text.Layout();
         ++seen;
-        EXPECT_FALSE(layout.overflows) << screen << ": \"" << text.GetText() << "\" (" << text.Object().Name()
-                                       << ") overflows its rect";
+        EXPECT_FALSE(layout.overflows)
+            << screen << ": \"" << text.GetText() << "\" (" << text.Object().Name() << ") overflows its rect";
         for (const GlyphQuad& g : layout.glyphs) {
             const bool inside = g.rect.min.x >= canvas.min.x - 0.5f && g.rect.min.y >= canvas.min.y - 0.5f &&
-                                g.rect.Max().x <= canvas.Max().x + 0.5f && g.rect.Max().y <= canvas.Max().y + 0.5f;
+                                g.rect.Max().x <= canvas.Max().x + 0.5f &&
+                                g.rect.Max().y <= canvas.Max().y + 0.5f;
             if (!inside) {
                 ADD_FAILURE() << screen << ": \"" << text.GetText() << "\" leaves the screen";
                 break;

@@ -1,7 +1,7 @@
 // The rewards and dialogs as the player sees them, drawn offscreen: the shop's free gems and a
 // chest's gems in the air between the offer and the balance, the claim button's shine, the HUD's
-// balloon count, the results' bar and gift, the failed and settings panels. Pictures are judged by colour statistics, never against a stored picture; each is kept
-// under <build>/screenshots.
+// balloon count, the results' bar and gift, the failed and settings panels. Pictures are judged by colour
+// statistics, never against a stored picture; each is kept under <build>/screenshots.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/settings_dialog.h"
 #include "game/screens/shop_dialog.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
-#include "platform/render/gl/gl_renderer.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
 
@@ -54,8 +54,10 @@ struct Picture {
     template <class F>
     int Count(const UiRect& r, F&& test) const {
         int n = 0;
-        for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(H, static_cast<int>(r.Max().y)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.min.x)); x < std::min(W, static_cast<int>(r.Max().x)); ++x)
+        for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(H, static_cast<int>(r.Max().y));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(r.min.x)); x < std::min(W, static_cast<int>(r.Max().x));
+                 ++x)
                 n += test(At(x, y)) ? 1 : 0;
         return n;
     }
@@ -64,7 +66,8 @@ struct Picture {
         const int want[] = {static_cast<int>(colour.r * 255 + 0.5f), static_cast<int>(colour.g * 255 + 0.5f),
                             static_cast<int>(colour.b * 255 + 0.5f)};
         const int n = Count(r, [&](const uint8_t* p) {
-            return std::abs(p[0] - want[0]) <= 1 && std::abs(p[1] - want[1]) <= 1 && std::abs(p[2] - want[2]) <= 1;
+            return std::abs(p[0] - want[0]) <= 1 && std::abs(p[1] - want[1]) <= 1 &&
+                   std::abs(p[2] - want[2]) <= 1;
         });
         return static_cast<float>(n) / std::max(1.0f, r.size.x * r.size.y);
     }
@@ -103,7 +106,9 @@ class RewardPictures : public ScreensTest {
         engine->RunFrames(3);
     }
 
-    static UiRect ScreenOf(SceneObject& o) { return static_cast<RectTransform&>(o.GetTransform()).ScreenRect(); }
+    static UiRect ScreenOf(SceneObject& o) {
+        return static_cast<RectTransform&>(o.GetTransform()).ScreenRect();
+    }
 
     std::unique_ptr<GlRenderer> renderer;
 };
@@ -162,7 +167,8 @@ TEST_F(RewardPictures, TheFailedAndSettingsPanelsAreOpaqueAndAnOffSwitchLooksOff
     const Picture lost = Take("failed");
     const UiRect face = ScreenOf(*Find(failed.Object(), "Face"));
     // Between the skull and the button, and beside them: the face alone.
-    const UiRect side{{face.min.x + 10, face.min.y + face.size.y * 0.3f}, {face.size.x * 0.12f, face.size.y * 0.4f}};
+    const UiRect side{{face.min.x + 10, face.min.y + face.size.y * 0.3f},
+                      {face.size.x * 0.12f, face.size.y * 0.4f}};
     EXPECT_GT(lost.PanelShare(side, UiStyle::PANEL), 0.95f) << "nothing of the course through the panel";
     failed.ContinueClicked();
     Loaded();

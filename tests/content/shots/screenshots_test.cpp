@@ -45,9 +45,9 @@
 #include "platform/time/time.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "shot_game.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
-#include "shot_game.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ struct Picture {
     }
     /// Share of the region's pixels within tolerance (0..255, each channel) of colour.
     float ShareOf(Rgba colour, int tolerance, int x0, int y0, int x1, int y1) const {
-        const int want[] = {static_cast<int>(std::lround(colour.r * 255)), static_cast<int>(std::lround(colour.g * 255)),
+        const int want[] = {static_cast<int>(std::lround(colour.r * 255)),
+                            static_cast<int>(std::lround(colour.g * 255)),
                             static_cast<int>(std::lround(colour.b * 255))};
         int near = 0, n = 0;
         for (int y = y0; y <= y1; ++y)
@@ -221,7 +222,8 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
     // through it: those pixels are the panel's own colour, to a step or two of rounding.
     EXPECT_GT(done.ShareOf(UiStyle::PANEL, 1, W / 4, H * 3 / 4, W * 3 / 4, H * 17 / 20), 0.97f)
         << "an opaque panel";
-    EXPECT_GT(done.ShareOf(UiStyle::PANEL, 3, W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.4f) << "the dialog's panel";
+    EXPECT_GT(done.ShareOf(UiStyle::PANEL, 3, W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.4f)
+        << "the dialog's panel";
 }
 
 // Every text written on the course (a course text: a text in the world, under no canvas, that
