@@ -333,3 +333,35 @@ TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem)
 }
 
 }  // namespace
+
+// A rimmed text in the world: the rim's copies lie in the text's plane, and the letters drawn
+// after them still pass the depth test, so white letters show inside a dark rim over a blue wall.
+TEST_F(UiDrawing, ARimmedTextInTheWorldShowsItsLettersOverItsRim) {
+    SceneObject& eye = scene().CreateObject("camera");
+    eye.SetTag("MainCamera");
+    eye.GetTransform().SetPosition({0, 0, -10});
+    eye.AddComponent<Camera>().SetFieldOfView(60);
+    SceneObject& wall = scene().CreateObject("wall");
+    wall.GetTransform().SetPosition({0, 0, 4});
+    wall.GetTransform().SetLocalScale({12, 12, 0.2f});
+    auto& mesh = wall.AddComponent<MeshRenderer>();
+    mesh.SetKind(MeshKind::Box);
+    mesh.SetColor(MeshRenderer::BASE_COLOR, {0.1f, 0.2f, 0.9f, 1});
+    Text& t = scene().CreateObject("label").AddComponent<Text>();
+    t.SetText("XX");
+    t.SetFontSize(2);
+    t.SetAlign(TextAlign::Center);
+    t.SetVerticalAlign(TextVerticalAlign::Middle);
+    t.SetColor({1, 1, 1, 1});
+    t.SetOutline({0, 0, 0, 1}, 0.08f);
+    Frame();
+    int white = 0;
+    for (int y = H / 2 - 25; y <= H / 2 + 25; ++y)
+        for (int x = W / 2 - 40; x <= W / 2 + 40; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4];
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220 ? 1 : 0;
+        }
+    EXPECT_GT(white, 40) << "the letters";
+    EXPECT_GT(DarkPixels(W / 2 - 40, H / 2 - 25, W / 2 + 40, H / 2 + 25, 0.2f), 40) << "the rim";
+    EXPECT_EQ(painter->LastStats().worldQuads, 2 * 10);
+}
