@@ -5,6 +5,7 @@
 set(UPFLOAT_WEB_DEPS "" CACHE PATH "The web libraries' prefix (scripts/build-web makes it)")
 set(UPFLOAT_WEB_CONTENT "" CACHE PATH "The content packed into the page's data")
 set(UPFLOAT_WEB_FONTS "" CACHE PATH "The fonts packed into the page's data")
+set(UPFLOAT_WEB_DISPLAY_FONT "" CACHE PATH "The display face packed into the page's data")
 if(NOT EXISTS "${UPFLOAT_WEB_DEPS}/lib/libSDL2.a" OR NOT IS_DIRECTORY "${UPFLOAT_WEB_CONTENT}")
   message(FATAL_ERROR "the web build is made by scripts/build-web (UPFLOAT_WEB_DEPS, UPFLOAT_WEB_CONTENT)")
 endif()

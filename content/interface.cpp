@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ui_builders.h"
+#include "content/ui_style.h"
 #include "game/screens/hud.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/level_failed_dialog.h"
@@ -27,16 +28,15 @@ using namespace UiBuild;
 
 namespace {
 
-// The interface's palette.
+// The interface's palette (content/ui_style.h).
 constexpr Rgba kWhite{1, 1, 1, 1};
-constexpr Rgba kInk{0.16f, 0.18f, 0.25f, 1};
-constexpr Rgba kPanel{1, 1, 1, 0.96f};
-constexpr Rgba kShade{0.1f, 0.12f, 0.2f, 0.55f};
-constexpr Rgba kGreen{0.2f, 0.75f, 0.35f, 1};
-constexpr Rgba kBlue{0.2f, 0.55f, 0.95f, 1};
-constexpr Rgba kOrange{1.0f, 0.6f, 0.1f, 1};
-constexpr Rgba kGrey{0.55f, 0.58f, 0.65f, 1};
-constexpr Rgba kGold{1.0f, 0.8f, 0.1f, 1};
+constexpr Rgba kInk = UiStyle::INK;
+constexpr Rgba kShade = UiStyle::HUD_PILL;
+constexpr Rgba kGreen = UiStyle::CONFIRM;
+constexpr Rgba kBlue = UiStyle::SECOND;
+constexpr Rgba kOrange = UiStyle::REWARD;
+constexpr Rgba kGrey = UiStyle::IDLE;
+constexpr Rgba kGold = UiStyle::GOLD;
 
 Canvas& MakeCanvas(Scene& scene, const std::string& name, int sortOrder) {
     SceneObject& o = scene.CreateObject(name);
@@ -56,8 +56,10 @@ Text& GemCounter(Scene& s, Transform* parent, const std::string& name, const Pla
     Image& pill = Picture(s, parent, name, "button_rounded", kShade, place);
     Image& icon = Picture(s, Tr(pill), "Gem", "gem", kWhite, Anchored({0, 0.5f}, {60, 0}, {90, 90}));
     if (iconOut) *iconOut = &icon;
-    return Label(s, Tr(pill), "Value", "0", 64, kWhite, Place{{0, 0}, {1, 1}, {-130, -10}, {50, 0}},
-                 TextAlign::Center);
+    Text& value = Label(s, Tr(pill), "Value", "0", 64, kWhite, Place{{0, 0}, {1, 1}, {-130, -10}, {50, 0}},
+                        TextAlign::Center);
+    UiStyle::OverScene(value);
+    return value;
 }
 
 void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
@@ -75,6 +77,7 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     });
     Text& hint = Label(s, &before, "Hint", "Hold and drag to fly", 72, kWhite,
                        Anchored({0.5f, 0.22f}, {0, 0}, {900, 110}));
+    UiStyle::OverScene(hint);
     FloatingWarpAnimation& wobble = hint.Object().AddComponent<FloatingWarpAnimation>();
     wobble.timeX = 1.6f;
     wobble.timeY = 1.3f;
@@ -91,12 +94,14 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     ProgressionPanel& progression = strip.Object().AddComponent<ProgressionPanel>();
     progression.levelNumber =
         &Label(s, &strip, "LevelNumber", "Level 1", 80, kWhite, Anchored({0.5f, 1}, {0, 60}, {700, 110}));
+    UiStyle::OverScene(*progression.levelNumber.Get());
     for (int i = 0; i < 5; ++i) {
         Image& square = Picture(s, &strip, "Entry" + std::to_string(i), "button_rounded", kGrey,
                                 At({-320.0f + 160.0f * static_cast<float>(i), -30}, {130, 110}));
         ProgressionPanelEntry& entry = square.Object().AddComponent<ProgressionPanelEntry>();
         entry.square = &square;
         entry.levelText = &Label(s, Tr(square), "Number", std::to_string(i + 1), 56, kWhite, Fill());
+        UiStyle::OverScene(*entry.levelText.Get());
         Image& key = Picture(s, Tr(square), "Key", "key", kWhite, At({0, 0}, {80, 80}));
         entry.key = &key.Object();
         Image& skull = Picture(s, Tr(square), "Skull", "skull", kWhite, At({0, 0}, {80, 80}));
@@ -131,6 +136,7 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     BalloonCountPanel& balloonCount = balloonPill.Object().AddComponent<BalloonCountPanel>();
     balloonCount.text = &Label(s, Tr(balloonPill), "Value", "0", 88, kWhite,
                                Place{{0, 0}, {1, 1}, {-120, -10}, {52, 0}}, TextAlign::Center);
+    UiStyle::OverScene(*balloonCount.text.Get());
     RectTransform& keys = Rect(s, &during, "KeyPanel", Anchored({0, 1}, {200, -110}, {320, 120}));
     Picture(s, &keys, "Back", "button_rounded", kShade, Fill());
     KeyPanel& keyPanel = keys.Object().AddComponent<KeyPanel>();
@@ -171,6 +177,7 @@ void BuildOverlays(Scene& s, Canvas& canvas) {
 
     Text& message =
         Label(s, Tr(canvas), "ScreenText", "", 72, kWhite, Anchored({0, 0}, {540, 960}, {1000, 200}));
+    UiStyle::OverScene(message);
     message.Object().AddComponent<ScreenTextAnimation>().messageText = &message;
 }
 
@@ -188,8 +195,8 @@ std::function<void()> Call(D& dialog, void (D::*method)()) {
     };
 }
 
-// A decline button whose label fades in late (to 0.7): its body shows as the label does, never
-// as an empty slab before it.
+// A decline link whose label fades in late (to 0.7): whatever body it has shows as the label
+// does, never before it.
 void AppearsWithItsLabel(ButtonBase& button, Text& label) {
     FollowAlpha& body = button.gobToScale->AddComponent<FollowAlpha>();
     body.leader = &label;
@@ -197,12 +204,17 @@ void AppearsWithItsLabel(ButtonBase& button, Text& label) {
     body.fullAlpha = button.gobToScale->GetComponent<Image>()->Color().a;
 }
 
+Image& DialogPanel(Scene& s, Transform* parent, const Place& place) {
+    return Panel(s, parent, "Panel", place, UiStyle::PANEL, UiStyle::PANEL_RIM);
+}
+
 SceneObject& BuildLevelFailed(Scene& s) {
     RectTransform& root = DialogRoot(s, "LevelFailedDialog");
     LevelFailedDialog& dialog = root.Object().AddComponent<LevelFailedDialog>();
-    Image& panel = Picture(s, &root, "Panel", "panel_rounded", kPanel, At({0, 0}, {900, 900}), true);
+    Image& panel = DialogPanel(s, &root, At({0, 0}, {900, 900}));
     FitToScreenShape(panel.Object());
-    Label(s, Tr(panel), "Title", "Level failed", 96, kInk, Anchored({0.5f, 1}, {0, -130}, {800, 140}));
+    Label(s, Tr(panel), "Title", "Level failed", 96, UiStyle::TITLE,
+          Anchored({0.5f, 1}, {0, -130}, {800, 140}));
     Picture(s, Tr(panel), "Skull", "skull", kInk, At({0, 60}, {260, 260}));
     UiBuild::Button(s, Tr(panel), "ContinueButton", "Try again", kOrange,
                     Anchored({0.5f, 0}, {0, 170}, {640, 180}),
@@ -214,10 +226,10 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     using D = LevelCompletedDialog_Full;
     RectTransform& root = DialogRoot(s, "LevelCompletedDialog_Full");
     D& d = root.Object().AddComponent<D>();
-    Image& panel = Picture(s, &root, "Panel", "panel_rounded", kPanel, At({0, -40}, {960, 1500}), true);
+    Image& panel = DialogPanel(s, &root, At({0, -40}, {960, 1500}));
     FitToScreenShape(panel.Object());
     Transform* p = Tr(panel);
-    Label(s, p, "Title", "Level complete!", 100, kInk, Anchored({0.5f, 1}, {0, -120}, {860, 150}));
+    Label(s, p, "Title", "Level complete!", 100, UiStyle::TITLE, Anchored({0.5f, 1}, {0, -120}, {860, 150}));
 
     // The balance panels that pop in while the gems are credited.
     Image* upperIcon = nullptr;
@@ -256,7 +268,20 @@ SceneObject& BuildLevelCompleted(Scene& s) {
         &Rect(s, &secondInner, "Coins", At({0, 0}, {10, 10})).Object().AddComponent<UICoinsAnimation>();
 
     RectTransform& bar = Rect(s, &phase1, "Multipliers", At({0, 110}, {800, 220}));
-    Picture(s, &bar, "Track", "button_rounded", {0.9f, 0.92f, 0.96f, 1}, At({0, -30}, {780, 120}));
+    // On the track, one rounded segment per zone, split where the dialog's zones end (at 90, 185
+    // and 280 from the middle), from red at x2 to green at x5.
+    Image& zoneTrack = Picture(s, &bar, "Track", "button_rounded", UiStyle::TRACK, At({0, -30}, {800, 136}));
+    struct Band {
+        float from, to;
+        Rgba color;
+    };
+    const Band bandList[] = {{-392, -280, UiStyle::ZONE_X2}, {-280, -185, UiStyle::ZONE_X3},
+                             {-185, -90, UiStyle::ZONE_X4},  {-90, 90, UiStyle::ZONE_X5},
+                             {90, 185, UiStyle::ZONE_X4},    {185, 280, UiStyle::ZONE_X3},
+                             {280, 392, UiStyle::ZONE_X2}};
+    for (const Band& b : bandList)
+        Picture(s, Tr(zoneTrack), "Zone", "button_rounded", b.color,
+                At({(b.from + b.to) / 2, 0}, {b.to - b.from - 6, 112}));
     struct Zone {
         Ref<SceneObject>* field;
         float x;
@@ -266,26 +291,31 @@ SceneObject& BuildLevelCompleted(Scene& s) {
                           {&d.rightX4, 137, 4}, {&d.rightX3, 232, 3}, {&d.rightX2, 330, 2}};
     for (const Zone& z : zones) {
         const std::string name = std::string("x").append(std::to_string(z.m));
-        Text& label = Label(s, &bar, name, name, z.m == 5 ? 76 : 60, z.m == 5 ? kOrange : kInk,
-                            At({z.x, -30}, {100, 100}));
+        Text& label = Label(s, &bar, name, name, z.m == 5 ? 76 : 60, kWhite, At({z.x, -30}, {100, 100}));
+        UiStyle::OverScene(label);
         *z.field = &label.Object();
     }
-    Image& arrow = Picture(s, &bar, "Arrow", "arrow", kOrange, At({0, 75}, {90, 90}));
-    arrow.Object().GetTransform().SetLocalEulerAngles({0, 0, 180});
-    d.XCoinsArrow = &arrow.Object();
+    // The needle stands across the bar where the dialog reads it (its x), its cap above it.
+    RectTransform& needle = Rect(s, &bar, "Arrow", At({0, -10}, {40, 200}));
+    Picture(s, &needle, "Shadow", "", UiStyle::OUTLINE, At({0, -10}, {26, 176}));
+    Picture(s, &needle, "Needle", "", kWhite, At({0, -10}, {12, 164}));
+    Picture(s, &needle, "Cap", "circle", UiStyle::OUTLINE, At({0, 80}, {64, 64}));
+    Picture(s, &needle, "CapFace", "circle", kWhite, At({0, 80}, {46, 46}));
+    d.XCoinsArrow = &needle.Object();
 
     Text* claimLabel = nullptr;
     ButtonBase& claim = UiBuild::Button(s, &phase1, "ClaimButton", "Claim", kGreen, At({0, -170}, {680, 190}),
                                         Call(d, &D::XMoneyClicked), &claimLabel);
     d.buttonPhase1 = &claim;
     Shine(s, &claim.gobToScale->GetTransform(), {680, 190});
-    RectTransform& amount = Rect(s, Tr(claim), "Amount", Anchored({1, 0.5f}, {-120, 0}, {200, 120}));
+    RectTransform& amount = Rect(s, Tr(claim), "Amount", Anchored({1, 0.5f}, {-200, 0}, {200, 120}));
     d.XAmountText = &Label(s, &amount, "Value", "0", 60, kWhite, Fill(), TextAlign::Right);
+    Picture(s, Tr(claim), "Gem", "gem", kWhite, Anchored({1, 0.5f}, {-60, 0}, {80, 80}));
     dynamic_cast<RectTransform&>(claimLabel->Object().GetTransform()).SetAnchoredPosition({-90, 0});
     Text* noThanksLabel = nullptr;
     ButtonBase& noThanks =
-        UiBuild::Button(s, &phase1, "NoThanksButton", "No, thanks", kGrey, At({0, -420}, {520, 150}),
-                        Call(d, &D::NoThanksClicked), &noThanksLabel);
+        LinkButton(s, &phase1, "NoThanksButton", "No, thanks", UiStyle::LINK, At({0, -420}, {520, 150}),
+                   Call(d, &D::NoThanksClicked), &noThanksLabel);
     d.noThanksButton = &noThanks;
     d.noThanksButtonText = noThanksLabel;
     AppearsWithItsLabel(noThanks, *noThanksLabel);
@@ -297,16 +327,28 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& progress = Rect(s, &phase2, "GiftProgress", At({0, 260}, {800, 420}));
     d.giftProgressWrapper = &progress.Object();
     Label(s, &progress, "Caption", "Free helmet", 80, kInk, At({0, 150}, {760, 120}));
-    Image& track =
-        Picture(s, &progress, "Slider", "button_rounded", {0.88f, 0.9f, 0.95f, 1}, At({0, 0}, {760, 110}));
+    // At 100 % the gift celebrates behind the bar: rays turn, a light swells, confetti spins.
+    RectTransform& smokes = Rect(s, &progress, "GiftSmokes", At({0, 0}, {880, 220}));
+    Picture(s, &smokes, "Light", "glow", {1, 0.85f, 0.35f, 0.9f}, At({0, 0}, {900, 520}));
+    Rays(s, &smokes, "Rays", {0, 0}, 760, {1, 0.8f, 0.3f, 0.9f}, 30);
+    const Rgba confetti[] = {UiStyle::ZONE_X2, UiStyle::ZONE_X4, UiStyle::ZONE_X5, UiStyle::SECOND, kWhite};
+    for (int i = 0; i < 14; ++i) {
+        const float side = i % 2 == 0 ? -1.0f : 1.0f;
+        const float x = side * (300.0f + 45.0f * static_cast<float>(i % 4));
+        const float y = -150.0f + 23.0f * static_cast<float>(i);
+        Image& bit = Picture(s, &smokes, "Confetti", "", confetti[i % 5], At({x, y}, {26, 16}));
+        bit.Object().AddComponent<GlowRotator>().speed = {0, 0,
+                                                          side * (140.0f + 20.0f * static_cast<float>(i))};
+    }
+    d.giftSmokes = &smokes.Object();
+    Image& track = Picture(s, &progress, "Slider", "button_rounded", UiStyle::TRACK, At({0, 0}, {760, 110}));
     Slider& slider = track.Object().AddComponent<Slider>();
     slider.SetInteractable(false);
     Image& fill = Picture(s, Tr(track), "Fill", "button_rounded", kBlue, Fill());
     slider.SetFillRect(dynamic_cast<RectTransform*>(Tr(fill)));
     d.newSkinProgressSlider = &slider;
     d.newSkinProgressValueText = &Label(s, Tr(track), "Percent", "0%", 64, kWhite, Fill());
-    Image& smokes = Picture(s, &progress, "GiftSmokes", "circle", {1, 1, 1, 0.5f}, At({0, 0}, {880, 220}));
-    d.giftSmokes = &smokes.Object();
+    UiStyle::OverScene(*d.newSkinProgressValueText.Get());
     Image& badge = Picture(s, &progress, "SkinUnlocked", "button_rounded", kGold, At({0, -130}, {420, 110}));
     Label(s, Tr(badge), "Text", "Unlocked!", 64, kWhite, Fill());
     badge.Object().AddComponent<FloatingWarpAnimation>().timeY = 0.8f;
@@ -329,7 +371,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     gift.Object().SetActive(false);
     // Beside the helmet's picture the preview character dances in it (its own camera's view).
     d.previewWindow =
-        &Rect(s, &gift, "PreviewWindow", At({170, 15}, {380, 270})).Object().AddComponent<CameraWindow>();
+        &Rect(s, &gift, "PreviewWindow", At({170, 0}, {440, 280})).Object().AddComponent<CameraWindow>();
     Image& check =
         Picture(s, &gift, "AutoEquip", "button_rounded", kGrey, At({-230, -170}, {110, 110}), true);
     Toggle& toggle = check.Object().AddComponent<Toggle>();
@@ -350,8 +392,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     Shine(s, &collect.gobToScale->GetTransform(), {680, 190});
     Text* giftNoThanksLabel = nullptr;
     ButtonBase& giftNoThanks =
-        UiBuild::Button(s, &phase2, "GiftNoThanksButton", "No, thanks", kGrey, At({0, -420}, {520, 150}),
-                        Call(d, &D::NoThanksGiftClicked), &giftNoThanksLabel);
+        LinkButton(s, &phase2, "GiftNoThanksButton", "No, thanks", UiStyle::LINK, At({0, -420}, {520, 150}),
+                   Call(d, &D::NoThanksGiftClicked), &giftNoThanksLabel);
     d.giftCollectNoThanksButton = &giftNoThanks;
     d.giftCollectNotThanksButtonText = giftNoThanksLabel;
     AppearsWithItsLabel(giftNoThanks, *giftNoThanksLabel);

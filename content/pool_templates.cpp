@@ -4,12 +4,14 @@
 #include <string>
 
 #include "content/look/effects_look.h"
+#include "content/ui_style.h"
 #include "game/services/game_pool.h"
 #include "game/services/menu_pool.h"
 #include "game/services/menu_pool_items.h"
 #include "game/services/pooled_effects.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite_atlas.h"
@@ -51,6 +53,8 @@ std::unique_ptr<Template> CollectTextTemplate() {
         text.SetAlign(TextAlign::Center);
         text.SetVerticalAlign(TextVerticalAlign::Middle);
         text.SetColor({1, 1, 1, 1});
+        text.SetFont(Font::Display());
+        UiStyle::OverScene(text);
         obj.AddComponent<CollectTextPool>().LifeTime = COLLECT_TEXT_LIFETIME;
         return obj;
     });

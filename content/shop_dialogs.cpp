@@ -4,6 +4,7 @@
 #include "content/look/palette.h"
 
 #include "content/ui_builders.h"
+#include "content/ui_style.h"
 
 #include <functional>
 #include <string>
@@ -36,14 +37,14 @@
 
 namespace {
 
-// Colours of the screens.
-constexpr Rgba kBackdrop = {0.09f, 0.11f, 0.2f, 0.96f};
-constexpr Rgba kPanel = {0.17f, 0.2f, 0.33f, 1};
-constexpr Rgba kTile = {0.26f, 0.3f, 0.46f, 1};
-constexpr Rgba kGreen = {0.2f, 0.78f, 0.35f, 1};
-constexpr Rgba kGrey = {0.45f, 0.47f, 0.53f, 1};
-constexpr Rgba kBlue = {0.2f, 0.55f, 0.95f, 1};
-constexpr Rgba kGold = {1, 0.8f, 0.1f, 1};
+// Colours of the screens (content/ui_style.h).
+constexpr Rgba kBackdrop = UiStyle::BACKDROP;
+constexpr Rgba kPanel = UiStyle::PANEL;
+constexpr Rgba kTile = UiStyle::TILE;
+constexpr Rgba kGreen = UiStyle::CONFIRM;
+constexpr Rgba kGrey = UiStyle::IDLE;
+constexpr Rgba kBlue = UiStyle::SECOND;
+constexpr Rgba kGold = UiStyle::GOLD;
 constexpr Rgba kWhite = {1, 1, 1, 1};
 constexpr Rgba kClear = {1, 1, 1, 0};
 
@@ -85,7 +86,7 @@ Image& AddImage(SceneObject& o, const char* sprite, Rgba color, bool touch = fal
 Text& AddText(SceneObject& o, const std::string& text, float size, TextAlign align = TextAlign::Center,
               bool bold = true) {
     Text& t = o.AddComponent<Text>();
-    t.SetFont(bold ? Font::Bold() : Font::Regular());
+    t.SetFont(bold ? Font::Display() : Font::Regular());
     t.SetText(text);
     t.SetFontSize(size);
     t.SetAlign(align);
@@ -175,7 +176,7 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     const float x = (static_cast<float>(index % kChestColumns) - 1) * 320;
     const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
     SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
-    AddImage(o, "panel_rounded", Rgba{1, 1, 1, 0.08f}, true);
+    AddImage(o, "panel_rounded", kTile, true);
     ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
     ButtonBase& button = o.AddComponent<ButtonBase>();
     ChestButton& chest = o.AddComponent<ChestButton>();
@@ -233,12 +234,16 @@ SceneObject& BuildChestsDialog(Scene& s) {
     SceneObject* gemIcon = nullptr;
     dialog.diamondsCountText = &Balance(s, t, &gemIcon);
     dialog.diamondsAnimationTarget = gemIcon;
-    Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88)
-        .AddComponent<FloatingWarpAnimation>()
-        .timeX = 1.4f;
+    SceneObject& title = Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
+    title.GetComponent<Text>()->SetColor(UiStyle::TITLE);
+    title.AddComponent<FloatingWarpAnimation>().timeX = 1.4f;
 
     SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
-    AddImage(skinPanel, "panel_rounded", kPanel);
+    AddImage(skinPanel, "panel_rounded", UiStyle::PANEL_RIM);
+    SceneObject& skinFace = Fill(s, &skinPanel.GetTransform(), "Face");
+    static_cast<RectTransform&>(skinFace.GetTransform())
+        .SetSizeDelta({-2 * UiBuild::PANEL_RIM_WIDTH, -2 * UiBuild::PANEL_RIM_WIDTH});
+    AddImage(skinFace, "panel_rounded", kPanel);
     UiBuild::Rays(s, &skinPanel.GetTransform(), "Rays", {-240, 0}, 280, Rgba{1, 0.85f, 0.35f, 0.8f}, 40);
     SceneObject& skinPicture = Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190});
     dialog.skinImage = &AddImage(skinPicture, "helmet_00", kWhite);
@@ -268,9 +273,12 @@ SceneObject& BuildChestsDialog(Scene& s) {
     Label(s, &more.GetTransform(), "Label", {0.5f, 0.5f}, {60, 0}, {440, 130}, "+3 KEYS", 72);
     UiBuild::Shine(s, &more.GetTransform(), {640, 170});
     dialog.buyMoreKeysButton = &more;
-    SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, Rgba{1, 1, 1, 0.12f},
+    // The decline is a plain text link.
+    SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, kClear,
                                        Bind(dialog, &ChestsDialog::NoThanksClicked));
-    Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52);
+    Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52)
+        .GetComponent<Text>()
+        ->SetColor(UiStyle::LINK);
     dialog.buyMoreKeysNoThanksButton = &noThanks;
     flights.GetTransform().SetAsLastSibling();
     return root;
@@ -332,7 +340,9 @@ SceneObject& BuildShopDialog(Scene& s) {
     UICoinsAnimation& freeGems = Coins(s, t, "FlyingGems", {0, 1}, {250, -270}, 40);
     dialog.uiGemsAnimation = &freeGems;
 
-    dialog.title = &AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
+    Text& title = AddText(Rect(s, t, "Title", {0.5f, 1}, {0, -430}, {900, 130}), "", 84);
+    title.SetColor(UiStyle::TITLE);
+    dialog.title = &title;
     // The preview character shows through this window (drawn by its own camera), over the
     // backdrop and under the buttons.
     dialog.previewWindow =
@@ -359,6 +369,18 @@ SceneObject& BuildShopDialog(Scene& s) {
         for (int i = 0; i < spec.count; ++i) SkinTile(s, &grid.GetTransform(), i);
         dialog.shopPages.push_back(&page);
     }
+
+    // Which page shows: a dot per page just under the pager, the current one lit.
+    SceneObject& dotRow = Rect(s, t, "PageDots", {0.5f, 0}, {0, 352}, {600, 40});
+    PageDots& pageDots = dotRow.AddComponent<PageDots>();
+    pageDots.pager = &pager;
+    pageDots.lit = kGold;
+    const float dotGap = 56;
+    const float firstDot = -dotGap * static_cast<float>(std::size(SHOP_PAGES) - 1) / 2;
+    for (size_t i = 0; i < std::size(SHOP_PAGES); ++i)
+        pageDots.dots.push_back(&AddImage(Rect(s, &dotRow.GetTransform(), "Dot", {0.5f, 0.5f},
+                                               {firstDot + dotGap * static_cast<float>(i), 0}, {28, 28}),
+                                          "circle", kWhite));
 
     ButtonBase* buyBase = nullptr;
     SceneObject& buy = GameButton(s, t, "Buy", {0.5f, 0}, {0, 220}, {640, 190}, kClear,
@@ -390,11 +412,15 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     // No dimmed background behind this dialog: its own panel catches the touches around it.
     AddImage(Fill(s, t, "Catcher"), nullptr, Rgba{0, 0, 0, 0.5f}, true);
     SceneObject& panel = Rect(s, t, "Panel", {0.5f, 0.5f}, {0, 0}, {920, 1300});
-    AddImage(panel, "panel_rounded", kPanel, true);
+    AddImage(panel, "panel_rounded", UiStyle::PANEL_RIM, true);
+    SceneObject& face = Fill(s, &panel.GetTransform(), "Face");
+    static_cast<RectTransform&>(face.GetTransform())
+        .SetSizeDelta({-2 * UiBuild::PANEL_RIM_WIDTH, -2 * UiBuild::PANEL_RIM_WIDTH});
+    AddImage(face, "panel_rounded", kPanel);
     UiBuild::FitToScreenShape(panel);
     Transform* p = &panel.GetTransform();
     SceneObject& title = Rect(s, p, "TitleRow", {0.5f, 1}, {0, -110}, {600, 140});
-    AddText(title, "SETTINGS", 88);
+    AddText(title, "SETTINGS", 88).SetColor(UiStyle::TITLE);
     // The hidden developer switch: five taps on the title, each within a second of the last, so
     // a player's stray tap never flips it.
     title.AddComponent<Image>().SetColor(kClear);
@@ -416,20 +442,30 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     struct Switch {
         const char* name;
         const char* icon;
+        const char* offIcon;
         const char* label;
         void (SettingsDialog::*toggle)();
         Ref<Image> SettingsDialog::*iconField;
+        Ref<Image> SettingsDialog::*tileField;
+        std::string SettingsDialog::*onField;
+        std::string SettingsDialog::*offField;
         float y;
     };
     const Switch switches[] = {
-        {"SoundRow", "sound_on", "SOUND", &SettingsDialog::ToggleSound, &SettingsDialog::soundIcon, -340},
-        {"VibrationRow", "vibration_on", "VIBRATION", &SettingsDialog::ToggleVibration,
-         &SettingsDialog::vibrationIcon, -600},
+        {"SoundRow", "sound_on", "sound_off", "SOUND", &SettingsDialog::ToggleSound,
+         &SettingsDialog::soundIcon, &SettingsDialog::soundSwitch, &SettingsDialog::soundOnSprite,
+         &SettingsDialog::soundOffSprite, -340},
+        {"VibrationRow", "vibration_on", "vibration_off", "VIBRATION", &SettingsDialog::ToggleVibration,
+         &SettingsDialog::vibrationIcon, &SettingsDialog::vibrationSwitch, &SettingsDialog::vibrationOnSprite,
+         &SettingsDialog::vibrationOffSprite, -600},
     };
     for (const Switch& sw : switches) {
         SceneObject& row = Rect(s, p, sw.name, {0.5f, 1}, {0, sw.y}, {800, 230});
         SceneObject& button = GameButton(s, &row.GetTransform(), "Switch", {0, 0.5f}, {120, 0}, {220, 220},
                                          kBlue, Bind(dialog, sw.toggle));
+        dialog.*sw.tileField = button.GetComponent<Image>();
+        dialog.*sw.onField = sw.icon;
+        dialog.*sw.offField = sw.offIcon;
         dialog.*sw.iconField = &AddImage(
             Rect(s, &button.GetTransform(), "Icon", {0.5f, 0.5f}, {0, 0}, {150, 150}), sw.icon, kWhite);
         Label(s, &row.GetTransform(), "Label", {0, 0.5f}, {510, 0}, {520, 150}, sw.label, 72,
@@ -525,8 +561,8 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
 
     SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
     // In front of the figure, a little above its middle and looking slightly down at it, near
-    // enough that it fills the window's height.
-    cam.GetTransform().SetLocalPosition({0, 1.3f, -3.4f});
+    // enough that the figure itself (not the stage) fills most of the window's height.
+    cam.GetTransform().SetLocalPosition({0, 1.2f, -2.9f});
     cam.GetTransform().SetLocalRotation(Quat::Euler(5, 0, 0));
     Camera& eye = cam.AddComponent<Camera>();
     // It sees the stage and nothing of the course far above.

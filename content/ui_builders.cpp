@@ -4,6 +4,7 @@
 #include "game/ui/ui_animations.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/ui/rect_transform.h"
@@ -36,6 +37,7 @@ Text& Label(Scene& scene, Transform* parent, const std::string& name, const std:
             Rgba color, const Place& place, TextAlign align) {
     RectTransform& r = Rect(scene, parent, name, place);
     Text& t = r.Object().AddComponent<Text>();
+    t.SetFont(Font::Display());
     t.SetText(text);
     t.SetFontSize(fontSize);
     t.SetColor(color);
@@ -65,6 +67,17 @@ ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, con
     return button;
 }
 
+ButtonBase& LinkButton(Scene& scene, Transform* parent, const std::string& name, const std::string& label,
+                       Rgba color, const Place& place, std::function<void()> onClick, Text** labelOut) {
+    Text* text = nullptr;
+    ButtonBase& button = Button(scene, parent, name, label, {1, 1, 1, 0}, place, std::move(onClick), &text);
+    // A link has no body to grey: it is its words.
+    button.imageToGrey = nullptr;
+    text->SetColor(color);
+    if (labelOut) *labelOut = text;
+    return button;
+}
+
 RectTransform& Shine(Scene& scene, Transform* look, Vec2 size) {
     if (look->Object().GetComponent<RectClip>() == nullptr) look->Object().AddComponent<RectClip>();
     // It starts well left of the look and sweeps to the mirrored place: it crosses the look in
@@ -83,6 +96,14 @@ RectTransform& Rays(Scene& scene, Transform* parent, const std::string& name, Ve
                           Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {size, size}, position});
     rays.Object().AddComponent<GlowRotator>().speed = {0, 0, degreesPerSecond};
     return static_cast<RectTransform&>(rays.Object().GetTransform());
+}
+
+Image& Panel(Scene& scene, Transform* parent, const std::string& name, const Place& place, Rgba face,
+             Rgba rim) {
+    Image& frame = Picture(scene, parent, name, "panel_rounded", rim, place, true);
+    Picture(scene, &frame.Object().GetTransform(), "Face", "panel_rounded", face,
+            Place{{0, 0}, {1, 1}, {-2 * PANEL_RIM_WIDTH, -2 * PANEL_RIM_WIDTH}, {0, 0}});
+    return frame;
 }
 
 void FitToScreenShape(SceneObject& panel) {

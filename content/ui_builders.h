@@ -54,6 +54,17 @@ Text& Label(Scene& scene, Transform* parent, const std::string& name, const std:
 ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, const std::string& label,
                    Rgba color, const Place& place, std::function<void()> onClick, Text** labelOut = nullptr);
 
+/// A decline as a plain text link in color: the same touch rect as a button, no body.
+ButtonBase& LinkButton(Scene& scene, Transform* parent, const std::string& name, const std::string& label,
+                       Rgba color, const Place& place, std::function<void()> onClick,
+                       Text** labelOut = nullptr);
+
+/// A dialog's panel: a rounded face on a rim of PANEL_RIM_WIDTH; the frame (returned) takes
+/// the touches and its first child "Face" is drawn before anything added to it.
+Image& Panel(Scene& scene, Transform* parent, const std::string& name, const Place& place, Rgba face,
+             Rgba rim);
+inline constexpr float PANEL_RIM_WIDTH = 14;
+
 /// A shine that sweeps across a button's look again and again (MaskButtonGlow), kept inside it
 /// by a RectClip on look. size: the look's size in canvas units.
 RectTransform& Shine(Scene& scene, Transform* look, Vec2 size);

@@ -15,6 +15,7 @@
 #include "platform/tween/transform_tweens.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite_atlas.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace {
@@ -54,6 +55,15 @@ void SettingsDialog::InAnimationStarted() {
     }
 }
 
+void SettingsDialog::ShowSwitch(Image* icon, Image* tile, const std::string& sprite, bool on) {
+    if (icon != nullptr) {
+        icon->SetColor(on ? ICON_ACTIVE : ICON_INACTIVE);
+        if (!sprite.empty())
+            if (auto found = SpriteAtlas::Shared().Find(sprite)) icon->SetSprite(std::move(found));
+    }
+    if (tile != nullptr) tile->SetColor(on ? SWITCH_ON : SWITCH_OFF);
+}
+
 void SettingsDialog::Initialize() {
     SetSound(GameSettings::SoundOn());
     SetVibration(GameSettings::VibrationOn());
@@ -63,13 +73,14 @@ void SettingsDialog::SetSound(bool enabled) {
     Storage::SoundEnabled.SetValue(enabled);
     if (GameSettings* settings = GameSettings::Instance.Get()) settings->SetSoundEnabled(enabled);
     if (AudioManager* audio = AudioManager::Instance.Get()) audio->SoundSettingChanged();
-    if (Image* icon = soundIcon.Get()) icon->SetColor(enabled ? ICON_ACTIVE : ICON_INACTIVE);
+    ShowSwitch(soundIcon.Get(), soundSwitch.Get(), enabled ? soundOnSprite : soundOffSprite, enabled);
 }
 
 void SettingsDialog::SetVibration(bool enabled) {
     Storage::VibrationEnabled.SetValue(enabled);
     if (GameSettings* settings = GameSettings::Instance.Get()) settings->SetVibrationEnabled(enabled);
-    if (Image* icon = vibrationIcon.Get()) icon->SetColor(enabled ? ICON_ACTIVE : ICON_INACTIVE);
+    ShowSwitch(vibrationIcon.Get(), vibrationSwitch.Get(), enabled ? vibrationOnSprite : vibrationOffSprite,
+               enabled);
 }
 
 void SettingsDialog::ToggleSound() {

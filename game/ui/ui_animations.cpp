@@ -14,6 +14,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/snap_pager.h"
 #include "platform/ui/ui_tweens.h"
 
 void FloatingWarpAnimation::OnReady() {
@@ -130,4 +131,18 @@ void FollowAlpha::OnLateFrame() {
     Rgba c = self->Color();
     c.a = fullAlpha * std::clamp(lead->Color().a / leaderFullAlpha, 0.0f, 1.0f);
     self->SetColor(c);
+}
+
+void PageDots::OnLateFrame() {
+    const SnapPager* p = pager.Get();
+    if (p == nullptr) return;
+    const int current = p->CurrentPage();
+    for (size_t i = 0; i < dots.size(); ++i) {
+        Image* dot = dots[i].Get();
+        if (dot == nullptr) continue;
+        const bool on = static_cast<int>(i) == current;
+        dot->SetColor(on ? lit : dim);
+        const float scale = on ? litScale : 1.0f;
+        dot->GetTransform().SetLocalScale({scale, scale, 1});
+    }
 }

@@ -4,12 +4,15 @@
 // a panel's entrance, and a scale chosen by the screen's aspect ratio; and a graphic that fades
 // in and out with another.
 
+#include <vector>
+
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 #include "platform/tween/tween.h"
 
 class Graphic;
 class Image;
+class SnapPager;
 class Transform;
 
 /// Scale wobble: x0 + Const.Curves.warpX(phase) and y0 + warpY(phase), looping.
@@ -37,6 +40,17 @@ class GlowRotator : public Component {
   public:
     Vec3 speed{};
     void OnFrame() override;
+};
+
+/// A row of dots under a pager, one per page: the page it settles on is lit and larger.
+class PageDots : public Component {
+  public:
+    Ref<SnapPager> pager;
+    std::vector<Ref<Image>> dots;
+    Rgba lit{1, 1, 1, 1};
+    Rgba dim{1, 1, 1, 0.3f};
+    float litScale = 1.35f;
+    void OnLateFrame() override;
 };
 
 /// A shine that sweeps from its anchored x to the mirrored value over 1.5 s, restarting.

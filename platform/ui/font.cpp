@@ -153,6 +153,16 @@ std::shared_ptr<const Font> Font::Bold() {
     return font;
 }
 
+std::shared_ptr<const Font> Font::Display() {
+    static const std::shared_ptr<const Font> font = [] {
+        std::string error;
+        if (auto display = Font::Load(kDisplayPath, &error)) return display;
+        DebugLog::Warning("Font: " + error + "; display texts use the bold interface font");
+        return Bold();
+    }();
+    return font;
+}
+
 float Font::Ascent(float size) const {
     return static_cast<float>(impl->ascent) * impl->unitScale * size;
 }

@@ -47,8 +47,12 @@ class Font {
     /// the file is missing.
     static std::shared_ptr<const Font> Regular();
     static std::shared_ptr<const Font> Bold();
+    /// The rounded bold display face for titles, buttons and texts over the scene (Comfortaa Bold
+    /// from fonts-comfortaa), loaded once; Bold() (with one log line) when it is missing.
+    static std::shared_ptr<const Font> Display();
     static constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr const char* kDisplayPath = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
     const std::filesystem::path& Path() const { return path; }
     const GlyphAtlas& Atlas() const { return atlas; }

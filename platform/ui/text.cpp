@@ -43,6 +43,11 @@ void Text::SetShrinkToFit(bool value, float minSize) {
     Changed();
 }
 
+void Text::SetOutline(Rgba color, float width) {
+    outlineColor = color;
+    outlineWidth = std::isfinite(width) ? std::clamp(width, 0.0f, 0.5f) : 0.0f;
+}
+
 std::shared_ptr<const Font> Text::GetFont() const {
     return font ? font : Font::Regular();
 }

@@ -36,6 +36,13 @@ class Text : public Graphic {
     std::shared_ptr<const Font> GetFont() const;
     void SetFont(std::shared_ptr<const Font> value);
 
+    /// A rim of colour round every letter and a soft drop below it, so the text reads over any
+    /// picture. width: the rim's share of the size drawn (0.08 is a twelfth of it); 0 draws none.
+    /// It takes no part in the layout.
+    void SetOutline(Rgba color, float width);
+    Rgba OutlineColor() const { return outlineColor; }
+    float OutlineWidth() const { return outlineWidth; }
+
     /// The laid-out text in canvas units; empty without a font. Without a rect it is laid out
     /// in a rect of 0 x 0 at the origin with wrapping off.
     const TextLayout& Layout() const;
@@ -48,6 +55,8 @@ class Text : public Graphic {
     std::string text;
     TextSettings settings{};
     std::shared_ptr<const Font> font;
+    Rgba outlineColor{0, 0, 0, 1};
+    float outlineWidth = 0;
     uint64_t edits = 1;
     mutable TextLayout layout;
     mutable uint64_t seenEdits = 0;

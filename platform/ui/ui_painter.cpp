@@ -34,6 +34,25 @@ Vec2 InRegion(const UiTextureRegion& region, Vec2 uv) {
             region.topLeft.y + uv.y * (region.bottomRight.y - region.topLeft.y)};
 }
 
+// Where the copies of an outlined text go, in units of the rim's width: eight round the letter
+// for the rim, then one lower down for the soft drop under it.
+struct OutlineCopy {
+    Vec2 offset;
+    float alpha;
+};
+constexpr float kDiagonal = 0.7071f;
+constexpr OutlineCopy kOutlineCopies[] = {
+    {{0.6f, -1.8f}, 0.45f},
+    {{1, 0}, 1},
+    {{-1, 0}, 1},
+    {{0, 1}, 1},
+    {{0, -1}, 1},
+    {{kDiagonal, kDiagonal}, 1},
+    {{-kDiagonal, kDiagonal}, 1},
+    {{kDiagonal, -kDiagonal}, 1},
+    {{-kDiagonal, -kDiagonal}, 1},
+};
+
 }  // namespace
 
 UiPainter::UiPainter(Engine& e, SceneRenderer& r) : engine(e), renderer(r), textures(r.Renderer()) {
@@ -138,6 +157,25 @@ void UiPainter::PaintText(const Text& text, float alpha, const Clip& clip, float
     const UiTextureRegion region = textures.ForFont(text.GetFont());
     if (region.texture == 0) return;
     bool any = false;
+    // The rim's copies go first, so the letters are drawn over them (in the same draw call).
+    if (text.OutlineWidth() > 0) {
+        const float width = text.OutlineWidth() * layout.size * scale;
+        Rgba rim = text.OutlineColor();
+        rim.a *= alpha;
+        for (const OutlineCopy& copy : kOutlineCopies) {
+            Rgba c = rim;
+            c.a *= copy.alpha;
+            // Canvas space is y up; the pixels the painter writes are too (render pixels).
+            const Vec2 d = copy.offset * width;
+            for (const GlyphQuad& g : layout.glyphs) {
+                UiRect px = Scaled(g.rect, scale);
+                px.min = px.min + d;
+                if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) continue;
+                out.quads.push_back({px.min, px.Max(), InRegion(region, g.uvTopLeft),
+                                     InRegion(region, g.uvBottomRight), c, region.texture, clip.index});
+            }
+        }
+    }
     for (const GlyphQuad& g : layout.glyphs) {
         const UiRect px = Scaled(g.rect, scale);
         if (Outside(px, clip.x0, clip.y0, clip.x1, clip.y1)) continue;
@@ -157,17 +195,32 @@ void UiPainter::PaintWorldText(const Text& text, UiDrawList& out) {
     const UiTextureRegion region = textures.ForFont(text.GetFont());
     if (region.texture == 0) return;
     const Mat4& world = text.GetTransform().LocalToWorldMatrix();
-    for (const GlyphQuad& g : layout.glyphs) {
-        const Vec2 a = g.rect.min, b = g.rect.Max();
-        UiWorldQuad q;
-        q.corners = {world.TransformPoint({a.x, a.y, 0}), world.TransformPoint({b.x, a.y, 0}),
-                     world.TransformPoint({b.x, b.y, 0}), world.TransformPoint({a.x, b.y, 0})};
-        q.uvMin = InRegion(region, g.uvTopLeft);
-        q.uvMax = InRegion(region, g.uvBottomRight);
-        q.color = color;
-        q.texture = region.texture;
-        out.worldQuads.push_back(q);
+    auto put = [&](Vec2 d, Rgba c) {
+        for (const GlyphQuad& g : layout.glyphs) {
+            const Vec2 a = g.rect.min + d, b = g.rect.Max() + d;
+            UiWorldQuad q;
+            q.corners = {world.TransformPoint({a.x, a.y, 0}), world.TransformPoint({b.x, a.y, 0}),
+                         world.TransformPoint({b.x, b.y, 0}), world.TransformPoint({a.x, b.y, 0})};
+            q.uvMin = InRegion(region, g.uvTopLeft);
+            q.uvMax = InRegion(region, g.uvBottomRight);
+            q.color = c;
+            q.texture = region.texture;
+            out.worldQuads.push_back(q);
+        }
+    };
+    // The rim's copies lie in the text's own plane and come first: the letters pass the depth
+    // test over them (equal depth passes) and are drawn on top.
+    if (text.OutlineWidth() > 0) {
+        const float width = text.OutlineWidth() * layout.size;
+        Rgba rim = text.OutlineColor();
+        rim.a *= color.a;
+        for (const OutlineCopy& copy : kOutlineCopies) {
+            Rgba c = rim;
+            c.a *= copy.alpha;
+            put(copy.offset * width, c);
+        }
     }
+    put({0, 0}, color);
 }
 
 void UiPainter::PaintCameraWindow(const CameraWindow& window, float alpha, const Clip& clip, float scale,

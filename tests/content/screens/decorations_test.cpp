@@ -13,6 +13,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_clip.h"
+#include "platform/ui/snap_pager.h"
+#include "platform/ui/text.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -251,3 +253,66 @@ TEST_F(Decorations, DialogPanelsScaleWithTheScreensShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text of a shown screen that has words: laid out without overflowing its rect, and all of
+// its letters inside the screen. Returns how many texts were looked at.
+int ExpectTextsInsideTheScreen(Scene& scene, const char* screen) {
+    int seen = 0;
+    scene.Each<Text>([&](Text& text) {
+        if (!text.Object().ActiveInHierarchy() || text.GetText().empty() || text.DrawnAlpha() <= 0) return;
+        const RectTransform* rect = text.Rect();
+        if (rect == nullptr || rect->RootCanvas() == nullptr) return;
+        const UiRect canvas = rect->RootCanvas()->Rect()->CanvasRect();
+        const TextLayout& layout = text.Layout();
+        ++seen;
+        EXPECT_FALSE(layout.overflows)
+            << screen << ": \"" << text.GetText() << "\" (" << text.Object().Name() << ") overflows its rect";
+        for (const GlyphQuad& g : layout.glyphs) {
+            const bool inside = g.rect.min.x >= canvas.min.x - 0.5f && g.rect.min.y >= canvas.min.y - 0.5f &&
+                                g.rect.Max().x <= canvas.Max().x + 0.5f &&
+                                g.rect.Max().y <= canvas.Max().y + 0.5f;
+            if (!inside) {
+                ADD_FAILURE() << screen << ": \"" << text.GetText() << "\" leaves the screen";
+                break;
+            }
+        }
+    });
+    return seen;
+}
+
+}  // namespace
+
+// The words of every screen fit: the HUD before the level and each dialog once it has come in.
+TEST_F(Decorations, EveryScreensWordsFitInsideTheScreen) {
+    Scene& scene = engine->Scenes().Active();
+    EXPECT_GT(ExpectTextsInsideTheScreen(scene, "before the level"), 5);
+    const auto check = [&](BaseDialog& d) {
+        EXPECT_GT(ExpectTextsInsideTheScreen(scene, d.Object().Name().c_str()), 1);
+        d.Hide(true);
+        RunSeconds(0.5);
+    };
+    check(Open<ChestsDialog>());
+    check(Open<ShopDialog>());
+    check(Open<SettingsDialog>());
+    check(Open<LevelFailedDialog>());
+    WinTheLevelAfter(4);
+    RunSeconds(5);
+    EXPECT_GT(ExpectTextsInsideTheScreen(scene, "the results"), 5);
+}
+
+// The shop shows which page is in view: one dot per page, the current one lit.
+TEST_F(Decorations, TheShopsDotsFollowItsPages) {
+    ShopDialog& shop = Open<ShopDialog>();
+    PageDots* dots = Find(shop.Object(), "PageDots")->GetComponent<PageDots>();
+    ASSERT_NE(dots, nullptr);
+    ASSERT_EQ(dots->dots.size(), static_cast<size_t>(shop.pager->PageCount()));
+    for (const int page : {1, 0}) {
+        shop.pager->GoToPage(page);
+        RunSeconds(1);
+        for (size_t i = 0; i < dots->dots.size(); ++i)
+            EXPECT_EQ(dots->dots[i]->Color(), static_cast<int>(i) == page ? dots->lit : dots->dim)
+                << "page " << page << ", dot " << i;
+    }
+}

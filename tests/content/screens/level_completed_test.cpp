@@ -117,8 +117,8 @@ TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEa
     EXPECT_EQ(Storage::CurrencyMain(), 1200);
 }
 
-TEST_F(LevelCompleted, TheDeclineButtonsAppearWithTheirLabelsNotBefore) {
-    // A decline button's body and label, as alphas.
+TEST_F(LevelCompleted, TheDeclineLinksAppearWholeWhenTheirTimeComes) {
+    // A decline is a plain text link: its body, if it shows at all, never shows before its words.
     struct Seen {
         float body, label;
     };
@@ -128,18 +128,16 @@ TEST_F(LevelCompleted, TheDeclineButtonsAppearWithTheirLabelsNotBefore) {
     };
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     SceneObject& decline = d.noThanksButton->Object();
-    // Phase 1's decline: hidden for 4 s, then fading in with its label over 0.8 s.
+    // Phase 1's decline: hidden for 4 s, then fading in over 0.8 s.
     for (const double wait : {0.5, 3.0}) {
         RunSeconds(wait);
         EXPECT_EQ(seen(decline).body, 0) << "no empty slab";
         EXPECT_EQ(seen(decline).label, 0);
     }
     ASSERT_TRUE(RunUntil([&] { return seen(decline).label > 0.3f; }, 1.5));
-    EXPECT_LT(seen(decline).body, 0.9f);
-    EXPECT_NEAR(seen(decline).body, seen(decline).label / 0.7f, 0.05f) << "body and label together";
     RunSeconds(1);
-    EXPECT_FLOAT_EQ(seen(decline).body, 1);
     EXPECT_FLOAT_EQ(seen(decline).label, 0.7f);
+    EXPECT_EQ(seen(decline).body, 0) << "a link has no body";
 
     // The gift's decline: hidden for 3 s of real time after continue.
     Tap(d.Object(), "ClaimButton");
@@ -149,9 +147,10 @@ TEST_F(LevelCompleted, TheDeclineButtonsAppearWithTheirLabelsNotBefore) {
     SceneObject& giftDecline = d.giftCollectNoThanksButton->Object();
     ASSERT_TRUE(giftDecline.ActiveInHierarchy());
     RunSeconds(2.5);
-    EXPECT_EQ(seen(giftDecline).body, 0);
+    EXPECT_EQ(seen(giftDecline).label, 0);
     RunSeconds(1.5);
-    EXPECT_FLOAT_EQ(seen(giftDecline).body, 1);
+    EXPECT_FLOAT_EQ(seen(giftDecline).label, 0.7f);
+    EXPECT_EQ(seen(giftDecline).body, 0);
 }
 
 TEST_F(LevelCompleted, ACreditToABalanceAtTheTopHoldsItThere) {

@@ -1,7 +1,7 @@
-// The rewards as the player sees them, drawn offscreen: the shop's free gems and a chest's gems
-// in the air between the offer and the balance, the claim button's shine, and the HUD's balloon
-// count. Pictures are judged by colour statistics, never against a stored picture; each is kept
-// under <build>/screenshots.
+// The rewards and dialogs as the player sees them, drawn offscreen: the shop's free gems and a
+// chest's gems in the air between the offer and the balance, the claim button's shine, the HUD's
+// balloon count, the results' bar and gift, the failed and settings panels. Pictures are judged by colour
+// statistics, never against a stored picture; each is kept under <build>/screenshots.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "content/screens/screens_fixture.h"
+#include "content/ui_style.h"
 #include "game/screens/chests_dialog.h"
 #include "game/screens/level_completed_dialog.h"
+#include "game/screens/settings_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/image.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
 
@@ -45,6 +49,27 @@ struct Picture {
                 n += (p[0] > 200 && p[1] < 110 && p[2] < 130) ? 1 : 0;
             }
         return n;
+    }
+    /// Pixels of a screen rect (window pixels, origin top left) that pass test.
+    template <class F>
+    int Count(const UiRect& r, F&& test) const {
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(H, static_cast<int>(r.Max().y));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(r.min.x)); x < std::min(W, static_cast<int>(r.Max().x));
+                 ++x)
+                n += test(At(x, y)) ? 1 : 0;
+        return n;
+    }
+    /// Share of a screen rect within a step of colour: an opaque panel's face shows nothing else.
+    float PanelShare(const UiRect& r, Rgba colour) const {
+        const int want[] = {static_cast<int>(colour.r * 255 + 0.5f), static_cast<int>(colour.g * 255 + 0.5f),
+                            static_cast<int>(colour.b * 255 + 0.5f)};
+        const int n = Count(r, [&](const uint8_t* p) {
+            return std::abs(p[0] - want[0]) <= 1 && std::abs(p[1] - want[1]) <= 1 &&
+                   std::abs(p[2] - want[2]) <= 1;
+        });
+        return static_cast<float>(n) / std::max(1.0f, r.size.x * r.size.y);
     }
     /// Pixels that differ clearly from other's.
     int Changed(const Picture& other) const {
@@ -81,8 +106,92 @@ class RewardPictures : public ScreensTest {
         engine->RunFrames(3);
     }
 
+    static UiRect ScreenOf(SceneObject& o) {
+        return static_cast<RectTransform&>(o.GetTransform()).ScreenRect();
+    }
+
     std::unique_ptr<GlRenderer> renderer;
 };
+
+constexpr auto kWhite = [](const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; };
+constexpr auto kDark = [](const uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] < 90; };
+constexpr auto kWarm = [](const uint8_t* p) { return p[0] > 200 && p[1] > 140 && p[2] < 150; };
+
+// The results dialog: the multiplier bar is coloured zones with the needle across them, the claim
+// button shows the gem beside its amount, and a full gift bar keeps its number readable (white
+// letters in a dark rim) with a warm celebration round it, not a white wash over it.
+TEST_F(RewardPictures, TheResultsShowTheirZonesTheClaimsGemAndAFullGiftCelebrates) {
+    LevelCompletedDialog_Full& d = WinTheLevelAfter(4);  // this win completes a gift
+    RunSeconds(1.5);
+    const Picture phase1 = Take("results_1_claim");
+    const UiRect bar = ScreenOf(*Find(d.Object(), "Multipliers"));
+    const auto red = [](const uint8_t* p) { return p[0] > 200 && p[1] < 110 && p[2] < 110; };
+    const auto green = [](const uint8_t* p) { return p[1] > 180 && p[0] < 120 && p[2] < 130; };
+    EXPECT_GT(phase1.Count(bar, red), 100) << "the x2 zones";
+    EXPECT_GT(phase1.Count(bar, green), 200) << "the x5 zone";
+    EXPECT_GT(phase1.Count(ScreenOf(*Find(d.Object(), "Arrow")), kWhite), 20) << "the needle";
+    const UiRect claim = ScreenOf(*d.buttonPhase1->gobToScale);
+    const auto gemBlue = [](const uint8_t* p) { return p[0] < 40 && p[1] > 110 && p[2] > 200; };
+    EXPECT_GT(phase1.Count(claim, gemBlue), 30) << "the gem on the claim button";
+
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    // While the bar fills, its number reads over the fill and the dark track alike.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return d.giftProgressWrapper->GetTransform().LocalScale().x > 0.99f &&
+                   d.newSkinProgressValueText->Object().ActiveInHierarchy();
+        },
+        5));
+    const Picture filling = Take("results_2_gift_filling");
+    const UiRect track = ScreenOf(d.newSkinProgressSlider->Object());
+    const UiRect middle{{track.Center().x - 40, track.min.y}, {80, track.size.y}};
+    EXPECT_GT(filling.Count(middle, kWhite), 40) << "the letters of the percentage";
+    EXPECT_GT(filling.Count(middle, kDark), 40) << "their rim";
+    ASSERT_TRUE(RunUntil([&] { return d.giftSmokes->ActiveInHierarchy(); }, 5)) << "the bar fills up";
+    RunSeconds(0.5);
+    const Picture full = Take("results_3_gift_full");
+    const UiRect around = ScreenOf(*d.giftProgressWrapper);
+    EXPECT_GT(full.Count(around, kWarm) - full.Count(track, kWarm), 800) << "the celebration";
+}
+
+// The failed and the settings dialogs: their panels' faces are opaque, and an off switch is a
+// dark tile where an on one is blue.
+TEST_F(RewardPictures, TheFailedAndSettingsPanelsAreOpaqueAndAnOffSwitchLooksOff) {
+    Tap(Hud(), "DragToMove");
+    RunSeconds(0.5);
+    GMgr::Instance->OnFail(1);
+    ASSERT_TRUE(RunUntil([&] { return Shown<LevelFailedDialog>() != nullptr; }));
+    RunSeconds(1.5);
+    LevelFailedDialog& failed = *Shown<LevelFailedDialog>();
+    const Picture lost = Take("failed");
+    const UiRect face = ScreenOf(*Find(failed.Object(), "Face"));
+    // Between the skull and the button, and beside them: the face alone.
+    const UiRect side{{face.min.x + 10, face.min.y + face.size.y * 0.3f},
+                      {face.size.x * 0.12f, face.size.y * 0.4f}};
+    EXPECT_GT(lost.PanelShare(side, UiStyle::PANEL), 0.95f) << "nothing of the course through the panel";
+    failed.ContinueClicked();
+    Loaded();
+
+    SettingsDialog* settings = DialogMgr::Instance->Create<SettingsDialog>();
+    ASSERT_NE(settings, nullptr);
+    settings->Initialize();
+    settings->RequestShow();
+    RunSeconds(1);
+    settings->SetSound(false);
+    RunSeconds(0.2);
+    const Picture set = Take("settings");
+    const UiRect settingsFace = ScreenOf(*Find(settings->Object(), "Face"));
+    const UiRect edge{{settingsFace.min.x + 6, settingsFace.min.y + settingsFace.size.y * 0.45f},
+                      {8, settingsFace.size.y * 0.1f}};
+    EXPECT_GT(set.PanelShare(edge, UiStyle::PANEL), 0.95f);
+    const auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 90; };
+    const UiRect off = ScreenOf(settings->soundSwitch->Object());
+    const UiRect on = ScreenOf(settings->vibrationSwitch->Object());
+    EXPECT_LT(set.Count(off, blue), set.Count(on, blue) / 10) << "the off switch is not blue";
+    EXPECT_GT(set.Count(on, blue), 200);
+    settings->SetSound(true);
+}
 
 TEST_F(RewardPictures, TheFreeGemsAreSeenFlyingToTheBalance) {
     Tap(Hud(), "ShopButton");

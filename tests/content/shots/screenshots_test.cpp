@@ -17,6 +17,7 @@
 #include "content/content.h"
 #include "content/course/level_templates.h"
 #include "content/level_schema.h"
+#include "content/ui_style.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
@@ -44,9 +45,9 @@
 #include "platform/time/time.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "shot_game.h"
 #include "support/game_picture.h"
 #include "support/gl_context.h"
-#include "shot_game.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ struct Picture {
                 if (hi - lo > 120 && !(p[2] > p[0] && p[2] > p[1])) ++hits;
             }
         return n > 0 ? static_cast<float>(hits) / n : 0;
+    }
+    /// Share of the region's pixels within tolerance (0..255, each channel) of colour.
+    float ShareOf(Rgba colour, int tolerance, int x0, int y0, int x1, int y1) const {
+        const int want[] = {static_cast<int>(std::lround(colour.r * 255)),
+                            static_cast<int>(std::lround(colour.g * 255)),
+                            static_cast<int>(std::lround(colour.b * 255))};
+        int near = 0, n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++n) {
+                const uint8_t* p = At(x, y);
+                if (std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
+                    std::abs(p[2] - want[2]) <= tolerance)
+                    ++near;
+            }
+        return n > 0 ? static_cast<float>(near) / n : 0;
     }
     /// Share of the region's pixels that are near white (the interface's texts and panels).
     float WhiteShare(int x0, int y0, int x1, int y1) const {
@@ -202,8 +218,12 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
     engine->RunFrames(20);
     const Picture done = Shoot("3_level_completed");
     ExpectAPictureOfTheGame(done, "the level completed dialog", false);
-    // The dialog's white panel fills the middle of the picture.
-    EXPECT_GT(done.WhiteShare(W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.6f) << "the dialog's panel";
+    // The dialog's panel covers the middle, and below its buttons nothing of the course shows
+    // through it: those pixels are the panel's own colour, to a step or two of rounding.
+    EXPECT_GT(done.ShareOf(UiStyle::PANEL, 1, W / 4, H * 3 / 4, W * 3 / 4, H * 17 / 20), 0.97f)
+        << "an opaque panel";
+    EXPECT_GT(done.ShareOf(UiStyle::PANEL, 3, W / 4, H / 3, W * 3 / 4, H * 2 / 3), 0.4f)
+        << "the dialog's panel";
 }
 
 // Every text written on the course (a course text: a text in the world, under no canvas, that

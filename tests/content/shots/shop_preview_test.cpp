@@ -158,7 +158,7 @@ TEST_F(ShopPreview, TheGiftViewShowsTheFigureInTheOfferedHelmet) {
     const Shot gift = Take("5_gift");
     EXPECT_EQ(gift.stats.views, 1);
     const Box inside = PixelsOf(*Find(d.Object(), "PreviewWindow"), 1);
-    const uint8_t* panel = gift.At(inside.x1 + 3, inside.y0 + 2);  // the white panel beside it
+    const uint8_t* panel = gift.At(inside.x1 + 3, inside.y0 + 2);  // the panel beside it
     EXPECT_GT(gift.ShareUnlike(inside, panel), 0.05f) << "the figure in the window";
     EXPECT_LT(gift.ShareUnlike({inside.x0, inside.y0, inside.x0 + 4, inside.y0 + 3}, panel), 0.05f)
         << "the panel round it";

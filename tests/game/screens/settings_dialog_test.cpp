@@ -49,7 +49,12 @@ TEST(SettingsDialog, SwitchesTakeEffectAtOnceAndPersistAcrossARestart) {
         EXPECT_FALSE(run.settings->SoundEnabled());
         EXPECT_FALSE(GameSettings::SoundOn());
         EXPECT_FALSE(music.IsPlaying()) << "the sound switch silences the music too";
-        EXPECT_FLOAT_EQ(d.soundIcon->Color().a, 0.2f);
+        EXPECT_FLOAT_EQ(d.soundIcon->Color().a, SettingsDialog::ICON_INACTIVE.a);
+        ASSERT_NE(d.soundSwitch.Get(), nullptr);
+        EXPECT_EQ(d.soundSwitch->Color(), SettingsDialog::SWITCH_OFF) << "an off switch looks off";
+        EXPECT_EQ(d.vibrationSwitch->Color(), SettingsDialog::SWITCH_ON);
+        ASSERT_NE(d.soundIcon->GetSprite(), nullptr);
+        EXPECT_EQ(d.soundIcon->GetSprite()->name, "sound_off");
         run.Tap(SwitchOf(d, "VibrationRow"));
         run.Tap(SwitchOf(d, "VibrationRow"));
         EXPECT_TRUE(run.settings->VibrationEnabled());
@@ -57,7 +62,7 @@ TEST(SettingsDialog, SwitchesTakeEffectAtOnceAndPersistAcrossARestart) {
         run.RunSeconds(0.5);
         EXPECT_EQ(run.mgr->currentDialog(), nullptr);
         // Reopened in the same run: the icon shows the switch.
-        EXPECT_FLOAT_EQ(OpenSettings(run).soundIcon->Color().a, 0.2f);
+        EXPECT_FLOAT_EQ(OpenSettings(run).soundIcon->Color().a, SettingsDialog::ICON_INACTIVE.a);
     }
     ScopedPlayerStore store(SqliteStore::Open(dir / "player.db"));
     ScreensRun restarted;
@@ -67,7 +72,7 @@ TEST(SettingsDialog, SwitchesTakeEffectAtOnceAndPersistAcrossARestart) {
     restarted.RunSeconds(0.5);
     EXPECT_FALSE(music.IsPlaying()) << "the music stays silent after a restart";
     SettingsDialog& d = OpenSettings(restarted);
-    EXPECT_FLOAT_EQ(d.soundIcon->Color().a, 0.2f);
+    EXPECT_FLOAT_EQ(d.soundIcon->Color().a, SettingsDialog::ICON_INACTIVE.a);
     EXPECT_FLOAT_EQ(d.vibrationIcon->Color().a, 1);
     restarted.Tap(SwitchOf(d, "SoundRow"));
     EXPECT_TRUE(music.IsPlaying()) << "and plays again once the switch is back on";

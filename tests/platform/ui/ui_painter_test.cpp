@@ -162,11 +162,40 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     EXPECT_EQ(painter->Textures().PageCount(), 1);
 }
 
-// The page is sized for the game's whole interface: every sprite of the built content and both
-// fonts share one texture, whichever is drawn first, so a screen of them still draws in one call.
+// A white text over a white panel disappears; with a dark rim it reads: dark pixels ring its
+// letters (and a soft drop below them), inside its band only, in the same single draw call.
+TEST_F(UiDrawing, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
+    for (const bool outlined : {false, true}) {
+        SCOPED_TRACE(outlined ? "outlined" : "plain");
+        engine.Scenes().Active().DestroyAll();
+        Canvas& canvas = MakeCanvas();
+        Transform& root = *canvas.Rect();
+        Panel(root, {1080, 1920}, {1, 1, 1, 1});
+        Text& label = Box(root, {900, 200}, {0, 600}).Object().AddComponent<Text>();
+        label.SetText("HELLO");
+        label.SetFontSize(150);
+        label.SetColor({1, 1, 1, 1});
+        label.SetAlign(TextAlign::Center);
+        label.SetVerticalAlign(TextVerticalAlign::Middle);
+        if (outlined) label.SetOutline({0, 0, 0, 1}, 0.08f);
+        Frame();
+        const int ring = DarkPixels(10, 35, 170, 80);
+        if (outlined) {
+            EXPECT_GT(ring, 80) << "the rim round the letters";
+            EXPECT_EQ(renderer->LastStats().uiDrawCalls, 1);
+        } else {
+            EXPECT_EQ(ring, 0);
+        }
+        EXPECT_EQ(DarkPixels(0, 95, 179, 319), 0) << "nothing beyond the text's band";
+    }
+}
+
+// The page is sized for the game's whole interface: every sprite of the built content and the two
+// faces the game draws with (the regular one and the display one) share one texture, whichever is
+// drawn first, so a screen of them still draws in one call.
 class WholeInterface : public UiDrawing, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(WholeInterface, EverySpriteAndBothFontsShareOnePage) {
+TEST_P(WholeInterface, EverySpriteAndBothFacesShareOnePage) {
     const bool fontsFirst = GetParam();
     Canvas& canvas = MakeCanvas();
     Transform& root = *canvas.Rect();
@@ -177,7 +206,7 @@ TEST_P(WholeInterface, EverySpriteAndBothFontsShareOnePage) {
             Panel(root, {40, 40}, {1, 1, 1, 1}).SetSprite(atlas.Find(name));
     };
     const auto texts = [&] {
-        for (const auto& font : {Font::Regular(), Font::Bold()}) {
+        for (const auto& font : {Font::Regular(), Font::Display()}) {
             Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
             label.SetFont(font);
             label.SetText("Aa");
@@ -304,3 +333,35 @@ TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem)
 }
 
 }  // namespace
+
+// A rimmed text in the world: the rim's copies lie in the text's plane, and the letters drawn
+// after them still pass the depth test, so white letters show inside a dark rim over a blue wall.
+TEST_F(UiDrawing, ARimmedTextInTheWorldShowsItsLettersOverItsRim) {
+    SceneObject& eye = scene().CreateObject("camera");
+    eye.SetTag("MainCamera");
+    eye.GetTransform().SetPosition({0, 0, -10});
+    eye.AddComponent<Camera>().SetFieldOfView(60);
+    SceneObject& wall = scene().CreateObject("wall");
+    wall.GetTransform().SetPosition({0, 0, 4});
+    wall.GetTransform().SetLocalScale({12, 12, 0.2f});
+    auto& mesh = wall.AddComponent<MeshRenderer>();
+    mesh.SetKind(MeshKind::Box);
+    mesh.SetColor(MeshRenderer::BASE_COLOR, {0.1f, 0.2f, 0.9f, 1});
+    Text& t = scene().CreateObject("label").AddComponent<Text>();
+    t.SetText("XX");
+    t.SetFontSize(2);
+    t.SetAlign(TextAlign::Center);
+    t.SetVerticalAlign(TextVerticalAlign::Middle);
+    t.SetColor({1, 1, 1, 1});
+    t.SetOutline({0, 0, 0, 1}, 0.08f);
+    Frame();
+    int white = 0;
+    for (int y = H / 2 - 25; y <= H / 2 + 25; ++y)
+        for (int x = W / 2 - 40; x <= W / 2 + 40; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4];
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220 ? 1 : 0;
+        }
+    EXPECT_GT(white, 40) << "the letters";
+    EXPECT_GT(DarkPixels(W / 2 - 40, H / 2 - 25, W / 2 + 40, H / 2 + 25, 0.2f), 40) << "the rim";
+    EXPECT_EQ(painter->LastStats().worldQuads, 2 * 10);
+}
