@@ -193,7 +193,7 @@ JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
     spring.GetTransform().SetLocalRotation(Quat::Euler(-90, 0, 0));
     // Coils alternately wide and narrow, as a coiled spring seen from the side.
     for (int i = 0; i < 4; ++i)
-        Part(spring, "Coil", MeshKind::Cylinder, {0, 0, h * (0.05f + 0.13f * i)},
+        Part(spring, "Coil", MeshKind::Cylinder, {0, 0, topCoil - h * 0.12f * (3 - i)},
              {width * (i % 2 == 0 ? 0.62f : 0.5f), h * 0.06f, width * (i % 2 == 0 ? 0.62f : 0.5f)},
              LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
     out.spring = &spring;
