@@ -27,7 +27,7 @@ struct LookColors {
     static constexpr Rgba FAN_HUB = Rgba::Hex(0xe8283c);
     static constexpr Rgba FAN_BLADE = Rgba::Hex(0xf2f5f8);
     static constexpr Rgba JUMP_PAD = Rgba::Hex(0x3d4a5c);
-    static constexpr Rgba JUMP_PAD_TOP = Rgba::Hex(0x2fd37a);
+    static constexpr Rgba JUMP_PAD_TOP = Rgba::Hex(0xff8a1f);
     static constexpr Rgba SPRING = Rgba::Hex(0xc9d3df);
     static constexpr Rgba GLASS{0.72f, 0.92f, 1.0f, 0.38f};
     static constexpr Rgba GLASS_FRAME = Rgba::Hex(0xf4f7fb);
