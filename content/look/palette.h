@@ -37,9 +37,9 @@ struct LookColors {
     static constexpr Rgba PRIZE_FLOOR = Rgba::Hex(0xffe7a3);
     static constexpr Rgba PRIZE_WALL = Rgba::Hex(0xffb8d9);
     static constexpr Rgba CLIFF = Rgba::Hex(0xe9c7a0);
-    static constexpr Rgba DEATH_SEA = Rgba::Hex(0x5b3f9e);
-    static constexpr Rgba DEATH_SEA_PUFF = Rgba::Hex(0xd2c2ff);
-    static constexpr Rgba DEATH_SEA_SHADE = Rgba::Hex(0x9d84ea);
+    static constexpr Rgba DEATH_SEA = Rgba::Hex(0x54399a);
+    static constexpr Rgba DEATH_SEA_PUFF = Rgba::Hex(0xc3b1fa);
+    static constexpr Rgba DEATH_SEA_SHADE = Rgba::Hex(0x917ae6);
 };
 
 /// The shared surfaces: glossy for balloons, gems and the key, lacquer for gates and pads,
