@@ -1,6 +1,7 @@
 #include "content/character.h"
 
 #include "content/level_schema.h"
+#include "content/look/balloon_strings.h"
 #include "content/look/figure.h"
 #include "content/look/palette.h"
 
@@ -173,5 +174,6 @@ SceneObject& BuildCharacter(Scene& scene) {
     cluster.BalloonTemplate = &BalloonTemplate();
     cluster.BalloonParent = &balloons;
     cluster.MainBalloon = &mainController;
+    player.AddComponent<BunchStrings>().Model = &model;
     return player;
 }

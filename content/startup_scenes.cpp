@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "content/content.h"
+#include "content/look/startup_title.h"
 #include "game/services/developer_tools.h"
 #include "game/services/screenshot_taker.h"
 #include "game/services/startup_scripts.h"
@@ -25,6 +26,8 @@ namespace {
 
 // Above every screen of the game, so the developer buttons stay reachable over dialogs.
 constexpr int DEVELOPER_CANVAS_ORDER = 1000;
+// Over the start-up title.
+constexpr int CONFIRM_CANVAS_ORDER = 16;
 constexpr Rgba DEVELOPER_BUTTON_COLOR{0.85f, 0.25f, 0.2f, 0.9f};
 constexpr Rgba CONFIRM_BUTTON_COLOR{0.2f, 0.55f, 0.9f, 1};
 constexpr Rgba LABEL_COLOR{1, 1, 1, 1};
@@ -98,13 +101,14 @@ void BuildResolutionScene(Scene& scene, const StartupOptions& options) {
     Camera& camera = cam.AddComponent<Camera>();
 
     SceneObject& developer = BuildDeveloperTools(scene, options.developer);
+    BuildStartupTitle(scene);
 
     ResolutionScript& script = scene.CreateObject("ResolutionScript").AddComponent<ResolutionScript>();
     script.currentCamera = &camera;
     script.developerObject = &developer;
     if (options.confirmationButton) {
         SceneObject& canvas = scene.CreateObject("ResolutionCanvas");
-        MakeCanvas(canvas, 0);
+        MakeCanvas(canvas, CONFIRM_CANVAS_ORDER);
         Button& confirm =
             MakeButton(scene, canvas.GetTransform(), "DeveloperConfirmation", "Developer mode: tap to start",
                        {0.5f, 0.5f}, {0.5f, 0.5f}, {760, 200}, {0, 0}, CONFIRM_BUTTON_COLOR, script,

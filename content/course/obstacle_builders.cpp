@@ -28,6 +28,7 @@ void TriggerBox(SceneObject& obj) {
 void BuildDeathZone(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
     obj.AddComponent<DeathZone>();
+    DressDeathZone(obj);
 }
 
 void BuildFan(SceneObject& obj, const LevelObject&) {

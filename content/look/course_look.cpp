@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "content/look/block_label.h"
+#include "content/look/ground_shadow.h"
 #include "content/look/palette.h"
 #include "content/look/wobble.h"
 #include "game/gameplay/level_effects.h"
@@ -47,6 +49,12 @@ Rgba GateColor(std::string_view label) {
     if (sign == '-') return LookColors::GATE_SUBTRACT;
     return LookColors::GATE_MULTIPLY;
 }
+
+// Height of one red or white band of a spiked pole.
+constexpr float POLE_BAND = 0.9f;
+
+// Spacing of the cloud heaps on the sea below the course.
+constexpr float SEA_STEP = 11.0f;
 
 // The largest letter height up to wanted at which text fits width.
 float FittingHeight(std::string_view text, float wanted, float width) {
@@ -93,10 +101,16 @@ void DressSpikedPole(SceneObject& pole) {
     const Vec3 size = SizeOf(pole);
     const LookMaterials& m = SharedLookMaterials();
     const float radius = std::min(size.x, size.z) * 0.3f;
-    Part(root, "Pole", MeshKind::Cylinder, {}, {radius * 2, size.y, radius * 2}, LookColors::POLE, m.metal);
+    // Red and white bands, as a warning post: the pole reads as danger against any sky.
+    const int bands = std::max(2, static_cast<int>(std::lround(size.y / POLE_BAND)));
+    const float band = size.y / bands;
+    for (int i = 0; i < bands; ++i)
+        Part(root, "Stripe", MeshKind::Cylinder, {0, -size.y / 2 + (i + 0.5f) * band, 0},
+             {radius * 2, band, radius * 2}, i % 2 == 0 ? LookColors::POLE_RED : LookColors::POLE_WHITE,
+             m.lacquer);
     for (float end : {-1.0f, 1.0f})
         Part(root, "Cap", MeshKind::Sphere, {0, end * size.y / 2, 0}, Vec3::One() * (radius * 2.4f),
-             LookColors::POLE, m.metal);
+             LookColors::POLE_RED, m.lacquer);
     const float spike = std::max(size.x, size.z) * 0.6f;
     const int rings = std::max(1, static_cast<int>(size.y / 1.1f));
     for (int i = 0; i < rings; ++i) {
@@ -106,8 +120,9 @@ void DressSpikedPole(SceneObject& pole) {
             const float yaw = 90.0f * k + (i % 2 == 0 ? 0.0f : 45.0f);
             const Quat turn = Quat::Euler(0, yaw, 0) * Quat::Euler(0, 0, -90);
             const Vec3 out = Quat::Euler(0, yaw, 0) * Vec3{radius + spike / 2, 0, 0};
+            // Polished steel: the sharpest highlight of the course glints on every spike.
             Part(root, "Spike", MeshKind::Cone, {out.x, y, out.z}, {spike * 0.45f, spike, spike * 0.45f},
-                 LookColors::SPIKE, m.metal, turn);
+                 LookColors::SPIKE, m.gem, turn);
         }
     }
 }
@@ -122,27 +137,40 @@ SceneObject& DressFan(SceneObject& fan) {
     Part(root, "Housing", MeshKind::Cylinder, {0, 0, 0}, {width, 0.5f, width}, LookColors::FAN_HOUSING,
          m.lacquer);
     Part(root, "Grille", MeshKind::Cylinder, {0, 0.26f, 0}, {width * 0.86f, 0.04f, width * 0.86f},
-         Darker(LookColors::FAN_HOUSING, 0.35f), m.matte);
+         Darker(LookColors::FAN_HOUSING, 0.55f), m.matte);
+    // A red and white rim round the housing marks it as a hazard, as the poles are marked.
+    const int marks = 12;
+    for (int k = 0; k < marks; ++k) {
+        const Quat turn = Quat::Euler(0, 360.0f * k / marks, 0);
+        const Vec3 at = turn * Vec3{width * 0.47f, 0.27f, 0};
+        Part(root, "Rim", MeshKind::Box, at, {width * 0.1f, 0.08f, width * 0.25f},
+             k % 2 == 0 ? LookColors::POLE_RED : LookColors::POLE_WHITE, m.lacquer, turn);
+    }
     SceneObject& rotor = scene.CreateObject("Rotor", &root.GetTransform());
-    rotor.GetTransform().SetLocalPosition({0, 0.32f, 0});
-    Part(rotor, "Hub", MeshKind::Cylinder, {}, {width * 0.18f, 0.12f, width * 0.18f}, LookColors::FAN_BLADE,
+    rotor.GetTransform().SetLocalPosition({0, 0.34f, 0});
+    Part(rotor, "Hub", MeshKind::Cylinder, {}, {width * 0.2f, 0.16f, width * 0.2f}, LookColors::FAN_HUB,
          m.lacquer);
+    // Broad blades, each pitched, nearly as long as the grille is wide: seen from the course
+    // their turning is plain.
     for (int k = 0; k < 4; ++k) {
         const Quat turn = Quat::Euler(0, 90.0f * k, 0);
-        const Vec3 at = turn * Vec3{width * 0.22f, 0, 0};
-        Part(rotor, "Blade", MeshKind::Box, at, {width * 0.36f, 0.04f, width * 0.14f}, LookColors::FAN_BLADE,
-             m.lacquer, turn * Quat::Euler(20, 0, 0));
+        const Vec3 at = turn * Vec3{width * 0.23f, 0, 0};
+        Part(rotor, "Blade", MeshKind::Box, at, {width * 0.4f, 0.05f, width * 0.2f}, LookColors::FAN_BLADE,
+             m.lacquer, turn * Quat::Euler(25, 0, 0));
     }
-    // Air rising: pale streaks up the height of the volume.
+    // Air rising: bright streaks up the height of the volume, thick enough to read as wind.
     SceneObject& air = scene.CreateObject("Air", &root.GetTransform());
     air.GetTransform().SetLocalPosition({0, 0.4f, 0});
     ParticleSettings& s = air.AddComponent<ParticleEffect>().Settings();
     s.looping = true;
+    // The air's particles draw from the game's random source: their number and lives stay as
+    // they were so that a seeded run plays the same course; only their size and colour are the
+    // look's.
     s.rate = 10;
     s.lifetime = {0.5f, 0.8f};
     s.startSpeed = {size.y * 0.9f, size.y * 1.2f};
-    s.startSize = {0.12f, 0.22f};
-    s.startColor = {{1, 1, 1, 0.35f}, {1, 1, 1, 0.6f}};
+    s.startSize = {0.24f, 0.42f};
+    s.startColor = {{0.8f, 0.95f, 1, 0.55f}, {1, 1, 1, 0.85f}};
     s.spreadDegrees = 8;
     s.maxParticles = 20;
     return rotor;
@@ -154,17 +182,20 @@ JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
     const Vec3 size = SizeOf(pad);
     const LookMaterials& m = SharedLookMaterials();
     const float width = std::min(size.x, size.z), h = std::max(size.y, 0.3f);
-    Part(root, "Base", MeshKind::Cylinder, {0, -h * 0.35f, 0}, {width, h * 0.3f, width}, LookColors::JUMP_PAD,
+    // A dark square base, so the pad reads as a machine on the ground, not a coin.
+    Part(root, "Base", MeshKind::Box, {0, -h * 0.38f, 0}, {width, h * 0.24f, width}, LookColors::JUMP_PAD,
          m.lacquer);
     JumpPadLook out;
     // The spring's z points up, so stretching it along z lifts its coils.
-    const float springAt = -h * 0.2f, topCoil = h * 0.38f, platformAt = h * 0.38f;
+    const float springAt = -h * 0.26f, topCoil = h * 0.38f, platformAt = h * 0.38f;
     SceneObject& spring = scene.CreateObject("Spring", &root.GetTransform());
     spring.GetTransform().SetLocalPosition({0, springAt, 0});
     spring.GetTransform().SetLocalRotation(Quat::Euler(-90, 0, 0));
-    for (int i = 0; i < 3; ++i)
-        Part(spring, "Coil", MeshKind::Cylinder, {0, 0, h * (0.06f + 0.16f * i)},
-             {width * 0.55f, h * 0.07f, width * 0.55f}, LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
+    // Coils alternately wide and narrow, as a coiled spring seen from the side.
+    for (int i = 0; i < 4; ++i)
+        Part(spring, "Coil", MeshKind::Cylinder, {0, 0, topCoil - h * 0.12f * (3 - i)},
+             {width * (i % 2 == 0 ? 0.62f : 0.5f), h * 0.06f, width * (i % 2 == 0 ? 0.62f : 0.5f)},
+             LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
     out.spring = &spring;
     out.springStretch = (platformAt + platformRise - springAt) / topCoil - 1;
     spring.AddComponent<NearCameraFade>();
@@ -172,9 +203,14 @@ JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
     platform.GetTransform().SetLocalPosition({0, platformAt, 0});
     out.platform = &platform;
     // The plate bounces idly on the platform, which the pad's behaviour throws up.
-    MeshRenderer& plate =
-        Part(platform, "Plate", MeshKind::Cylinder, {}, {width * 0.95f, h * 0.22f, width * 0.95f},
-             LookColors::JUMP_PAD_TOP, m.lacquer);
+    MeshRenderer& plate = Part(platform, "Plate", MeshKind::Box, {}, {width * 0.95f, h * 0.22f, width * 0.95f},
+                               LookColors::JUMP_PAD_TOP, m.lacquer);
+    // Two white chevrons on the plate point up the course: the pad throws you forward and up.
+    // They are the plate's children, in its units (its top at y = 0.5).
+    for (int i = 0; i < 2; ++i)
+        for (float side : {-1.0f, 1.0f})
+            Part(plate.Object(), "Chevron", MeshKind::Box, {side * 0.14f, 0.55f, -0.22f + 0.3f * i},
+                 {0.34f, 0.2f, 0.1f}, LookColors::LABEL, m.lacquer, Quat::Euler(0, side * 40.0f, 0));
     LookWobble& bounce = plate.Object().AddComponent<LookWobble>();
     bounce.Rate = 2.2f;
     bounce.Stretch = 0.15f;
@@ -307,7 +343,33 @@ void DressPrizeRoom(SceneObject& room, int multiplier) {
     sign.AddComponent<NearCameraFade>();
 }
 
+void DressDeathZone(SceneObject& zone) {
+    SceneObject& root = LookRoot(zone);
+    const Vec3 size = SizeOf(zone);
+    const LookMaterials& m = SharedLookMaterials();
+    // The sea lies on the zone's top, wider than the zone so its edges stay out of sight, and a
+    // little longer than the course it runs under.
+    const float top = size.y / 2, wide = std::max(size.x * 2.5f, 90.0f), length = size.z + 80;
+    Part(root, "Sea", MeshKind::Box, {0, top - 0.5f, 0}, {wide, 1, length}, LookColors::DEATH_SEA, m.matte);
+    // Heaps of cloud drift on it in staggered rows, brighter than the deep sea between them.
+    SceneObject& heaps = zone.GetScene().CreateObject("CloudSea", &root.GetTransform());
+    const int rows = static_cast<int>(length / SEA_STEP), columns = static_cast<int>(wide / SEA_STEP);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            // A fixed hash of the place sizes each heap, so the sea is the same every run.
+            const uint32_t h = (static_cast<uint32_t>(i) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u);
+            const float size01 = static_cast<float>(h % 101) / 100.0f;
+            const float r = SEA_STEP * (0.5f + 0.35f * size01);
+            const float jitter = static_cast<float>((h >> 8) % 41) / 100.0f - 0.2f;
+            const float x = -wide / 2 + (j + 0.5f + (i % 2) * 0.5f + jitter) * SEA_STEP;
+            const float z = -length / 2 + (i + 0.5f) * SEA_STEP;
+            Part(heaps, "Puff", MeshKind::Sphere, {x, top - r * 0.2f, z}, {r * 1.6f, r * 0.9f, r * 1.3f},
+                 size01 > 0.45f ? LookColors::DEATH_SEA_PUFF : LookColors::DEATH_SEA_SHADE, m.matte);
+        }
+}
+
 void DressBlock(SceneObject& block) {
+    block.AddComponent<ShadowSurface>();
     SceneObject& root = LookRoot(block);
     const Vec3 size = SizeOf(block);
     const LookMaterials& m = SharedLookMaterials();

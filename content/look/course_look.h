@@ -20,7 +20,8 @@ SceneObject& LookRoot(SceneObject& obj);
 /// ("X 2", "+ 5", "- 3"); the colour follows the label's sign (X green, + blue, - red).
 void DressGate(SceneObject& gate, std::string_view label);
 
-/// A spiked pole: a steel pole with rings of pale spikes along its whole height.
+/// A spiked pole: a pole in red and white bands with rings of polished spikes along its whole
+/// height.
 void DressSpikedPole(SceneObject& pole);
 
 /// A ground fan: a housing on the ground and air rising over it. Returns the rotor, the object
@@ -65,6 +66,10 @@ void DressMultiplierBox(SceneObject& box, std::string_view label);
 /// A prize room: a floor, low walls open towards the coming character and a bobbing sign with
 /// its multiplier ("x3").
 void DressPrizeRoom(SceneObject& room, int multiplier);
+
+/// A death zone below the course: a deep violet sea under heaps of cloud along its top face,
+/// spreading well past its sides, so the void the character must not fall into is plain.
+void DressDeathZone(SceneObject& zone);
 
 /// A solid block of the course: an earthen underside, so the block reads as an island floating
 /// in the sky (the block's own renderer is its top, in its authored colour).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "content/look/ground_shadow.h"
 #include "content/look/palette.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/anim/pose_machine.h"
@@ -176,8 +177,11 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine) {
     SceneObject& torso = Joint(hips, "Torso", {0, 0.05f, 0});
     Part(torso, "Body", MeshKind::Capsule, {0, 0.33f, 0}, {0.68f, 0.76f, 0.5f}, SHIRT, m.matte);
     // Unseen itself, it lays a soft shadow as wide as the figure on the ground under it.
-    Part(root, "Shadow", MeshKind::Sphere, {0, 1, 0}, {1.1f, 0.01f, 1.1f}, {0, 0, 0, 0}, m.matte)
-        .SetBlobShadow(true, 0);
+    // The shadow lies on the ground under the figure, and only where there is ground.
+    MeshRenderer& shadow =
+        Part(root, "Shadow", MeshKind::Sphere, {0, 1, 0}, {1.1f, 0.01f, 1.1f}, {0, 0, 0, 0}, m.matte);
+    shadow.SetBlobShadow(true, 0);
+    shadow.Object().AddComponent<GroundShadow>();
     SceneObject& head = Joint(torso, "Head", {0, 0.78f, 0});
     Part(head, "Neck", MeshKind::Cylinder, {0, -0.04f, 0}, {0.16f, 0.14f, 0.16f}, SKIN, m.matte);
     Part(head, "Face", MeshKind::Sphere, {0, 0.25f, 0}, {0.56f, 0.56f, 0.56f}, SKIN, m.matte);

@@ -20,12 +20,14 @@ struct LookColors {
     static constexpr Rgba GATE_ADD = Rgba::Hex(0x2f9bff);
     static constexpr Rgba GATE_SUBTRACT = Rgba::Hex(0xff4d5e);
     static constexpr Rgba LABEL = Rgba::Hex(0xffffff);
-    static constexpr Rgba POLE = Rgba::Hex(0x7a8595);
-    static constexpr Rgba SPIKE = Rgba::Hex(0xe8edf2);
-    static constexpr Rgba FAN_HOUSING = Rgba::Hex(0x9aa8bd);
-    static constexpr Rgba FAN_BLADE = Rgba::Hex(0xffffff);
-    static constexpr Rgba JUMP_PAD = Rgba::Hex(0xff8a3d);
-    static constexpr Rgba JUMP_PAD_TOP = Rgba::Hex(0xffe14d);
+    static constexpr Rgba POLE_RED = Rgba::Hex(0xe8283c);
+    static constexpr Rgba POLE_WHITE = Rgba::Hex(0xfafafa);
+    static constexpr Rgba SPIKE = Rgba::Hex(0xb9c4d0);
+    static constexpr Rgba FAN_HOUSING = Rgba::Hex(0x3d4a5c);
+    static constexpr Rgba FAN_HUB = Rgba::Hex(0xe8283c);
+    static constexpr Rgba FAN_BLADE = Rgba::Hex(0xf2f5f8);
+    static constexpr Rgba JUMP_PAD = Rgba::Hex(0x3d4a5c);
+    static constexpr Rgba JUMP_PAD_TOP = Rgba::Hex(0xff8a1f);
     static constexpr Rgba SPRING = Rgba::Hex(0xc9d3df);
     static constexpr Rgba GLASS{0.72f, 0.92f, 1.0f, 0.38f};
     static constexpr Rgba GLASS_FRAME = Rgba::Hex(0xf4f7fb);
@@ -35,7 +37,9 @@ struct LookColors {
     static constexpr Rgba PRIZE_FLOOR = Rgba::Hex(0xffe7a3);
     static constexpr Rgba PRIZE_WALL = Rgba::Hex(0xffb8d9);
     static constexpr Rgba CLIFF = Rgba::Hex(0xe9c7a0);
-    static constexpr Rgba DEATH_ZONE{0.55f, 0.35f, 0.85f, 0.25f};
+    static constexpr Rgba DEATH_SEA = Rgba::Hex(0x54399a);
+    static constexpr Rgba DEATH_SEA_PUFF = Rgba::Hex(0xc3b1fa);
+    static constexpr Rgba DEATH_SEA_SHADE = Rgba::Hex(0x917ae6);
 };
 
 /// The shared surfaces: glossy for balloons, gems and the key, lacquer for gates and pads,

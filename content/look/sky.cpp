@@ -1,6 +1,9 @@
 #include "content/look/sky.h"
 
+#include <cmath>
+
 #include "content/look/palette.h"
+#include "platform/time/time.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -31,16 +34,61 @@ void Cloud(SceneObject& parent, Vec3 at, float scale, Rgba color = {1, 1, 1, 1})
     }
 }
 
+// v brought into [from, from + length).
+float Wrap(float v, float from, float length) {
+    return from + (v - from) - length * std::floor((v - from) / length);
+}
+
 }  // namespace
 
+void CloudLayer::OnLateFrame() {
+    Transform* camera = GetTransform().Parent();
+    if (camera == nullptr) return;
+    const std::vector<Transform*> heaps = GetTransform().Children();
+    if (!started || homes.size() != heaps.size()) {
+        homes.clear();
+        for (Transform* h : heaps) homes.push_back(h->LocalPosition());
+        start = camera->Position();
+        started = true;
+    }
+    drifted += Drift * Time::DeltaTime();
+    // The camera's travel, in its own axes (it turns little), of which the layer shows Depth.
+    const Vec3 travel = camera->Rotation().Inverse() * (camera->Position() - start) * Depth;
+    for (size_t i = 0; i < heaps.size(); ++i) {
+        const Vec3 home = homes[i];
+        heaps[i]->SetLocalPosition({Wrap(home.x - travel.x + drifted, -Span / 2, Span), home.y - travel.y,
+                                    Wrap(home.z - travel.z, Near, Reach)});
+    }
+}
+
 void BuildClouds(SceneObject& camera) {
-    SceneObject& clouds = camera.GetScene().CreateObject("Clouds", &camera.GetTransform());
+    Scene& scene = camera.GetScene();
     // In the camera's own axes: x right, y up, z ahead.
-    Cloud(clouds, {-34, 30, 95}, 4.5f);
-    Cloud(clouds, {30, 42, 110}, 5.5f);
-    Cloud(clouds, {-12, 58, 120}, 4.0f);
-    Cloud(clouds, {40, 14, 90}, 3.5f);
-    Cloud(clouds, {-44, 6, 100}, 4.0f);
+    SceneObject& far = scene.CreateObject("Clouds", &camera.GetTransform());
+    CloudLayer& farLayer = far.AddComponent<CloudLayer>();
+    farLayer.Drift = 0.6f;
+    farLayer.Near = 80;
+    farLayer.Reach = 60;
+    // Far heaps are a touch bluer, taking on the sky's colour with distance.
+    const Rgba distant = Rgba::Lerp({1, 1, 1, 1}, LookColors::SKY_HORIZON, 0.5f);
+    Cloud(far, {-34, 30, 95}, 4.5f, distant);
+    Cloud(far, {30, 42, 110}, 5.5f, distant);
+    Cloud(far, {-12, 58, 120}, 4.0f, distant);
+    Cloud(far, {40, 14, 90}, 3.5f, distant);
+    Cloud(far, {-44, 6, 100}, 4.0f, distant);
+    // Nearer, whiter heaps beside and below the course slide past as the camera goes on.
+    SceneObject& nearby = scene.CreateObject("NearClouds", &camera.GetTransform());
+    CloudLayer& nearLayer = nearby.AddComponent<CloudLayer>();
+    nearLayer.Depth = 0.5f;
+    nearLayer.Drift = 1.2f;
+    nearLayer.Span = 100;
+    nearLayer.Near = 25;
+    nearLayer.Reach = 100;
+    Cloud(nearby, {-24, 8, 40}, 2.2f);
+    Cloud(nearby, {22, 14, 65}, 2.6f);
+    Cloud(nearby, {-28, -4, 90}, 2.0f);
+    Cloud(nearby, {26, -8, 110}, 2.4f);
+    Cloud(nearby, {-18, 22, 120}, 1.8f);
 }
 
 void BuildSecretSky(SceneObject& level, float length) {

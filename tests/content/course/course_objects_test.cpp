@@ -286,6 +286,53 @@ TEST_F(CourseObjects, AJumpPadsSpringReachesItsRisenPlatform) {
     EXPECT_NEAR(top, platform.Position().y, 0.3f);
 }
 
+// The bunch's strings are held: each runs from just under its balloon down to the character's
+// hands, in flight and on the ground, and the death zone's sea lies under the course while the
+// character's shadow is drawn on the ground only.
+TEST_F(CourseObjects, StringsMeetTheHandsAndTheShadowLeavesTheVoidAlone) {
+    Play(1);
+    std::vector<Vec3> hands;
+    MeshRenderer* shadow = nullptr;
+    for (MeshRenderer* r : Character().Object().GetComponentsInChildren<MeshRenderer>()) {
+        if (r->Object().Name() == "Hand") hands.push_back(r->GetTransform().Position());
+        if (r->CastsBlobShadow()) shadow = r;
+    }
+    ASSERT_EQ(hands.size(), 2u);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->CastsBlobShadow()) << "on the first island";
+    auto check = [&](const char* when) {
+        hands.clear();
+        for (MeshRenderer* r : Character().Object().GetComponentsInChildren<MeshRenderer>())
+            if (r->Object().Name() == "Hand") hands.push_back(r->GetTransform().Position());
+        const Vec3 grip = (hands[0] + hands[1]) * 0.5f;
+        int strings = 0, loose = 0;
+        for (const Ref<Balloon>& held : BalloonController::Instance->ConnectedBalloons) {
+            const Balloon* b = held.Get();
+            if (b == nullptr || !b->Line || !b->Line->Object().ActiveSelf()) continue;
+            ++strings;
+            const Vec3 knot = b->BasePoint->GetTransform().Position();
+            if ((b->Line->GetPosition(1) - grip).Length() > 0.3f || (b->Line->GetPosition(0) - knot).Length() > 0.3f)
+                ++loose;
+        }
+        EXPECT_GT(strings, 5) << when;
+        EXPECT_EQ(loose, 0) << when << ": strings that miss the knot or the hands";
+    };
+    RunSeconds(0.5);
+    check("on the ground");
+    RunSeconds(4);
+    check("in flight");
+    // Over the gap between the islands the shadow is gone; the sea is there to see instead.
+    Transform& body = Character().GetTransform();
+    body.SetPosition({0, 3, 150});
+    engine->RunFrames(1);
+    EXPECT_FALSE(shadow->CastsBlobShadow());
+    EXPECT_GT(body.Position().z, 140) << "the character is over the gap";
+    bool sea = false;
+    for (MeshRenderer* r : Level().GetComponentsInChildren<MeshRenderer>())
+        sea = sea || r->Object().Name() == "Sea";
+    EXPECT_TRUE(sea);
+}
+
 // A glass wall shatters once per pass of the character, however many of its colliders come in,
 // and again on a second pass.
 TEST_F(CourseObjects, AGlassWallShattersOncePerPass) {

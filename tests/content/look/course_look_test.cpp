@@ -196,6 +196,37 @@ TEST_F(CoursePicture, GatesShowTheirSignsColourAndAWhiteLabel) {
     }
 }
 
+TEST_F(CoursePicture, PolesAreBandedRedAndWhiteAndTheVoidBelowTheCourseIsASea) {
+    SceneObject& pole = Placed(scene, "pole", {0, 0, 0}, {0.8f, 14, 0.8f});
+    DressSpikedPole(pole);
+    LookFrom({0, 0, -9});
+    Draw("pole");
+    // Down the pole's middle (between the spikes' rings), red bands alternate with white ones.
+    int red = 0, white = 0;
+    for (float y = -6.5f; y <= 6.5f; y += 0.15f) {
+        const Mean m = Around({0, y, -0.25f}, 0);
+        if (m.r > 0.55f && m.g < 0.35f && m.b < 0.4f) ++red;
+        if (std::min({m.r, m.g, m.b}) > 0.75f) ++white;
+    }
+    EXPECT_GT(red, 15);
+    EXPECT_GT(white, 15);
+    scene.DestroyNow(pole);
+
+    SceneObject& zone = Placed(scene, "zone", {0, -14, 190}, {40, 4, 460});
+    DressDeathZone(zone);
+    LookFrom({0, 6, -12}, {30, 0, 0});
+    Draw("death_sea");
+    // The lower half of the picture looks down at the sea: violet, which the sky never is (the
+    // sky's blue comes with as much green).
+    int violet = 0, all = 0;
+    for (int y = H / 2; y < H; y += 2)
+        for (int x = 0; x < W; x += 2, ++all) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * W + x) * 4];
+            if (p[2] > p[1] + 40 && p[0] > p[1]) ++violet;
+        }
+    EXPECT_GT(violet, all / 3);
+}
+
 TEST_F(CoursePicture, ADressedCourseWithTheCharacterAndAHundredBalloonsIsAFewDrawCalls) {
     SceneObject& ground = Placed(scene, "ground", {0, -0.5f, 20}, {12, 1, 60});
     auto& top = ground.AddComponent<MeshRenderer>();

@@ -1,4 +1,5 @@
 #include "content/look/figure.h"
+#include "content/look/ground_shadow.h"
 
 #include <gtest/gtest.h>
 
@@ -199,11 +200,14 @@ TEST_F(FigurePicture, TheFigureStandsOutOfTheSkyAndCastsAShadowOnTheGround) {
     Figure f(scene);
     f.Hold("Idle");
     SceneObject& ground = scene.CreateObject("ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
     ground.GetTransform().SetLocalScale({20, 1, 20});
     auto& plane = ground.AddComponent<MeshRenderer>();
-    plane.SetKind(MeshKind::Plane);
+    plane.SetKind(MeshKind::Box);
     plane.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0x9be07a));
+    ground.AddComponent<ShadowSurface>();
     LookFrom({0, 3, -5}, {25, 0, 0});
+    engine.RunFrames(1);
     Draw("figure_standing");
     const Mean sky = Region(0, 0, W - 1, 8);
     const Mean shirt = Around(f.At("Torso") + Vec3{0, 0.35f, -0.3f});
@@ -213,6 +217,42 @@ TEST_F(FigurePicture, TheFigureStandsOutOfTheSkyAndCastsAShadowOnTheGround) {
     EXPECT_LT(shirt.b, shirt.r - 0.3f);
     const Mean under = Around({0.3f, 0, 0}, 1), aside = Around({1.2f, 0, 0.8f}, 1);
     EXPECT_LT(under.g, aside.g - 0.05f);
+}
+
+TEST_F(FigurePicture, TheShadowFallsOnTheHighestGroundUnderTheFigureAndNowhereElse) {
+    Figure f(scene);
+    f.Hold("Idle");
+    MeshRenderer* shadow = nullptr;
+    for (MeshRenderer* r : f.model.GetComponentsInChildren<MeshRenderer>())
+        if (r->CastsBlobShadow()) shadow = r;
+    ASSERT_NE(shadow, nullptr);
+    auto island = [&](Vec3 at, Vec3 size) {
+        SceneObject& block = scene.CreateObject("island");
+        block.GetTransform().SetPosition(at);
+        block.GetTransform().SetLocalScale(size);
+        block.AddComponent<ShadowSurface>();
+    };
+    struct Case {
+        Vec3 at;
+        bool shadow;
+        float ground;
+    };
+    island({0, -0.5f, 0}, {6, 1, 10});  // top at 0, z -5 .. 5
+    island({0, 1.5f, 3}, {2, 1, 2});    // a step on it, top at 2
+    island({0, 10, 0}, {6, 1, 10});     // far above the figure: no ground for it
+    const Case cases[] = {{{0, 0, -3}, true, 0},    // standing on the island
+                          {{0, 8, -3}, true, 0},    // in the air over it
+                          {{0, 3, 3}, true, 2},     // over the step, the higher top
+                          {{0, 3, 8}, false, 0},    // past the island's end: the void
+                          {{4, 3, 0}, false, 0}};   // beside it
+    for (const Case& c : cases) {
+        f.model.GetTransform().SetPosition(c.at);
+        engine.RunFrames(1);
+        EXPECT_EQ(shadow->CastsBlobShadow(), c.shadow) << c.at.x << " " << c.at.y << " " << c.at.z;
+        if (c.shadow) {
+            EXPECT_FLOAT_EQ(shadow->BlobShadowGround(), c.ground) << c.at.z;
+        }
+    }
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "content/course/level_templates.h"
+#include "content/level_schema.h"
+#include "content/look/startup_title.h"
 #include "content/studio_pages.h"
 #include "game/core/g_mgr.h"
 #include "game/services/developer_tools.h"
 #include "game/services/menu_pool.h"
 #include "game/services/startup_scripts.h"
 #include "game/services/talvor_constants.h"
+#include "game/ui/overlays.h"
 #include "platform/device/debug_log.h"
 #include "platform/device/platform_info.h"
 #include "platform/device/screen.h"
@@ -27,6 +32,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/store/player_store.h"
 #include "platform/time/time.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -156,6 +162,44 @@ TEST_F(StartupTest, APlayersStartUpLowersTheScreenAppliesTheSettingsAndFallsSile
     EXPECT_FALSE(log->Contains("nobody hears this"));
     EXPECT_TRUE(log->Contains("a warning is heard"));
     EXPECT_TRUE(log->Contains("an error is heard"));
+}
+
+// From the first frame the title stands over the sky, and it goes only once the main scene's load
+// cover is fully in: no frame shows the main scene before its first level is there.
+TEST_F(StartupTest, TheTitleCoversTheStartUpUntilTheLoadCoverIsIn) {
+    // The shipped course, so the main scene loads a level under its cover as a run does.
+    const std::filesystem::path levels =
+        std::filesystem::path(UPFLOAT_TEST_FIXTURES).parent_path().parent_path() / "content" / "levels";
+    CourseLoad course = LevelLoader(CourseSchema()).LoadCourse(levels);
+    ASSERT_TRUE(course.Ok());
+    InstallCourse(CourseTemplates::FromCourse(std::move(course)));
+    struct Uninstall {
+        ~Uninstall() { InstallCourse({}); }
+    } uninstall;
+    Start({});
+    auto title = [&]() -> SceneObject* {
+        StartupTitle* t = engine->Scenes().FindFirst<StartupTitle>(false);
+        return t != nullptr ? &t->Object() : nullptr;
+    };
+    auto coverAlpha = [] {
+        const ScreenLoadTransition* cover = ScreenLoadTransition::Instance.Get();
+        const CanvasGroup* g = cover != nullptr ? cover->canvasGroup.Get() : nullptr;
+        return g != nullptr && g->Object().ActiveInHierarchy() ? g->Alpha() : 0.0f;
+    };
+    engine->RunFrames(1);
+    ASSERT_NE(title(), nullptr);
+    bool sawMain = false, gone = false;
+    for (int frame = 0; frame < 600 && !gone; ++frame) {
+        engine->RunFrame(Engine::kHeadlessFrame);
+        sawMain = sawMain || ActiveScene() == kMainSceneName;
+        if (title() == nullptr) {
+            gone = true;
+            EXPECT_TRUE(sawMain) << "the title lasts until the main scene";
+            EXPECT_GE(coverAlpha(), 1.0f) << "the cover stands in where the title was, frame " << frame;
+        }
+    }
+    EXPECT_TRUE(gone);
+    Stop();
 }
 
 TEST_F(StartupTest, DeveloperModeWaitsForTheConfirmationAndKeepsItsToolsAcrossTheScenes) {

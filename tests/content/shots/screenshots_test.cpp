@@ -121,6 +121,15 @@ struct Picture {
             }
         return n > 0 ? static_cast<float>(near) / n : 0;
     }
+    /// Share of the region's pixels that are violet (the sea of clouds below the course): blue
+    /// well above green and red above green, which neither the sky nor the ground is.
+    float VioletShare(int x0, int y0, int x1, int y1) const {
+        int violet = 0, n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++n)
+                if (At(x, y)[2] > At(x, y)[1] + 40 && At(x, y)[0] > At(x, y)[1]) ++violet;
+        return n > 0 ? static_cast<float>(violet) / n : 0;
+    }
     /// Share of the region's pixels that are near white (the interface's texts and panels).
     float WhiteShare(int x0, int y0, int x1, int y1) const {
         int white = 0, n = 0;
@@ -207,6 +216,8 @@ TEST_F(Screenshots, BeforeTheLevelInFlightAndTheLevelCompletedDialog) {
     ExpectAPictureOfTheGame(play, "in flight");
     // Balloons: saturated colours that are not the sky's blue, in the upper half.
     EXPECT_GT(play.Saturated(0, 0, W - 1, H / 2), 0.05f) << "balloons in view";
+    // The void below the course is a sea, not more pale sky.
+    EXPECT_GT(play.VioletShare(0, H / 2, W - 1, H - 1), 0.03f) << "the sea of clouds below the course";
 
     ASSERT_TRUE(engine->RunUntil(
         [] {
