@@ -7,6 +7,7 @@
 #include "content/course/gate_builders.h"
 #include "content/course/obstacle_builders.h"
 #include "content/look/course_look.h"
+#include "content/ui_style.h"
 #include "game/gameplay/bonus_areas.h"
 #include "game/gameplay/finish_line.h"
 #include "game/gameplay/gem_collectible.h"
@@ -16,6 +17,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -142,6 +144,8 @@ void BuildCourseText(SceneObject& obj, const LevelObject& data) {
     Text& text = obj.AddComponent<Text>();
     text.SetText(data.Text("text"));
     text.SetColor(data.Colour("color"));
+    text.SetFont(Font::Display());
+    UiStyle::OverScene(text);
     text.SetFontSize(static_cast<float>(data.Number("fontSize")));
     text.SetAlign(TextAlign::Center);
     text.SetVerticalAlign(TextVerticalAlign::Middle);
@@ -208,6 +212,8 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
         label.GetTransform().SetLocalScale(
             {s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1});
         Text& text = label.AddComponent<Text>();
+        text.SetFont(Font::Display());
+        UiStyle::OverScene(text);
         text.SetFontSize(BOX_LABEL_SIZE);
         text.SetAlign(TextAlign::Center);
         text.SetVerticalAlign(TextVerticalAlign::Middle);

@@ -13,6 +13,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -39,6 +40,7 @@ Text& TitleText(Scene& scene, Transform& parent, const char* name, Vec2 offset, 
     rect.SetAnchoredPosition(offset);
     Text& text = rect.Object().AddComponent<Text>();
     text.SetText("Upfloat");
+    text.SetFont(Font::Display());
     text.SetFontSize(190);
     text.SetAlign(TextAlign::Center);
     text.SetVerticalAlign(TextVerticalAlign::Middle);
