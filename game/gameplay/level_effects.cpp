@@ -1,6 +1,7 @@
 #include "game/gameplay/level_effects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/g_mgr.h"
 #include "game/gameplay/ground_checker.h"
@@ -56,11 +57,27 @@ void TextShower::OnCreate() {
     Apply();
 }
 
+float TextShower::ScreenShare(const Text& text) const {
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr) return 1;
+    const Transform& eye = camera->GetTransform();
+    const Vec3 offset = GetTransform().Position() - eye.Position();
+    const float depth = Vec3::Dot(offset, eye.Rotation() * Vec3::Forward());
+    const float across = std::abs(Vec3::Dot(offset, eye.Rotation() * Vec3::Right()));
+    const float halfView = std::tan(camera->FieldOfView() * kDeg2Rad * 0.5f) * camera->Aspect();
+    const float halfWidth = 0.5f * text.PreferredWidth() * std::abs(GetTransform().LossyScale().x);
+    if (halfView <= 0 || halfWidth <= 0) return 1;
+    // The depth at which the text's far end meets the screen's edge, less a margin: the text has
+    // faded out by then, and is whole from a third further off.
+    const float fits = (halfWidth + across) / (halfView * SCREEN_MARGIN);
+    return std::clamp((depth - fits) / (FIT_FADE * fits), 0.0f, 1.0f);
+}
+
 void TextShower::Apply() {
     Text* text = GetComponent<Text>();
     if (text == nullptr) return;
     Rgba c = text->Color();
-    c.a = shown * NearCameraShare(GetTransform().Position(), FadeOutTo, FadeOutFrom);
+    c.a = shown * std::min(NearCameraShare(GetTransform().Position(), FadeOutTo, FadeOutFrom), ScreenShare(*text));
     text->SetColor(c);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/scene/scene_object.h"
 
 class CanvasGroup;
+class Text;
 
 /// Plays its object's particle effect while the character is in the air.
 class SpeedLinesShower : public Component {
@@ -71,6 +72,10 @@ class TextShower : public Component {
     static constexpr float FadeDuration = 1;
     static constexpr float FadeOutFrom = 8;
     static constexpr float FadeOutTo = 3;
+    /// A text wider than the screen at its depth is never drawn cut: it has faded out by the
+    /// depth where it would fill SCREEN_MARGIN of the screen's width, over FIT_FADE of that depth.
+    static constexpr float SCREEN_MARGIN = 0.94f;
+    static constexpr float FIT_FADE = 0.35f;
 
     /// Sets the text's alpha to 0.
     void OnCreate() override;
@@ -79,6 +84,8 @@ class TextShower : public Component {
 
   private:
     void Apply();
+    /// 1 while the text fits the screen at its depth, down to 0 where it would overflow it.
+    float ScreenShare(const Text& text) const;
     bool fading = false;
     float shown = 0;  // the fade in, 0..1
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/core/g_mgr.h"
 #include "game/data/storage.h"
 #include "platform/render/camera.h"
@@ -99,6 +101,35 @@ TEST_F(TextShowerTest, AFadedInTextFadesOutAsTheCameraReachesIt) {
         engine->RunFrames(1);
         EXPECT_NEAR(text->Color().a, c.alpha, 1e-4f);
     }
+}
+
+// A course text wider than the screen at its depth is never drawn cut off at the screen's edges:
+// at every depth where it would overflow it is gone, and far off it shows whole.
+TEST_F(TextShowerTest, ATextTooWideForTheScreenAtItsDepthIsNeverDrawn) {
+    text->SetText("Take the gates that give balloons");
+    text->SetFontSize(2);
+    course->GetTransform().SetPosition({1.5f, 0, 100});
+    RunGameSeconds(1.5);
+    const Camera& cam = *camera->GetComponent<Camera>();
+    const float halfView = std::tan(cam.FieldOfView() * kDeg2Rad * 0.5f) * cam.Aspect();
+    const float halfWidth = text->PreferredWidth() / 2;
+    ASSERT_GT(halfWidth, 2.0f) << "wide enough to overflow within the course";
+    int overflowing = 0;
+    for (float depth = 4; depth <= 80; depth += 0.5f) {
+        camera->GetTransform().SetPosition({0, 0, 100 - depth});
+        engine->RunFrames(1);
+        if (halfWidth + 1.5f > halfView * depth) {
+            ++overflowing;
+            EXPECT_EQ(text->Color().a, 0) << "cut off at depth " << depth;
+        }
+    }
+    EXPECT_GT(overflowing, 0);
+    EXPECT_FLOAT_EQ(text->Color().a, 1) << "whole from far off";
+    // A short text at a depth where the long one is gone still shows.
+    text->SetText("Go!");
+    camera->GetTransform().SetPosition({0, 0, 80});
+    engine->RunFrames(1);
+    EXPECT_FLOAT_EQ(text->Color().a, 1);
 }
 
 // A label, a key or a spring fades as the camera comes near it along the camera's view: each mesh
