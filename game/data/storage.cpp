@@ -22,6 +22,7 @@ IntProperty Storage::keys("keys", 0, 0, MAX_KEYS);
 IntProperty Storage::LevelTotal("level_total", 0, 0);
 IntProperty Storage::LevelAttempts("level_attempts", 0, 0);
 IntProperty Storage::WinsWithoutResults("wins_without_results", 0, 0);
+BoolProperty Storage::GiftDue("gift_due", false);
 BoolProperty Storage::AutoEquipSkins("AutoEquipCachedValue", true);
 Skin Storage::SkinHelmet(SkinType::PLAYER_HELMET);
 const std::array<Skin*, 1> Storage::AllSkins = {&Storage::SkinHelmet};

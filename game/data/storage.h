@@ -60,6 +60,9 @@ class Storage {
     /// "wins_without_results", default 0: levels won without a results dialog (secret-level
     /// entries). The gift bar counts LevelTotal less these, so such a win takes no step of it.
     static IntProperty WinsWithoutResults;
+    /// "gift_due", default false: a results dialog offered a gift that has been neither taken
+    /// nor declined (the game was closed over it); the next results dialog offers it again.
+    static BoolProperty GiftDue;
     /// Stores a won level in one transaction, so that a quit at any later moment keeps all of
     /// it: LevelTotal + 1 and, for a win with a results dialog, gems onto the balance and a key
     /// when found (raising their events); a win without one counts in WinsWithoutResults

@@ -133,7 +133,9 @@ void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecon
     PROGRESS_PER_LEVEL = ProgressPerLevel(giftWin);
     const int levelsPerGift = 100 / PROGRESS_PER_LEVEL;
     // A counter below 1 (no win counted) still reads as the first slot of a gift.
-    const int slot = MathUtils::Mod(giftWin, levelsPerGift);
+    // A gift offered over which the game was closed comes again with this win, as the one the
+    // bar completes.
+    const int slot = Storage::GiftDue.Value() ? levelsPerGift - 1 : MathUtils::Mod(giftWin, levelsPerGift);
     progressBefore = slot * PROGRESS_PER_LEVEL;
     if (Slider* slider = newSkinProgressSlider.Get())
         slider->SetValue(std::clamp(static_cast<float>(progressBefore) / 100, 0.1f, 1.0f), false);
@@ -169,6 +171,8 @@ void LevelCompletedDialog_Full::Initialize(int64_t earnedMain, bool animateSecon
         UnlockedSkinResult = Storage::GetRandomSkinToUnlock();
         if (!UnlockedSkinResult) SkinUnlocked = false;  // every skin is unlocked already
     }
+    // Stored until the dialog is left, so a game closed over the offer keeps it.
+    if (SkinUnlocked != Storage::GiftDue.Value()) Storage::GiftDue.SetValue(SkinUnlocked);
 }
 
 void LevelCompletedDialog_Full::InAnimationStarted() {
@@ -488,6 +492,8 @@ void LevelCompletedDialog_Full::HideDialog() {
     // Leaving counts the key and loads the next level once, whichever button came first.
     if (leaving) return;
     leaving = true;
+    // Taken or declined, the gift is settled.
+    if (Storage::GiftDue.Value()) Storage::GiftDue.SetValue(false);
     Enable(buttonPhase2, false);
     Enable(buttonCollectGift, false);
     if (const GMgr* mgr = GMgr::Instance.Get();

@@ -51,6 +51,7 @@ TEST_F(LevelCompleted, GiftProgressAcrossWins) {
         SCOPED_TRACE(std::to_string(c.levelTotal) + " " + std::to_string(c.withoutResults));
         Storage::LevelTotal.SetValue(c.levelTotal);
         Storage::WinsWithoutResults.SetValue(c.withoutResults);
+        Storage::GiftDue.SetValue(false);  // each dialog here is dropped without being left
         auto* d = DialogMgr::Instance->Create<LevelCompletedDialog_Full>();
         ASSERT_NE(d, nullptr);
         d->Initialize(40, false, 0);

@@ -183,6 +183,29 @@ TEST_F(LevelLoop, ASecretEntryOnTheGiftsTurnKeepsTheGiftForTheNextResultsDialog)
     EXPECT_FALSE(Shown<LevelCompletedDialog_Full>()->SkinUnlocked);
 }
 
+// A game closed while the results dialog offers a gift keeps the offer: the next results dialog
+// makes it again, and once taken it is settled.
+TEST_F(LevelLoop, AGiftOfferedWhenTheGameClosedIsOfferedAgainAtTheNextWin) {
+    ASSERT_TRUE(WinTheLevelAfter(4).SkinUnlocked);
+    Restart();
+    EXPECT_TRUE(Storage::GiftDue.Value());
+    Tap(Hud(), "DragToMove");
+    Win(10);
+    LevelCompletedDialog_Full& d = *Shown<LevelCompletedDialog_Full>();
+    EXPECT_EQ(d.newSkinProgressValueText->GetText(), "80%");
+    ASSERT_TRUE(d.SkinUnlocked);
+    ASSERT_TRUE(d.UnlockedSkinResult);
+    const int id = d.UnlockedSkinResult->id;
+    ClaimAt(d, [](float x) { return x > 300; });
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    RunSeconds(2.5);
+    Tap(d.Object(), "ContinueButton");
+    RunSeconds(0.5);
+    Tap(d.Object(), "CollectGiftButton");
+    EXPECT_TRUE(Storage::SkinHelmet.Unlocked.Value(id));
+    EXPECT_FALSE(Storage::GiftDue.Value());
+}
+
 TEST_F(LevelLoop, TheFifthWinOffersAHelmetAndCollectingItUnlocksAndWearsIt) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     ASSERT_TRUE(d.SkinUnlocked);
