@@ -96,6 +96,7 @@ void BM_LevelFrame(benchmark::State& state) {
             const RenderStats stats = renderer->LastStats();
             state.counters["draw_calls"] = stats.drawCalls;
             state.counters["ui_draw_calls"] = stats.uiDrawCalls;
+            state.counters["instances"] = stats.meshInstances;
         } else {
             state.SkipWithError("the first level did not start");
         }
