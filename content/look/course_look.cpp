@@ -54,7 +54,7 @@ Rgba GateColor(std::string_view label) {
 constexpr float POLE_BAND = 0.9f;
 
 // Spacing of the cloud heaps on the sea below the course.
-constexpr float SEA_STEP = 11.0f;
+constexpr float SEA_STEP = 24.0f;
 
 // The largest letter height up to wanted at which text fits width.
 float FittingHeight(std::string_view text, float wanted, float width) {
