@@ -98,11 +98,15 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
             });
         }
     } else if (options.autoplay) {
-        // The autoplay's hand takes the device's place in the engine's one input; a window goes
-        // on feeding its own source, which is polled and not heard.
-        auto hand = std::make_unique<InputScript>();
-        autoplayInput = hand.get();
-        input.SetSource(std::make_unique<InputStandIn>(std::move(hand), input.TakeSource()));
+        if (s->window) {
+            // The autoplay's hand takes the device's place in the engine's one input; the window
+            // goes on feeding its own source, which is polled and not heard.
+            auto hand = std::make_unique<InputScript>();
+            autoplayInput = hand.get();
+            input.SetSource(std::make_unique<InputStandIn>(std::move(hand), input.TakeSource()));
+        } else {
+            autoplayInput = &input.UseSource<InputScript>();
+        }
     }
     if (options.record) {
         std::string why;
