@@ -54,8 +54,8 @@ const CLI::Validator PICTURE_FRAME(
         const char* end = text.data() + text.size();
         const auto [ptr, ec] = std::from_chars(text.data(), end, value);
         if (ec != std::errc() || ptr != end || value < 1)
-            return "expected a frame number from 1 to " + std::to_string(std::numeric_limits<long long>::max()) +
-                   ", got \"" + text + "\"";
+            return "expected a frame number from 1 to " +
+                   std::to_string(std::numeric_limits<long long>::max()) + ", got \"" + text + "\"";
         return {};
     },
     "FRAME");
@@ -202,9 +202,10 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
             ->check(PICTURE_FRAME)
             ->excludes(headlessFlag);
     CLI::Option* atOption =
-        cli.add_option("--screenshot-at", opt.screenshotAt,
-                       "With --screenshot-dir: write a PNG of the picture after each of these frames (F1,F2,...); "
-                       "frames are then a fixed 1/60 s")
+        cli.add_option(
+               "--screenshot-at", opt.screenshotAt,
+               "With --screenshot-dir: write a PNG of the picture after each of these frames (F1,F2,...); "
+               "frames are then a fixed 1/60 s")
             ->type_name("F1,F2,...")
             ->delimiter(',')
             ->check(PICTURE_FRAME)
@@ -288,7 +289,8 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
         return UsageError("--screenshot-dir needs --screenshot-every or --screenshot-at");
     if (series) {
         std::sort(opt.screenshotAt.begin(), opt.screenshotAt.end());
-        opt.screenshotAt.erase(std::unique(opt.screenshotAt.begin(), opt.screenshotAt.end()), opt.screenshotAt.end());
+        opt.screenshotAt.erase(std::unique(opt.screenshotAt.begin(), opt.screenshotAt.end()),
+                               opt.screenshotAt.end());
         if (opt.frames > 0 && !opt.screenshotAt.empty() && opt.screenshotAt.back() > opt.frames)
             return UsageError("--screenshot-at: frame " + std::to_string(opt.screenshotAt.back()) +
                               " is past the run's last frame (--frames " + std::to_string(opt.frames) + ")");

@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
             ran = *frames;
             session->FinishRecording();
             if (const std::optional<long long> missed = SeriesFrameMissed(opt, ran)) {
-                std::fprintf(stderr, "upfloat: --screenshot-at: the run ended after frame %lld, before frame %lld\n",
+                std::fprintf(stderr,
+                             "upfloat: --screenshot-at: the run ended after frame %lld, before frame %lld\n",
                              ran, *missed);
                 picturesMissed = true;
             }

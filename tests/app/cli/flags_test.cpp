@@ -236,7 +236,8 @@ TEST_F(UpfloatFlags, APictureSeriesThatCannotBeMadeFailsAtStart) {
 // Frames of a series: every Nth and the listed ones, in order, once each, named so they sort.
 TEST_F(UpfloatFlags, APictureSeriesNamesEveryNthAndTheListedFrames) {
     CommandLine line;
-    const char* argv[] = {"upfloat", "--screenshot-every", "4", "--screenshot-at", "9,1,9,3", "--screenshot-dir", "/tmp"};
+    const char* argv[] = {"upfloat", "--screenshot-every", "4",   "--screenshot-at",
+                          "9,1,9,3", "--screenshot-dir",   "/tmp"};
     ASSERT_EQ(ReadCommandLine(7, argv, line), std::nullopt);
     EXPECT_EQ(line.screenshotAt, (std::vector<long long>{1, 3, 9}));
     std::vector<std::string> named;
@@ -252,9 +253,11 @@ TEST_F(UpfloatFlags, APictureSeriesNamesEveryNthAndTheListedFrames) {
 TEST_F(UpfloatFlags, AWindowRunLeavesExactlyThePicturesOfItsSeries) {
     TempDir data;
     const fs::path shots = data / "shots";
-    const Outcome run = RunUpfloat("--screenshot-at 7,1,3,3 --screenshot-every 5 --frames 11 --render-height 64 "
-                                   "--screenshot-dir " + shots.string() + " --data-dir " + data.Path().string(),
-                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    const Outcome run = RunUpfloat(
+        "--screenshot-at 7,1,3,3 --screenshot-every 5 --frames 11 --render-height 64 "
+        "--screenshot-dir " +
+            shots.string() + " --data-dir " + data.Path().string(),
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
     if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
         GTEST_SKIP() << "no offscreen GL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;

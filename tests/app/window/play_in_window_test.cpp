@@ -265,7 +265,8 @@ struct AutoplayInWindow : PlayInWindow {
 TEST_F(AutoplayInWindow, ItsHandPlaysThroughTheWindowsInputAndThePersonIsNotHeard) {
     EXPECT_EQ(Input::BoundTo(*engine), &window->GetInput());
     SDL_Window* native = window->GetWindow().Native();
-    ASSERT_TRUE(RunUntil([&] { return session->Autoplay() != nullptr; }, 3600)) << "no autoplay in the main scene";
+    ASSERT_TRUE(RunUntil([&] { return session->Autoplay() != nullptr; }, 3600))
+        << "no autoplay in the main scene";
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.windowID = SDL_GetWindowID(native);
