@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -45,6 +46,19 @@ const CLI::Validator SEED(
         return {};
     },
     "UINT64");
+
+// A frame a picture is taken after: the first frame is 1.
+const CLI::Validator PICTURE_FRAME(
+    [](std::string& text) -> std::string {
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end || value < 1)
+            return "expected a frame number from 1 to " +
+                   std::to_string(std::numeric_limits<long long>::max()) + ", got \"" + text + "\"";
+        return {};
+    },
+    "FRAME");
 
 // A play style's name, or nothing (the pilot); any other word is refused with the list.
 const CLI::Validator PLAY_STYLE(
@@ -130,6 +144,21 @@ bool CanWriteFile(const std::filesystem::path& path, std::string& why) {
     return true;
 }
 
+std::optional<std::filesystem::path> SeriesPicture(const CommandLine& line, long long frame) {
+    if (!line.screenshotDir || frame < 1) return std::nullopt;
+    const bool every = line.screenshotEvery > 0 && frame % line.screenshotEvery == 0;
+    if (!every && !std::binary_search(line.screenshotAt.begin(), line.screenshotAt.end(), frame))
+        return std::nullopt;
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
+    return std::filesystem::path(*line.screenshotDir) / name;
+}
+
+std::optional<long long> SeriesFrameMissed(const CommandLine& line, long long frames) {
+    if (line.screenshotAt.empty() || line.screenshotAt.back() <= frames) return std::nullopt;
+    return line.screenshotAt.back();
+}
+
 std::optional<std::filesystem::path> ContentBesideExecutable(const std::filesystem::path& executable) {
     const std::filesystem::path bin = executable.parent_path();
     std::error_code ec;
@@ -165,6 +194,27 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
            "are then a fixed 1/60 s")
         ->type_name("FILE")
         ->excludes(headlessFlag);
+    CLI::Option* everyOption =
+        cli.add_option("--screenshot-every", opt.screenshotEvery,
+                       "With --screenshot-dir: write a PNG of the picture after every Nth frame; frames are "
+                       "then a fixed 1/60 s")
+            ->type_name("N")
+            ->check(PICTURE_FRAME)
+            ->excludes(headlessFlag);
+    CLI::Option* atOption =
+        cli.add_option(
+               "--screenshot-at", opt.screenshotAt,
+               "With --screenshot-dir: write a PNG of the picture after each of these frames (F1,F2,...); "
+               "frames are then a fixed 1/60 s")
+            ->type_name("F1,F2,...")
+            ->delimiter(',')
+            ->check(PICTURE_FRAME)
+            ->excludes(headlessFlag);
+    CLI::Option* dirOption =
+        cli.add_option("--screenshot-dir", opt.screenshotDir,
+                       "Folder the pictures of --screenshot-every and --screenshot-at go to, as "
+                       "frame-NNNNNN.png (made when missing)")
+            ->type_name("DIR");
     cli.add_option("--render-height", opt.renderHeight,
                    "Pixels high the game renders at, 9:16 (default: the window's own); start-up lowers a "
                    "render wider than 800 pixels to 70 % of its width, 800 at least")
@@ -176,8 +226,7 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
                            PlayStyleNames() + " (default pilot)")
             ->expected(0, 1)
             ->type_name("[STYLE]")
-            ->check(PLAY_STYLE)
-            ->needs(headlessFlag);
+            ->check(PLAY_STYLE);
     cli.add_option("--levels", opt.levels, "With --autoplay: stop after this many finished levels (0: never)")
         ->check(CLI::Range(0, 1000000))
         ->needs(autoplayFlag);
@@ -232,6 +281,32 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
         if (opt.screenshot->empty()) return UsageError("--screenshot: no file named");
         if (!CanWriteFile(*opt.screenshot, why))
             return UsageError("--screenshot: cannot write " + *opt.screenshot + ": " + why);
+    }
+    const bool series = everyOption->count() > 0 || atOption->count() > 0;
+    if (series && dirOption->count() == 0)
+        return UsageError("--screenshot-every and --screenshot-at need --screenshot-dir");
+    if (!series && dirOption->count() > 0)
+        return UsageError("--screenshot-dir needs --screenshot-every or --screenshot-at");
+    if (series) {
+        std::sort(opt.screenshotAt.begin(), opt.screenshotAt.end());
+        opt.screenshotAt.erase(std::unique(opt.screenshotAt.begin(), opt.screenshotAt.end()),
+                               opt.screenshotAt.end());
+        if (opt.frames > 0 && !opt.screenshotAt.empty() && opt.screenshotAt.back() > opt.frames)
+            return UsageError("--screenshot-at: frame " + std::to_string(opt.screenshotAt.back()) +
+                              " is past the run's last frame (--frames " + std::to_string(opt.frames) + ")");
+        // The folder is made and tried now, with the series' first name, not after the run.
+        const std::string& dir = *opt.screenshotDir;
+        if (dir.empty()) return UsageError("--screenshot-dir: no folder named");
+        std::error_code ec;
+        if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+            return UsageError("--screenshot-dir: " + dir + " is not a folder");
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return UsageError("--screenshot-dir: cannot make " + dir + ": " + ec.message());
+        long long first = opt.screenshotEvery > 0 ? opt.screenshotEvery : opt.screenshotAt.front();
+        if (!opt.screenshotAt.empty()) first = std::min(first, opt.screenshotAt.front());
+        std::string why;
+        if (!CanWriteFile(*SeriesPicture(opt, first), why))
+            return UsageError("--screenshot-dir: cannot write in " + dir + ": " + why);
     }
     if (opt.record) {
         std::string why;

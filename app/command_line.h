@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct InputRecording;
 
@@ -18,6 +19,11 @@ struct CommandLine {
     bool quiet = false;
     bool dev = false;
     std::optional<std::string> screenshot;
+    /// A series of pictures in screenshotDir: after every screenshotEvery-th frame (0: none) and
+    /// after each frame of screenshotAt (sorted, without repeats, each within --frames).
+    long long screenshotEvery = 0;
+    std::vector<long long> screenshotAt;
+    std::optional<std::string> screenshotDir;
     int renderHeight = 0;
     bool headlessFallback = false;
     bool autoplay = false;
@@ -42,8 +48,15 @@ const char* UpfloatVersion();
 /// Reads argv into line. Returns an exit status when the run ends here: 0 after --help or
 /// --version (printed on stdout), 2 after a usage error (one line on stderr starting
 /// "upfloat: ", then a hint at --help), including a --screenshot or --record file that cannot be
-/// written and a --replay file that cannot be played (damaged, of another format or version).
+/// written, a --screenshot-dir that cannot be made or written in (it is made when missing), and a
+/// --replay file that cannot be played (damaged, of another format or version).
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+/// The picture of frame (from 1) in the series the flags ask for, or nothing when the series
+/// has none of it: <dir>/frame-NNNNNN.png, the number padded to six digits so names sort.
+std::optional<std::filesystem::path> SeriesPicture(const CommandLine& line, long long frame);
+/// The last frame of --screenshot-at the run had not reached after frames frames, if any.
+std::optional<long long> SeriesFrameMissed(const CommandLine& line, long long frames);
 
 /// Whether a file can be written at path without leaving anything behind: an existing file is
 /// opened for appending, a missing one is made and removed again. why says what stands in the way.

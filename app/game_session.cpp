@@ -17,6 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_recording.h"
 #include "platform/input/input_script.h"
+#include "platform/input/input_stand_in.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/scene/scene.h"
@@ -53,10 +54,6 @@ Input& GameSession::GetInput() const {
 }
 
 std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, std::string& error) {
-    if (options.autoplay && !options.headless && !options.replay) {
-        error = "the autoplay plays headless only";
-        return nullptr;
-    }
     std::unique_ptr<GameSession> s(new GameSession());
     s->engine = std::make_unique<Engine>();
     Engine& engine = *s->engine;
@@ -101,7 +98,15 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
             });
         }
     } else if (options.autoplay) {
-        autoplayInput = &input.UseSource<InputScript>();
+        if (s->window) {
+            // The autoplay's hand takes the device's place in the engine's one input; the window
+            // goes on feeding its own source, which is polled and not heard.
+            auto hand = std::make_unique<InputScript>();
+            autoplayInput = hand.get();
+            input.SetSource(std::make_unique<InputStandIn>(std::move(hand), input.TakeSource()));
+        } else {
+            autoplayInput = &input.UseSource<InputScript>();
+        }
     }
     if (options.record) {
         std::string why;

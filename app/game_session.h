@@ -1,7 +1,8 @@
 #pragma once
 // A run of the game: the engine and everything around it, owned here and set up in the order its
 // frame needs: the engine, the window (unless headless), whose SDL events feed the engine's one
-// input, or, headless, an input of the session's own (the autoplay's script feeds it); the
+// input, or, headless, an input of the session's own; the autoplay's script, when asked for,
+// takes the place of the input's source (the window's, polled and unheard); the
 // content, the physics, the interface, the per-frame services, and the first scene loaded. The
 // session ends in the reverse order: the scenes' objects first (their destroy hooks still find
 // the interface, the physics and the input they used), then the interface, the physics, the
@@ -47,8 +48,9 @@ struct SessionOptions {
     WindowOptions window;
     /// Pixels high the game renders at (0: the window's own).
     int renderHeight = 0;
-    /// Headless only: the levels played without a person, one line per finished level to
-    /// autoplayLine, stopping after autoplayLevels (0: never).
+    /// The levels played without a person, one line per finished level to autoplayLine,
+    /// stopping after autoplayLevels (0: never). In a window its hand stands in for the window's
+    /// mouse and touches, which are not heard.
     bool autoplay = false;
     int autoplayLevels = 0;
     /// How the autoplay plays, and the seed of its person-like wobble.

@@ -175,10 +175,12 @@ int main(int argc, char** argv) {
 
     long long ran = 0;
     bool autoplayWon = true;
+    bool picturesMissed = false;
     {
         SessionOptions setup;
         setup.headless = opt.headless;
-        setup.headlessFallback = opt.headlessFallback && !opt.screenshot;
+        const bool series = opt.screenshotDir.has_value();
+        setup.headlessFallback = opt.headlessFallback && !opt.screenshot && !series;
         setup.developer = opt.dev;
         setup.renderHeight = opt.renderHeight;
         setup.autoplay = opt.autoplay;
@@ -224,8 +226,16 @@ int main(int argc, char** argv) {
             WindowRunOptions run;
             run.frames = opt.frames;
             if (opt.screenshot) run.screenshot = std::filesystem::path(*opt.screenshot);
+            if (series) {
+                run.fixedFrames = true;
+                run.pictureAfter = [&opt](long long frame) { return SeriesPicture(opt, frame); };
+            }
             InputReplay* replay = session->Replay();
-            run.stop = [replay] { return stopRequested != 0 || (replay && replay->Finished()); };
+            const GameSession* playing = session.get();
+            run.stop = [replay, playing] {
+                return stopRequested != 0 || (replay && replay->Finished()) ||
+                       (playing->Autoplay() && playing->Autoplay()->Done());
+            };
             if (replay) run.frameDelta = [replay] { return replay->NextDelta(); };
             std::string error;
             const std::optional<long long> frames = window->Run(run, error);
@@ -239,6 +249,12 @@ int main(int argc, char** argv) {
             }
             ran = *frames;
             session->FinishRecording();
+            if (const std::optional<long long> missed = SeriesFrameMissed(opt, ran)) {
+                std::fprintf(stderr,
+                             "upfloat: --screenshot-at: the run ended after frame %lld, before frame %lld\n",
+                             ran, *missed);
+                picturesMissed = true;
+            }
         } else {
             DebugLog::Log("running headless with seed " + std::to_string(seed));
             const InputReplay* replay = session->Replay();
@@ -247,11 +263,11 @@ int main(int argc, char** argv) {
                 session->RunHeadlessFrame();
                 ++ran;
             }
-            if (const AutoplayRunner* autoplay = session->Autoplay()) {
-                autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
-                if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
-            }
             session->FinishRecording();
+        }
+        if (const AutoplayRunner* autoplay = session->Autoplay()) {
+            autoplayWon = autoplay->Done() && !autoplay->Stuck() && autoplay->AllWon();
+            if (autoplay->Stuck()) std::fprintf(stderr, "upfloat: %s\n", autoplay->Fault().c_str());
         }
     }
     AudioSystem::Shutdown();
@@ -260,5 +276,5 @@ int main(int argc, char** argv) {
     PlayerStore::Get().Flush();
     PlayerStore::Install(nullptr);
     std::printf("upfloat: ran %lld frames\n", ran);
-    return autoplayWon ? EXIT_SUCCESS : EXIT_FAILURE;
+    return autoplayWon && !picturesMissed ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -306,7 +306,7 @@ WindowStep GameWindow::Step(const WindowRunOptions& options, std::string& error)
     const auto frameStart = Clock::now();
     float delta = std::chrono::duration<float>(frameStart - lastFrameTime).count();
     lastFrameTime = frameStart;
-    if (options.screenshot) delta = 1.0f / 60.0f;
+    if (options.screenshot || options.fixedFrames) delta = 1.0f / 60.0f;
     if (options.frameDelta) delta = options.frameDelta();
     lastRealDelta = delta;
     engine.RunFrame(delta);
@@ -326,6 +326,9 @@ WindowStep GameWindow::Step(const WindowRunOptions& options, std::string& error)
         return WindowStep::Failed;
     }
     SaveRequestedScreenshots();
+    if (options.pictureAfter)
+        if (const std::optional<std::filesystem::path> picture = options.pictureAfter(framesRun))
+            if (!SaveScreenshot(*picture, error)) return WindowStep::Failed;
     if (options.screenshot && framesRun == lastFrame) {
         if (!SaveScreenshot(*options.screenshot, error)) return WindowStep::Failed;
         return WindowStep::Finished;
@@ -353,7 +356,7 @@ std::optional<long long> GameWindow::Run(const WindowRunOptions& options, std::s
             continue;
         }
         // Without vsync the loop keeps the frame rate by waiting out the rest of the frame.
-        if (!window->VSync() && !options.screenshot) {
+        if (!window->VSync() && !options.screenshot && !options.fixedFrames) {
             const int fps = Screen::TargetFrameRate() > 0 ? Screen::TargetFrameRate() : 60;
             const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(1.0 / fps));

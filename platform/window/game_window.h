@@ -23,7 +23,8 @@
 //   is its own.
 // - Pictures: the game's requests (ScreenCapture::Request) are written into
 //   ScreenCapture::Folder() after the frame that asked; a screenshot file in the options is
-//   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats.
+//   written after the last frame, and the run uses fixed 1/60 s frames so the picture repeats;
+//   a series of pictures (pictureAfter) is written after the frames it names.
 // - Errors: a GL error ends the run with one line and a failure.
 
 #include <chrono>
@@ -53,6 +54,12 @@ struct WindowRunOptions {
     long long frames = 0;
     /// Written after frame `frames` (at least 1), then the run ends.
     std::optional<std::filesystem::path> screenshot;
+    /// Frames of a fixed 1/60 s, run as fast as they are drawn, so a series of pictures repeats
+    /// (a screenshot file implies it).
+    bool fixedFrames = false;
+    /// Asked after each frame with its number (from 1): a path returned is written with that
+    /// frame's picture; one that cannot be written fails the run.
+    std::function<std::optional<std::filesystem::path>(long long frame)> pictureAfter;
     /// Asked once a frame; true ends the run (a signal).
     std::function<bool()> stop;
     /// When set, the real delta each frame runs for in place of the time measured (a replay's

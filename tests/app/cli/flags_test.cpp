@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "game/data/storage.h"
@@ -161,7 +163,7 @@ TEST_F(UpfloatFlags, AHeadlessRunStartsThroughTheThreeScenesAndOnlyADevelopersLo
 // that failed.
 TEST_F(UpfloatFlags, AUsageErrorExitsWithTwoAndNamesTheGame) {
     TempDir data;
-    for (const char* flags : {"--no-such-flag", "--frames abc", "--autoplay", "--levels 2",
+    for (const char* flags : {"--no-such-flag", "--frames abc", "--autoplay nosuchstyle", "--levels 2",
                               "--render-height 3", "--headless --screenshot x.png", "stray"}) {
         SCOPED_TRACE(flags);
         const Outcome run = RunUpfloat(std::string(flags) + " --data-dir " + data.Path().string());
@@ -196,6 +198,85 @@ TEST_F(UpfloatFlags, AScreenshotThatCannotBeWrittenFailsAtStart) {
     const fs::path fresh = data / "fresh.png";
     EXPECT_TRUE(CanWriteFile(fresh, why)) << why;
     EXPECT_FALSE(fs::exists(fresh)) << "the probe leaves nothing behind";
+}
+
+// A series of pictures that cannot be made is refused before anything runs: the flags that go
+// together, the frames, and the folder (made when missing, but never in place of a file).
+TEST_F(UpfloatFlags, APictureSeriesThatCannotBeMadeFailsAtStart) {
+    TempDir data;
+    const std::string folder = data.Path().string();
+    const std::string file = folder + "/a-file";
+    std::ofstream(file) << "not a folder";
+    const struct {
+        std::string flags, says;
+    } cases[] = {
+        {"--screenshot-every 5 --frames 10", "need --screenshot-dir"},
+        {"--screenshot-at 5 --frames 10", "need --screenshot-dir"},
+        {"--screenshot-dir " + folder + "/shots --frames 10", "needs --screenshot-every or --screenshot-at"},
+        {"--screenshot-at 0 --screenshot-dir " + folder + "/shots", "--screenshot-at"},
+        {"--screenshot-at 3,x --screenshot-dir " + folder + "/shots", "--screenshot-at"},
+        {"--screenshot-every 0 --screenshot-dir " + folder + "/shots", "--screenshot-every"},
+        {"--headless --screenshot-every 5 --screenshot-dir " + folder + "/shots", "--headless"},
+        {"--screenshot-at 5,20 --frames 10 --screenshot-dir " + folder + "/shots", "frame 20 is past"},
+        {"--screenshot-every 2 --screenshot-dir " + file, file + " is not a folder"},
+        {"--screenshot-every 2 --screenshot-dir " + file + "/shots", "cannot make " + file + "/shots"},
+        {"--screenshot-every 2 --screenshot-dir /proc", "cannot write in /proc"},
+    };
+    for (const auto& [flags, says] : cases) {
+        SCOPED_TRACE(flags);
+        const Outcome run = RunUpfloat(flags + " --data-dir " + folder);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_EQ(run.output.rfind("upfloat: ", 0), 0u) << run.output;
+        EXPECT_THAT(run.output, testing::HasSubstr(says));
+        EXPECT_FALSE(fs::exists(data / "player.db")) << "the run began";
+        EXPECT_FALSE(fs::exists(data / "shots")) << "a refused series made its folder";
+    }
+}
+
+// Frames of a series: every Nth and the listed ones, in order, once each, named so they sort.
+TEST_F(UpfloatFlags, APictureSeriesNamesEveryNthAndTheListedFrames) {
+    CommandLine line;
+    const char* argv[] = {"upfloat", "--screenshot-every", "4",   "--screenshot-at",
+                          "9,1,9,3", "--screenshot-dir",   "/tmp"};
+    ASSERT_EQ(ReadCommandLine(7, argv, line), std::nullopt);
+    EXPECT_EQ(line.screenshotAt, (std::vector<long long>{1, 3, 9}));
+    std::vector<std::string> named;
+    for (long long frame = 0; frame <= 12; ++frame)
+        if (const auto picture = SeriesPicture(line, frame)) named.push_back(picture->filename().string());
+    EXPECT_EQ(named, (std::vector<std::string>{"frame-000001.png", "frame-000003.png", "frame-000004.png",
+                                               "frame-000008.png", "frame-000009.png", "frame-000012.png"}));
+    EXPECT_EQ(SeriesFrameMissed(line, 9), std::nullopt);
+    EXPECT_EQ(SeriesFrameMissed(line, 8), 9);
+}
+
+// A window run with a series leaves exactly the pictures asked for, each one the render's size.
+TEST_F(UpfloatFlags, AWindowRunLeavesExactlyThePicturesOfItsSeries) {
+    TempDir data;
+    const fs::path shots = data / "shots";
+    const Outcome run = RunUpfloat(
+        "--screenshot-at 7,1,3,3 --screenshot-every 5 --frames 11 --render-height 64 "
+        "--screenshot-dir " +
+            shots.string() + " --data-dir " + data.Path().string(),
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    if (run.exitCode != 0 && run.output.find("window") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        left.push_back(entry.path().filename().string());
+        std::ifstream png(entry.path(), std::ios::binary);
+        std::array<unsigned char, 24> head{};
+        png.read(reinterpret_cast<char*>(head.data()), head.size());
+        const auto word = [&](int at) {
+            return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+        };
+        EXPECT_EQ(head[1], 'P') << entry.path();
+        EXPECT_EQ(word(16), 36) << entry.path();
+        EXPECT_EQ(word(20), 64) << entry.path();
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"frame-000001.png", "frame-000003.png", "frame-000005.png",
+                                              "frame-000007.png", "frame-000010.png"}));
 }
 
 // A player's run keeps its warnings and errors, on stderr and in the log file of the state folder.

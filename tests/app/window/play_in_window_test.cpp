@@ -84,6 +84,8 @@ void PushKey(Uint32 type, SDL_Keycode key, SDL_Window* window) {
 struct PlayInWindow : ::testing::Test {
     /// Where the window's input is recorded to, when set before SetUp.
     std::optional<std::filesystem::path> record;
+    /// Whether the autoplay plays, when set before SetUp.
+    bool autoplay = false;
 
     void SetUp() override {
         UPFLOAT_REQUIRE_GL();
@@ -97,6 +99,7 @@ struct PlayInWindow : ::testing::Test {
         options.window = {"test", {180, 320}, false, true};
         options.dataDir = data.Path();
         options.record = record;
+        options.autoplay = autoplay;
         std::string error;
         session = GameSession::Start(options, error);
         ASSERT_TRUE(session) << error;
@@ -250,6 +253,38 @@ TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
     pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
     pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B);
     EXPECT_TRUE(RunUntil([&] { return backSeen; }, 3)) << "B never reached the game as the back key";
+}
+
+struct AutoplayInWindow : PlayInWindow {
+    AutoplayInWindow() { autoplay = true; }
+};
+
+// The autoplay plays a window through the window's own input: its hand begins the level, while
+// the person's mouse and keys at the window still reach the window's source (kept alive and fed,
+// a resize included) and are not heard by the game.
+TEST_F(AutoplayInWindow, ItsHandPlaysThroughTheWindowsInputAndThePersonIsNotHeard) {
+    EXPECT_EQ(Input::BoundTo(*engine), &window->GetInput());
+    SDL_Window* native = window->GetWindow().Native();
+    ASSERT_TRUE(RunUntil([&] { return session->Autoplay() != nullptr; }, 3600))
+        << "no autoplay in the main scene";
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = SDL_GetWindowID(native);
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 5;
+    press.button.y = 5;
+    Push(press);
+    PushKey(SDL_KEYDOWN, SDLK_SPACE, native);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.windowID = SDL_GetWindowID(native);
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    Push(resized);
+    RunFrames(2);
+    EXPECT_FALSE(Input::Current().MouseHeld(MouseButton::Right)) << "the person's press was heard";
+    EXPECT_FALSE(Input::Current().KeyHeld(Key::Space)) << "the person's key was heard";
+    EXPECT_TRUE(RunUntil([&] { return Started(); }, 3600)) << "the autoplay's hand never began the level";
 }
 
 TEST_F(PlayInWindow, ASecondInputForTheWindowsEngineIsRefused) {
