@@ -220,10 +220,11 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
                    "render wider than 800 pixels to 70 % of its width, 800 at least")
         ->check(CLI::Range(16, 4320));
     CLI::Option* autoplayFlag =
-        cli.add_option("--autoplay", opt.autoplayStyle,
-                       "Play the levels without a person, printing one line per finished level; exits 0 when "
-                       "every level was won. STYLE: " +
-                           PlayStyleNames() + " (default pilot)")
+        cli.add_option(
+               "--autoplay", opt.autoplayStyle,
+               "Play the levels without a person (headless or in the window), printing one line per finished "
+               "level; exits 0 when every level was won. STYLE: " +
+                   PlayStyleNames() + " (default pilot)")
             ->expected(0, 1)
             ->type_name("[STYLE]")
             ->check(PLAY_STYLE);
