@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/screens/screens_fixture.h"
+#include "drawn_screens_fixture.h"
 #include "content/ui_style.h"
 #include "game/screens/chests_dialog.h"
 #include "game/screens/level_completed_dialog.h"
@@ -84,17 +85,8 @@ struct Picture {
     }
 };
 
-class RewardPictures : public ScreensTest {
+class RewardPictures : public DrawnScreensTest<W, H> {
   protected:
-    void SetUp() override {
-        UPFLOAT_REQUIRE_GL();
-        std::string error;
-        renderer = GlRenderer::Create(W, H, error);
-        ASSERT_TRUE(renderer) << error;
-        Screen::SetSize(W, H);
-        engine->RunFrames(2);
-    }
-    void TearDown() override { renderer.reset(); }
 
     Picture Take(const std::string& name) {
         return {DrawGameFrame(*engine, *renderer, "rewards_" + name + ".png").pixels};
@@ -110,7 +102,6 @@ class RewardPictures : public ScreensTest {
         return static_cast<RectTransform&>(o.GetTransform()).ScreenRect();
     }
 
-    std::unique_ptr<GlRenderer> renderer;
 };
 
 constexpr auto kWhite = [](const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/screens/screens_fixture.h"
+#include "drawn_screens_fixture.h"
 #include "game/screens/level_completed_dialog.h"
 #include "game/screens/shop_dialog.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -59,17 +60,8 @@ struct Shot {
     }
 };
 
-class ShopPreview : public ScreensTest {
+class ShopPreview : public DrawnScreensTest<W, H> {
   protected:
-    void SetUp() override {
-        UPFLOAT_REQUIRE_GL();
-        std::string error;
-        renderer = GlRenderer::Create(W, H, error);
-        ASSERT_TRUE(renderer) << error;
-        Screen::SetSize(W, H);
-        engine->RunFrames(2);
-    }
-    void TearDown() override { renderer.reset(); }
 
     /// One frame drawn as the game draws it; kept as <build>/screenshots/shop_<name>.png.
     Shot Take(const std::string& name) {
@@ -85,7 +77,6 @@ class ShopPreview : public ScreensTest {
                 static_cast<int>(std::floor(r.Max().y)) - 1 - inset};
     }
 
-    std::unique_ptr<GlRenderer> renderer;
 };
 
 TEST_F(ShopPreview, TheWindowShowsTheFigureInTheSelectedHelmetAndGoesWithTheShop) {
