@@ -18,7 +18,7 @@ struct PoolRig {
         DebugLog::SetEchoToStderr(false);
         Resources::Clear();
         RegisterPoolTemplates();
-        pool = &engine.Scenes().Active().CreateObject("GamePool").AddComponent<GamePool>();
+        pool = &engine.Scenes().Active().CreateObject("GamePool").Attach<GamePool>();
     }
     ~PoolRig() { Resources::Clear(); }
     Engine engine;
@@ -40,7 +40,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
     Scene& scene = rig.engine.Scenes().Active();
     const Template& tmpl = *Resources::LoadAllTemplates(GamePool::TARGET_DIR).front();
     for (auto _ : state) {
-        SceneObject& o = scene.Instantiate(tmpl, Vec3{}, Quat::Identity());
+        SceneObject& o = scene.Make(tmpl, Vec3{}, Quat::Identity());
         scene.DestroyNow(o);
         benchmark::DoNotOptimize(&o);
     }
