@@ -35,7 +35,7 @@ void BM_PoolSpawnDespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolSpawnDespawn);
 
-void BM_InstantiateDestroy(benchmark::State& state) {
+void BM_MakeDestroy(benchmark::State& state) {
     PoolRig rig;
     Scene& scene = rig.engine.Scenes().Active();
     const Template& tmpl = *Resources::LoadAllTemplates(GamePool::TARGET_DIR).front();
@@ -45,7 +45,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
         benchmark::DoNotOptimize(&o);
     }
 }
-BENCHMARK(BM_InstantiateDestroy);
+BENCHMARK(BM_MakeDestroy);
 
 // With n copies out, one more spawn walks past all of them before it finds the waiting one.
 void BM_PoolSpawnWithCopiesOut(benchmark::State& state) {

@@ -14,7 +14,7 @@
 #include "platform/effects/rope.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/material.h"

@@ -135,7 +135,7 @@ void BM_SqliteStorePurchase(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SqliteStorePurchase)->Name("SqliteStore/Purchase")->Arg(0)->Arg(1)->UseRealTime();
-BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/SetIntThenFlush")->UseRealTime();
+BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/WriteIntThenFlush")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/WriteInt")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/WriteText")->UseRealTime();
 BENCHMARK(BM_SqliteStoreGetInt)->Name("SqliteStore/ReadInt");

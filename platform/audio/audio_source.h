@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/scene/component.h"
 
 class AudioSource : public Component {

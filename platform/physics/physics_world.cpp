@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/cluster_broadphase.h"
+#include "platform/physics/internal/cluster_broadphase.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/core/vec.h"
 #include "platform/routine/routine.h"
-#include "platform/scene/ordered_slots.h"
+#include "platform/scene/internal/ordered_slots.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 

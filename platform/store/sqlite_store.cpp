@@ -23,7 +23,7 @@
 
 #include "platform/device/clock.h"
 #include "platform/device/debug_log.h"
-#include "platform/store/side_files.h"
+#include "platform/store/internal/side_files.h"
 
 namespace fs = std::filesystem;
 

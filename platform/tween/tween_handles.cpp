@@ -2,7 +2,7 @@
 
 #include "platform/device/debug_log.h"
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 template <class Self>
 TweenHandle<Self>::TweenHandle(TweenEngine* e, uint32_t i, uint32_t g) : engine(e), id(i), generation(g) {}
