@@ -20,6 +20,7 @@ Engine::Engine() : tweens(std::make_unique<TweenEngine>()), tweensInstalled(*twe
     Time::Reset();
     static uint64_t engines = 0;
     serial = ++engines;
+    context->tweens = tweens.get();
     current = this;
 }
 
@@ -27,6 +28,7 @@ Engine::~Engine() {
     // Scenes go first so destroy hooks still find the engine and its tweens.
     ClearScenes();
     tweens->KillAll();
+    context->tweens = nullptr;
     current = previous;
     // Nothing of this run is left for the next one.
     if (previous == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the scenes and the shared services and runs one frame in a fixed order
-// (RunFrame). One engine is current at a time; game code reaches it through Engine::Current().
+// (RunFrame). One engine is current at a time; game code reaches it through Engine::Current(),
+// and the services made for it through its Context().
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/engine_context.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/time/time.h"
 #include "platform/tween/current_tweens.h"
@@ -46,6 +48,11 @@ class Engine {
 
     SceneManager& Scenes() { return scenes; }
     TweenEngine& Tweens() { return *tweens; }
+    /// The services made for this engine (see engine_context.h for who enters what).
+    EngineContext& Context() { return *context; }
+    const EngineContext& Context() const { return *context; }
+    /// For a service that may outlive the engine: keeps the context alive for its own leaving.
+    const std::shared_ptr<EngineContext>& SharedContext() { return context; }
     /// Unique to this engine for the whole process (an address may be reused by a later engine).
     uint64_t Serial() const { return serial; }
 
@@ -90,6 +97,7 @@ class Engine {
     int phaseDepth = 0;           // phases running (a phase's work may run a frame of its own in tests)
     bool phasesDetached = false;  // detached work waits for the phases to finish
 
+    std::shared_ptr<EngineContext> context = std::make_shared<EngineContext>();
     SceneManager scenes;
     std::unique_ptr<TweenEngine> tweens;
     CurrentTweensScope tweensInstalled;  // CurrentTweens() answers ours while we exist

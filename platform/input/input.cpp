@@ -26,12 +26,6 @@ bool Input::MultiTouch() {
 
 namespace {
 
-// The inputs bound to an engine, at most one each, in the order they were made.
-std::vector<Input*>& Bound() {
-    static std::vector<Input*> bound;
-    return bound;
-}
-
 constexpr std::string_view KEY_NAMES[KEY_COUNT] = {
     "None", "Back", "Enter", "Space", "Tab",  "Backspace", "Up",   "Down", "Left", "Right", "A",  "B",
     "C",    "D",    "E",     "F",     "G",    "H",         "I",    "J",    "K",    "L",     "M",  "N",
@@ -62,7 +56,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 Input::Input() = default;
 
-Input::Input(Engine& e) : engine(&e) {
+Input::Input(Engine& e) : engine(&e), context(e.SharedContext()) {
     if (BoundTo(e) != nullptr) {
         // Input::Current() would answer the newer one while the device's events feed the older:
         // the game would see nothing. Reuse the engine's input (BoundTo) instead.
@@ -71,7 +65,7 @@ Input::Input(Engine& e) : engine(&e) {
                      "feed the one it has (Input::BoundTo)\n");
         std::abort();
     }
-    Bound().push_back(this);
+    context->input.Enter(this);
     phaseSlot = e.Attach(FramePhase::Input, [this] {
         // Real time as the last frame left it: this frame's delta is not known yet.
         BeginFrame(Time::RealTimePrecise());
@@ -81,13 +75,11 @@ Input::Input(Engine& e) : engine(&e) {
 Input::~Input() {
     if (engine == nullptr) return;
     engine->Detach(phaseSlot);
-    std::erase(Bound(), this);
+    context->input.Leave(this);
 }
 
 Input* Input::BoundTo(const Engine& e) {
-    for (Input* input : Bound())
-        if (input->engine == &e) return input;
-    return nullptr;
+    return e.Context().input.Newest();
 }
 
 Input& Input::Current() {

@@ -129,5 +129,6 @@ class Input {
     bool focus = true;
 
     Engine* engine = nullptr;
+    std::shared_ptr<EngineContext> context;  // where this input entered itself (engine_context.h)
     PhaseSlot phaseSlot;
 };

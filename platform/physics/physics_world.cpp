@@ -57,15 +57,6 @@ bool IsAwake(const btCollisionObject* o) {
     return (o->getUserIndex2() & kMoving) && o->isActive();
 }
 
-struct WorldList {
-    Engine* engine;
-    PhysicsWorld* world;
-};
-std::vector<WorldList>& Worlds() {
-    static std::vector<WorldList> list;
-    return list;
-}
-
 uint64_t PairKey(int a, int b) {
     if (a > b) std::swap(a, b);
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
@@ -145,7 +136,7 @@ struct PhysicsWorld::Native {
 // ---------------------------------------------------------------------------------------------
 // The world
 
-PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), native(std::make_unique<Native>(&clusterPairsInBullet)) {
+PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), context(e.SharedContext()), native(std::make_unique<Native>(&clusterPairsInBullet)) {
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
     gCalculateCombinedFrictionCallback = &SmallerFriction;
     native->filter.clusterPairsInBullet = &clusterPairsInBullet;
@@ -153,11 +144,11 @@ PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), native(std::make_unique<Nati
     // Only awake objects get new bounds each step; moved static colliders are updated one by one.
     native->world.setForceUpdateAllAabbs(false);
     native->world.setGravity(Bt(gravity));
-    Worlds().push_back({engine, this});
+    context->physics.Enter(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    std::erase_if(Worlds(), [&](const WorldList& w) { return w.world == this; });
+    context->physics.Leave(this);
     for (RigidBody* b : bodies) {
         auto* rec = static_cast<BodyRecord*>(b->native);
         b->velocity = FromBt(rec->rb->getLinearVelocity());
@@ -186,24 +177,17 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() {
     Engine* e = Engine::CurrentOrNull();
-    if (!e) return nullptr;
-    for (auto it = Worlds().rbegin(); it != Worlds().rend(); ++it)
-        if (it->engine == e) return it->world;
-    return nullptr;
+    return e != nullptr ? e->Context().physics.Newest() : nullptr;
 }
 
 std::unique_ptr<PhysicsWorld> InstallPhysics(Engine& engine) {
     auto world = std::make_unique<PhysicsWorld>(engine);
     // Attached once per engine; the work outlives neither side: it finds the engine's newest
     // world each time, and a world destroyed before the engine simply leaves nothing to step.
-    static std::vector<uint64_t> attachedTo;
-    if (std::find(attachedTo.begin(), attachedTo.end(), engine.Serial()) != attachedTo.end()) return world;
-    attachedTo.push_back(engine.Serial());
-    auto newest = [&engine]() -> PhysicsWorld* {
-        for (auto it = Worlds().rbegin(); it != Worlds().rend(); ++it)
-            if (it->engine == &engine) return it->world;
-        return nullptr;
-    };
+    ContextSlot<PhysicsWorld>& worlds = engine.Context().physics;
+    if (worlds.workAttached) return world;
+    worlds.workAttached = true;
+    auto newest = [&worlds] { return worlds.Newest(); };
     engine.Attach(FramePhase::Physics, [newest] {
         if (PhysicsWorld* w = newest()) w->Step(Time::FixedDeltaTime());
     });

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/engine/engine_context.h"
 #include "platform/core/vec.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
@@ -111,6 +112,7 @@ class PhysicsWorld {
     void DropPairsOf(int slot);
 
     Engine* engine;
+    std::shared_ptr<EngineContext> context;  // where this world entered itself (engine_context.h)
     std::unique_ptr<Native> native;
     Vec3 gravity{0, -9.81f, 0};
     uint32_t layerMatrix[32];

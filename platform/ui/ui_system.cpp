@@ -17,7 +17,6 @@
 #include "platform/ui/text.h"
 
 namespace {
-UiSystem* installed = nullptr;
 
 PointerReceiver* AsReceiver(Component* c) {
     return c != nullptr && c->IsLiveAndEnabled() ? dynamic_cast<PointerReceiver*>(c) : nullptr;
@@ -116,8 +115,8 @@ struct UiSystem::Pointer {
     bool seen = false;
 };
 
-UiSystem::UiSystem(Engine& e) : engine(&e), previous(installed) {
-    installed = this;
+UiSystem::UiSystem(Engine& e) : engine(&e), context(e.SharedContext()) {
+    context->ui.Enter(this);
     dispatchSlot = engine->Attach(FramePhase::TouchDispatch,
                                   [this] { Dispatch(Input::Current(), Time::RealTimePrecise()); });
     layoutSlot = engine->Attach(FramePhase::UiLayout, [this] { LayOut(); });
@@ -126,19 +125,12 @@ UiSystem::UiSystem(Engine& e) : engine(&e), previous(installed) {
 UiSystem::~UiSystem() {
     engine->Detach(dispatchSlot);
     engine->Detach(layoutSlot);
-    if (installed == this) {
-        installed = previous;
-    } else {
-        for (UiSystem* s = installed; s != nullptr; s = s->previous)
-            if (s->previous == this) s->previous = previous;
-    }
+    context->ui.Leave(this);
 }
 
 UiSystem* UiSystem::Current() {
     const Engine* now = Engine::CurrentOrNull();
-    for (UiSystem* s = installed; s != nullptr; s = s->previous)
-        if (s->engine == now) return s;
-    return nullptr;
+    return now != nullptr ? now->Context().ui.Newest() : nullptr;
 }
 
 std::unique_ptr<UiSystem> InstallUi(Engine& engine) {

@@ -68,8 +68,8 @@ class UiSystem {
     void Send(Component* receiver, PointerKind kind, const Pointer& p, double now, bool cancelled = false);
 
     Engine* engine;
+    std::shared_ptr<EngineContext> context;  // where this system entered itself (engine_context.h)
     PhaseSlot dispatchSlot, layoutSlot;
-    UiSystem* previous = nullptr;
     std::vector<std::unique_ptr<Pointer>> pointers;
     bool mouseSeen = false;
     Vec2 lastMouse{};
