@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/device/debug_log.h"
@@ -32,6 +33,13 @@ struct Font::Impl {
     float unitScale = 0;  // font units to pixels for a size of 1
     int ascent = 0, descent = 0, lineGap = 0;
     std::unordered_map<uint32_t, PackedGlyph> glyphs;
+    // Where each glyph's bitmap goes; drawn into the atlas the first time someone reads it.
+    struct Placed {
+        int glyph, x, y, w, h;
+    };
+    std::vector<Placed> placed;
+    float scale = 0;  // font units to atlas pixels
+    std::once_flag drawn;
 };
 
 Font::Font() : impl(std::make_unique<Impl>()) {}
@@ -91,46 +99,44 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
         const int n = stbtt_PackFontRangesGatherRects(&pc, &m.info, ranges.data(),
                                                       static_cast<int>(ranges.size()), rects.data());
         stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        stbtt_PackEnd(&pc);
         const bool fits = std::all_of(rects.begin(), rects.begin() + n,
                                       [](const stbrp_rect& r) { return r.was_packed != 0; });
-        if (fits) {
-            atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
-            pc.pixels = atlas.pixels.data();
-            const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &m.info, ranges.data(),
-                                                               static_cast<int>(ranges.size()), rects.data());
-            stbtt_PackEnd(&pc);
-            if (!ok) return fail("could not draw its glyphs");
-            break;
-        }
-        stbtt_PackEnd(&pc);
+        if (fits) break;
     }
     if (atlas.height > 4096) return fail("has glyphs too large to pack");
-    // The packer fills rows from the top; the rows below the last glyph are dropped, so neither
-    // this copy nor the interface's texture page holds empty rows.
+
+    // Each glyph's place and offsets, as stb's packer would draw them (one sample per pixel and
+    // one pixel of padding, on its left and top): the bitmaps themselves are drawn only when the
+    // atlas is first read, which a headless run never does.
+    m.scale = stbtt_ScaleForPixelHeight(&m.info, kAtlasSize);
     int usedHeight = 1;
-    for (const stbtt_packedchar& pc : packed) usedHeight = std::max(usedHeight, static_cast<int>(pc.y1) + 1);
-    if (usedHeight < atlas.height) {
-        atlas.height = usedHeight;
-        atlas.pixels.resize(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height));
-        atlas.pixels.shrink_to_fit();
-    }
     at = 0;
     for (const auto& r : kRanges) {
         for (uint32_t i = 0; i < r.count; ++i, ++at) {
             const uint32_t cp = r.first + i;
-            if (stbtt_FindGlyphIndex(&m.info, static_cast<int>(cp)) == 0) continue;
-            const stbtt_packedchar& pc = packed[at];
+            const int glyph = stbtt_FindGlyphIndex(&m.info, static_cast<int>(cp));
+            const stbrp_rect& rect = rects[at];
+            if (glyph == 0 || rect.w == 0 || rect.h == 0) continue;
+            const int x = rect.x + 1, y = rect.y + 1, w = rect.w - 1, h = rect.h - 1;
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBox(&m.info, glyph, m.scale, m.scale, &x0, &y0, &x1, &y1);
+            m.placed.push_back({glyph, x, y, w, h});
             PackedGlyph g;
             g.codepoint = cp;
-            g.atlasX = pc.x0;
-            g.atlasY = pc.y0;
-            g.atlasWidth = pc.x1 - pc.x0;
-            g.atlasHeight = pc.y1 - pc.y0;
-            g.offsetX = pc.xoff;
-            g.offsetY = pc.yoff;
+            g.atlasX = x;
+            g.atlasY = y;
+            g.atlasWidth = w;
+            g.atlasHeight = h;
+            g.offsetX = static_cast<float>(x0);
+            g.offsetY = static_cast<float>(y0);
             m.glyphs.emplace(cp, g);
+            usedHeight = std::max(usedHeight, y + h + 1);
         }
     }
+    // The packer fills rows from the top; the rows below the last glyph are dropped, so neither
+    // this copy nor the interface's texture page holds empty rows.
+    atlas.height = std::min(atlas.height, usedHeight);
     return font;
 }
 
@@ -171,6 +177,17 @@ float Font::Descent(float size) const {
 }
 float Font::LineHeight(float size) const {
     return static_cast<float>(impl->ascent - impl->descent + impl->lineGap) * impl->unitScale * size;
+}
+
+const GlyphAtlas& Font::Atlas() const {
+    std::call_once(impl->drawn, [this] {
+        const Impl& m = *impl;
+        atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
+        for (const Impl::Placed& p : m.placed)
+            stbtt_MakeGlyphBitmap(&m.info, atlas.pixels.data() + p.x + static_cast<size_t>(p.y) * atlas.width,
+                                  p.w, p.h, atlas.width, m.scale, m.scale, p.glyph);
+    });
+    return atlas;
 }
 
 bool Font::HasGlyph(uint32_t codepoint) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A TrueType font measured with stb_truetype, and its glyph atlas: one 8-bit coverage bitmap
-// (R8) holding every glyph the interface can show, packed once at kAtlasSize pixels. Texts of
+// (R8) holding every glyph the interface can show, packed once at kAtlasSize pixels and drawn
+// the first time the atlas is read (a headless run lays texts out but never draws them). Texts of
 // any size are measured exactly from the font's metrics and drawn from the atlas scaled.
 //
 // The glyphs packed are printable ASCII, Latin-1 and a few signs (ellipsis, bullet, euro);
@@ -55,7 +56,11 @@ class Font {
     static constexpr const char* kDisplayPath = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
     const std::filesystem::path& Path() const { return path; }
-    const GlyphAtlas& Atlas() const { return atlas; }
+    /// The atlas's size in pixels, known without drawing it.
+    int AtlasWidth() const { return atlas.width; }
+    int AtlasHeight() const { return atlas.height; }
+    /// The atlas with every glyph drawn; the first call draws them.
+    const GlyphAtlas& Atlas() const;
 
     // Metrics at size (the height from the lowest descender to the highest ascender, canvas
     // units). Ascent is above the baseline, descent (negative) below.
@@ -80,7 +85,7 @@ class Font {
 
     std::filesystem::path path;
     std::unique_ptr<Impl> impl;
-    GlyphAtlas atlas;
+    mutable GlyphAtlas atlas;  // pixels drawn by the first Atlas()
 };
 
 /// Decodes the next code point of UTF-8 text at i and moves i past it; a malformed sequence

@@ -132,10 +132,9 @@ void LayOutText(const Font& font, std::string_view text, const TextSettings& set
             top = area.min.y + out.extent.y;
             break;
     }
-    const GlyphAtlas& atlas = font.Atlas();
     const float k = size / Font::kAtlasSize;
-    const float invW = atlas.width > 0 ? 1.0f / static_cast<float>(atlas.width) : 0;
-    const float invH = atlas.height > 0 ? 1.0f / static_cast<float>(atlas.height) : 0;
+    const float invW = font.AtlasWidth() > 0 ? 1.0f / static_cast<float>(font.AtlasWidth()) : 0;
+    const float invH = font.AtlasHeight() > 0 ? 1.0f / static_cast<float>(font.AtlasHeight()) : 0;
     for (size_t li = 0; li < out.lines.size(); ++li) {
         TextLine& line = out.lines[li];
         line.baseline = top - ascent - static_cast<float>(li) * lineHeight;
