@@ -28,7 +28,7 @@ TEST(RunServices, AStartThatFailsStillClosesTheSoundAndTheStore) {
     {
         RunServices services(dir.Path());
         services.OpenSound(std::make_unique<SilentAudioDevice>());
-        ASSERT_TRUE(PlayerStore::Get().SetInt("LevelTotal", 7));
+        ASSERT_TRUE(PlayerStore::Get().WriteInt("LevelTotal", 7));
         SessionOptions setup;
         setup.headless = true;
         setup.dataDir = dir.Path();
@@ -42,7 +42,7 @@ TEST(RunServices, AStartThatFailsStillClosesTheSoundAndTheStore) {
     // Closed means unlocked and complete: the next run opens the same file and finds the write.
     std::unique_ptr<SqliteStore> next = SqliteStore::Open(dir / PlayerStore::FILE_NAME);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->GetInt("LevelTotal"), 7);
+    EXPECT_EQ(next->ReadInt("LevelTotal"), 7);
     Resources::Clear();
     DebugLog::SetEchoToStderr(true);
 }
