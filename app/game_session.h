@@ -10,7 +10,7 @@
 // game through Start, so the tests exercise the wiring a player gets.
 //
 // The process-wide services come first and are the caller's: the course (InstallCourseFrom), the
-// player store and the sound device; they outlive the session.
+// player store and the sound device (the executable's RunServices); they outlive the session.
 
 #include <cstdint>
 #include <filesystem>

@@ -26,7 +26,7 @@
 
 #include "game/autoplay/autoplay_pilot.h"
 #include "game/autoplay/play_styles.h"
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 

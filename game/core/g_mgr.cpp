@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/services/developer_tools.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/scene_singleton.h"
 #include "platform/device/analytics.h"
 #include "platform/event/event.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/core/g_mgr.h"
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/data/storage.h"
 #include "game/util/logs.h"
 #include "platform/core/run_state.h"

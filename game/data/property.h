@@ -21,8 +21,8 @@
 #include <string_view>
 #include <utility>
 
-#include "game/data/date_time.h"
 #include "game/data/key_text.h"
+#include "game/util/date_time.h"
 #include "game/util/saturating.h"
 #include "platform/store/player_store.h"
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "game/data/date_time.h"
 #include "game/data/property.h"
 #include "game/data/skin.h"
 #include "game/util/aspect_ratio.h"
+#include "game/util/date_time.h"
 #include "platform/event/event.h"
 
 struct Sprite;

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "game/core/g_mgr.h"
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/level_mgr.h"
 #include "game/gameplay/player_controller.h"
 #include "platform/scene/scene_object.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/core/g_mgr.h"
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/gameplay/balloon_controller.h"
 #include "game/gameplay/main_balloon_controller.h"
 #include "platform/render/camera.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/gameplay/gameplay_hooks.h"
+#include "game/core/interface_seam.h"
 #include "platform/core/vec.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"

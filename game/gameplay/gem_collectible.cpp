@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/core/g_mgr.h"
+#include "game/core/interface_seam.h"
 #include "game/data/storage.h"
-#include "game/gameplay/course_hooks.h"
 #include "game/gameplay/player_controller.h"
 #include "game/services/audio_manager.h"
 #include "game/services/menu_pool.h"

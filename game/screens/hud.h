@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/scene_singleton.h"
-#include "game/gameplay/course_hooks.h"
 #include "game/services/menu_pool_items.h"
 #include "platform/core/vec.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/data/skin.h"
 #include "game/ui/base_dialog.h"
 #include "platform/tween/tween.h"

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "game/core/interface_seam.h"
 #include "game/data/storage.h"
 #include "game/services/audio_manager.h"
 #include "game/services/game_settings.h"
 #include "game/services/startup_scripts.h"
 #include "game/services/talvor_constants.h"
+#include "game/ui/dialog_mgr.h"
 #include "game/ui/overlays.h"
 #include "platform/device/debug_log.h"
 #include "platform/scene/scene_object.h"
@@ -23,6 +25,22 @@ namespace {
 RectTransform* RowRect(SceneObject& row) {
     return dynamic_cast<RectTransform*>(&row.GetTransform());
 }
+
+// What the settings switches call when the HUD's settings button is pressed.
+void OpenThroughDialogMgr() {
+    DialogMgr* mgr = DialogMgr::Instance.Get();
+    if (mgr == nullptr) return;
+    SettingsDialog* dialog = mgr->Create<SettingsDialog>();
+    if (dialog == nullptr) return;
+    dialog->Initialize();
+    dialog->RequestShow();
+}
+
+// Set as the program starts: wherever this dialog's code is, the switches can open it.
+const bool openerSet = [] {
+    SettingsDialogOpener::open = &OpenThroughDialogMgr;
+    return true;
+}();
 }  // namespace
 
 void SettingsDialog::OnAwake() {

@@ -1,8 +1,7 @@
 #include "game/services/game_settings.h"
 
+#include "game/core/interface_seam.h"
 #include "game/data/storage.h"
-#include "game/screens/settings_dialog.h"
-#include "game/ui/dialog_mgr.h"
 
 void GameSettings::OnCreate() {
     SceneSingleton<GameSettings>::OnCreate();
@@ -21,11 +20,7 @@ bool GameSettings::VibrationOn() {
     return Storage::VibrationEnabled.Value();
 }
 
+// The dialog sits on a higher floor than the switches; its own code set the opener.
 void GameSettings::OpenSettingsDialog() {
-    DialogMgr* mgr = DialogMgr::Instance.Get();
-    if (mgr == nullptr) return;
-    SettingsDialog* dialog = mgr->Create<SettingsDialog>();
-    if (dialog == nullptr) return;
-    dialog->Initialize();
-    dialog->RequestShow();
+    if (SettingsDialogOpener::open) SettingsDialogOpener::open();
 }

@@ -23,7 +23,7 @@ class GameSettings : public SceneSingleton<GameSettings> {
     static bool VibrationOn();
 
     /// The HUD's settings button: a SettingsDialog through the dialog manager, initialised and
-    /// requested to show. Nothing without a manager or a template.
+    /// requested to show (SettingsDialogOpener). Nothing without a manager or a template.
     void OpenSettingsDialog();
 
   private:

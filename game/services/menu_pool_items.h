@@ -1,13 +1,13 @@
 #pragma once
 // The menu pool's items: the floating text of a balloon pickup (CollectTextPool) and the gem
 // icon that flies to the gem counter (GemCollectPool). Each moves under the HUD's main canvas
-// when it is handed out; its spawner then places it at a screen point by setting its world
-// position (screen pixels from the bottom-left corner, as the camera projects them), and the
-// item's animation starts from there on its first step.
+// (MenuPoolTargets of the interface seam) when it is handed out; its spawner then places it at a
+// screen point by setting its world position (screen pixels from the bottom-left corner, as the
+// camera projects them), and the item's animation starts from there on its first step.
 
 #include <string>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/services/poolable_object.h"
 #include "platform/core/vec.h"
 #include "platform/tween/tween.h"
@@ -15,17 +15,6 @@
 class Canvas;
 class RectTransform;
 class Text;
-
-/// UIMgr's side, installed through InterfaceHook<MenuPoolTargets> by the HUD as it is made:
-/// HudCanvas is UIMgr.MainCanvas, GemCounterRect the rect of UIMgr.GemCountImage. Without one
-/// the items stay at the scene root and the gem icon flies nowhere; both still go back to the
-/// pool.
-class MenuPoolTargets {
-  public:
-    virtual ~MenuPoolTargets() = default;
-    virtual Canvas* HudCanvas() const = 0;
-    virtual RectTransform* GemCounterRect() const = 0;
-};
 
 /// A menu-pool item on the HUD canvas that starts its animation from where its spawner placed
 /// it.

@@ -10,8 +10,8 @@
 #include <deque>
 
 #include "game/core/const.h"
+#include "game/core/interface_seam.h"
 #include "game/core/scene_singleton.h"
-#include "game/gameplay/gameplay_hooks.h"
 #include "game/ui/base_dialog.h"
 #include "platform/core/vec.h"
 #include "platform/scene/template.h"

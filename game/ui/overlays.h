@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/scene_singleton.h"
 #include "platform/core/vec.h"
 #include "platform/tween/tween.h"

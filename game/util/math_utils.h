@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "game/data/date_time.h"
+#include "game/util/date_time.h"
 #include "platform/core/vec.h"
 #include "platform/device/random.h"
 #include "platform/routine/routine.h"

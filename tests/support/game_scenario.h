@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/services/developer_tools.h"
 #include "game/util/logs.h"
 #include "platform/device/analytics.h"

@@ -16,7 +16,7 @@
 #include "game/autoplay/autoplay_runner.h"
 #include "game/autoplay/interface_flow.h"
 #include "game/core/g_mgr.h"
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 #include "game/core/level_mgr.h"
 #include "game/data/storage.h"
 #include "game/screens/chests_dialog.h"

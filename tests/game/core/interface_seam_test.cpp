@@ -1,4 +1,4 @@
-#include "game/core/interface_hooks.h"
+#include "game/core/interface_seam.h"
 
 #include <gtest/gtest.h>
 

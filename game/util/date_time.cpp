@@ -1,4 +1,4 @@
-#include "game/data/date_time.h"
+#include "game/util/date_time.h"
 
 #include <cstdio>
 

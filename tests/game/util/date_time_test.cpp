@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "game/data/date_time.h"
+#include "game/util/date_time.h"
 #include "platform/device/clock.h"
 
 namespace {
