@@ -11,6 +11,12 @@
 //
 // Callbacks may create, kill and complete tweens (their own included) at any time; memory of a
 // killed tween is reused only after the outermost engine call returns.
+//
+// Each kind keeps its own file and pool of slots (value_tweens.cpp, shakes.cpp, delayed_calls.cpp,
+// sequences.cpp; slots and pools under internal/); this engine keeps the one update list in
+// creation order across kinds, so tweens of different kinds on one value run in the order made.
+// A tween linked to a Lifetime (LinkTo) ends silently with its object. CurrentTweens() answers the
+// engine of the newest live CurrentTweensScope; the Engine installs its own.
 
 #include <cstddef>
 #include <cstdint>
