@@ -45,7 +45,7 @@ constexpr const char* ADD_SUM_COLUMN_SQL = "ALTER TABLE kv ADD COLUMN sum INTEGE
 // database file with a sync; the game calls it when its window loses focus and at exit, and
 // closing the store does the same. A power cut can lose the writes since the last flush that
 // the system had not yet written out, never the database's consistency: the log's checksums let
-// SQLite keep whole writes only. (docs/ARCHITECTURE.md, Store, has the figures.)
+// SQLite keep whole writes only. (docs/PERFORMANCE.md, Store, has the figures.)
 // Exclusive locking, set before the first read: the game keeps its file locked while it runs, so
 // a second copy of the game cannot interleave writes with it, every read skips taking and
 // dropping the file lock (ten times cheaper reads), and the log's index lives in memory rather
