@@ -1,3 +1,18 @@
+// The player's store on disk (see sqlite_store.h for what it promises). In this file, in order:
+//   settings        the table, durability, locking and checkpoint choices, the store's mark
+//   looking         CheckHeader, CutInsideAPage, Inspect: judging a file before and after SQLite
+//   moving aside    MoveNoReplace, MoveDamagedAside: a damaged file and every file beside it
+//   building        Connect, BuildInPlaceOf ("<file>.new" renamed into place), identities,
+//                   InspectReplayedCopy (the file's own journal or log replayed into a copy)
+//   the lock        FileLock, "<file>.lock" for the store's life
+//   rows            Row, RowSum (the FNV-1a checksum of each row), StatementUse
+//   set-up          SetUp (table, log, identity), ConnectToImage (the read-only image),
+//                   WhatWouldSave, RoomToWrite
+//   SqliteStore     Open (the whole decision: lock, look, move aside, replay, open writable or
+//                   read-only), Flush, the prepared statements, Read and GetStored (checked
+//                   against the row's sum), the typed reads and writes, Erase, EraseAll, and
+//                   BeginLevel, CommitLevel, RollbackLevel: transactions as savepoints
+
 #include "platform/store/sqlite_store.h"
 
 #include <fcntl.h>
