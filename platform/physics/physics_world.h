@@ -62,6 +62,7 @@ class PhysicsWorld {
     /// Whether colliders on two layers meet (collide, or see each other as triggers and in
     /// queries of the other's layer). Every pair meets by default; symmetric.
     bool LayersMeet(int a, int b) const;
+    /// Sets whether layers a and b meet, both ways.
     void SetLayersMeet(int a, int b, bool meet);
 
     /// Whether contacts between two cluster bodies are solved by Bullet (true by default).

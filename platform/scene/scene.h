@@ -47,10 +47,12 @@ class Scene {
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
     /// Builds a template: hooks of the new tree run after the whole tree is built.
     SceneObject& Make(const Template& tmpl, Transform* parent = nullptr);
+    /// As above, placed at a world position and rotation.
     SceneObject& Make(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
+    /// Marks one component for destruction at the end of the frame; its object stays.
     void Destroy(Component& c);
     /// Destroys now, running the destroy hooks (for teardown and tests). While the object's scene
     /// runs hooks that a free would pull out from under (a frame walk, OnReady, Each, and every

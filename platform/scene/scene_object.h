@@ -26,6 +26,7 @@ class SceneObject : public Lifetime {
     void SetName(std::string n) { name = std::move(n); }
     const std::string& Tag() const { return tag; }
     void SetTag(std::string t) { tag = std::move(t); }
+    /// Whether the object carries tag t (the empty tag is no tag).
     bool HasTag(std::string_view t) const { return tag == t; }
     /// Unique for the whole run; never reused.
     int InstanceId() const { return instanceId; }
@@ -44,7 +45,9 @@ class SceneObject : public Lifetime {
         return ref;
     }
 
+    /// On by itself (SetLive), whatever its parents are.
     bool LiveSelf() const { return liveSelf; }
+    /// On together with every parent: the object takes part in the frame.
     bool LiveInTree() const { return liveInTree; }
     /// Activation runs OnCreate (first time) and OnEnable down the tree, deactivation OnDisable,
     /// and stops the routines of every component that leaves the active hierarchy.
@@ -66,6 +69,7 @@ class SceneObject : public Lifetime {
         Attach(std::move(c), FrameHooksOf<T>(), ActivationHooksOf<T>(), kinds);
         return ref;
     }
+    /// The first component of this object that is a T (not one being destroyed), or null.
     template <class T>
     T* Find() const {
         for (auto& c : components)
@@ -73,6 +77,7 @@ class SceneObject : public Lifetime {
                 if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
+    /// Every component of this object that is a T, in the order added.
     template <class T>
     std::vector<T*> FindAll() const {
         std::vector<T*> out;
@@ -89,6 +94,7 @@ class SceneObject : public Lifetime {
     /// about a subtree nothing changed in costs a copy of the answer, not a walk.
     template <class T>
     std::vector<T*> FindAllBelow(bool includeInactive = false) const;
+    /// The first T on this object or on the way up to the root, nearest first.
     template <class T>
     T* FindAbove() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
