@@ -1,7 +1,8 @@
 #pragma once
 // The value-animation engine: tweens of floats, vectors, colours and rotations through getter
 // and setter functions, delayed calls and sequences. The frame loop advances it once a frame
-// (step 6) with the game delta and the real delta; tests construct their own and call Advance.
+// (step 7, after the routines) with the game delta and the real delta; tests construct their
+// own and call Advance.
 //
 // Time: tweens and sequences run on game time unless SetRealTime; delayed calls run on real
 // time unless told otherwise. A tween first advances in the update after it was created (one
