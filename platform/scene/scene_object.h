@@ -2,8 +2,8 @@
 // An object in a scene: a name, a tag, activation, a transform and components.
 //
 // Children keep their order with holes, so a child leaves in constant time; Children() squeezes
-// the holes out before handing the list over. Reparenting keeps the world placement unless told
-// otherwise and refuses cycles. Deactivation runs OnDisable and stops the routines of the
+// the holes out before handing the list over. Transform::Reparent keeps the world pose or the
+// local one, as asked, and refuses cycles. Deactivation runs OnDisable and stops the routines of the
 // components that left the live tree.
 
 #include <memory>
