@@ -650,7 +650,7 @@ TEST(Sequence, KillTweensOfSilencesTweensInsideSequences) {
 
 // --- Changes during an update -----------------------------------------------------------------
 
-TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnUpdate) {
+TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnAdvance) {
     TweenEngine engine;
     float a = 0, b = 0, c = 0, d = 0;
     Tween created;
@@ -729,7 +729,7 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     EXPECT_EQ(engine.ActiveCount(), 0u);
 }
 
-TEST(TweenSafety, UpdateFromInsideAnUpdateIsRefused) {
+TEST(TweenSafety, AdvanceFromInsideAnAdvanceIsRefused) {
     ScopedLogCapture log;
     TweenEngine engine;
     float x = 0;
