@@ -1,5 +1,12 @@
 #pragma once
 // The executable's flags: what a run was asked for, read and checked before anything is opened.
+//
+// A usage error (an unknown flag, a --screenshot file or --screenshot-dir folder that cannot be
+// written, a listed picture frame past --frames) exits 2 with one line starting "upfloat: ". The
+// content is --content-dir, else $UPFLOAT_CONTENT_DIR, else found from the executable
+// (share/upfloat/content of an installed tree, content/ of a build tree); the data folder is
+// DataFolder's. A run's exit status: 0, or with --autoplay 0 only when every level played was won;
+// 1 for a fault (a window or GL failure, a stuck autoplay, the levels refused).
 
 #include <cstdint>
 #include <filesystem>

@@ -7,6 +7,13 @@
 //                                        "upfloat: autoplay won" or "... lost" at the end
 //   ?dev                                 developer mode
 // Anything else in the address is ignored.
+//
+// Where the browser differs, one place each: this file hands GameWindow::Step to
+// emscripten_set_main_loop and main returns; web/pre.js keeps /data in IndexedDB, written back in
+// one transaction after each frame that changed a file and when the tab hides (after
+// upfloat_web_away flushed the store), so a tab closed mid-write keeps the previous state; the
+// music is an Ogg decoded whole (the build has no threads to stream with); a hidden tab runs no
+// frame and holds the sound. scripts/build-web builds it all from Debian's packages.
 
 #include <emscripten/emscripten.h>
 

@@ -1,3 +1,14 @@
+// The autoplay's pilot (see autoplay_pilot.h). In this file, in order:
+//   tuning          the constants of the plan and the steering, each with what it stands for
+//   flights         Flight (one candidate flight and its commitments), Move (one step of the
+//                   game's motion through FlightModel), FlightOf (the flight as things stand)
+//   Search          the beam search over one plan: the cluster's width, the commitments to a
+//                   gate, pickup or pole side, Advance (one step and the choices it branches
+//                   into), PassPole (a branch per side of a moving pole), End (scoring a flight)
+//   AutoplayPilot   PredictStep, NewLevel, Observe (the climb learned beyond the model), Plan
+//                   (both searches, the best ending kept), PoleXAfter and PassPole (a moving
+//                   pole's sweep), PoppedShare, SteerX (the plan turned into an x across the lane)
+
 #include "game/autoplay/autoplay_pilot.h"
 
 #include <algorithm>

@@ -5,6 +5,15 @@
 // prize room or the secret trigger), by playing the lift model forward for each (a beam of the
 // most promising flights); the steering then keeps the character inside the chosen gates and
 // out of poles, fans, jump pads and the groups it passes by.
+//
+// Plan flies FlightModel forward in 0.1 s steps, keeping a beam of 48 flights (a third reaching
+// for a prize room or secret ahead), and keeps the best ending: a win, then the secret, then the
+// higher box, less for every gate met at its edge, balloons popped, a gate out of the finger's
+// reach (PilotView::dragSpeed) or a block met well below its top. When no flight wins, a wider
+// search over five heights runs beside it. ClimbBias learns the climb the character makes beyond
+// the model; PassPole turns a moving pole into one branch per side the character can keep, with
+// what the pole would still pop (PoppedShare) taken off. Replanned every 0.25 s; SteerX turns the
+// plan into an x across the lane.
 
 #include <map>
 #include <memory>

@@ -2,6 +2,14 @@
 // The game manager of the main scene: the state of the current attempt at a level, the begin,
 // win and failure of a level with their analytics events and dialogs, and the seven game-wide
 // level events.
+//
+// A win counts the level before any end event, so OnLevelEnd/OnLevelWin handlers see the new
+// counter, and is stored in one transaction with what it earned (Storage::StoreWin), so a player
+// who quits while the results dialog is up keeps it; the dialog is told what is stored
+// (StoredWinnings). A secret-level entry (no dialog) stores the level alone and counts it in
+// WinsWithoutResults. The dialogs follow on game time from a routine on the manager's object;
+// begin, win and failure each send one analytics progression event. The level events lose their
+// subscribers when an engine starts or ends.
 
 #include <cstdint>
 

@@ -1,3 +1,16 @@
+// Reading and checking level files (see level_data.h). In this file, in order:
+//   messages     Printable, Found, Where and friends: how a fault is worded, file text escaped
+//   reading      BoundedReader (nlohmann's SAX events building the document, refusing a key
+//                given twice and nesting past the bound), ReadDocument, ReadFile (blocks up to
+//                one byte past the size bound)
+//   values       Describe, Expected, ParseColour and the scalar, Vec3 and list readers
+//   LevelReader  one level against the schema: Read (the top), ReadObject (kind, placement,
+//                fields, children), ReadTransform, Count (per-kind and total bounds), Expand
+//                (rows and arcs into gems), then the every-level and cross-field rules
+//   LevelReport  collecting messages up to the bound
+//   LevelObject  the typed field accessors; LevelData::Walk
+//   LevelLoader  Parse, Load, ParseIndex (plain file names, each once), LoadCourse
+
 #include "game/core/level_data.h"
 
 #include <algorithm>

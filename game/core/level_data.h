@@ -12,6 +12,12 @@
 // each naming the file, the JSON path (/objects/3/Value) or the line and column of a syntax
 // error, what was expected and what was found. Sizes are bounded (LevelLimits) so no file can
 // exhaust memory or stack. No exception leaves the loader.
+//
+// The reader is nlohmann's SAX parser building the document itself, so a key given twice is a
+// fault (the library alone would keep the last) and nesting past 40 is refused before it is
+// built. A file is read in 64 KiB blocks up to one byte past its bound, so a file that grew after
+// its size was taken is still refused. The game layer knows no kind by name: the kinds, their
+// fields and builders are content (content/level_schema.cpp, content/course/).
 
 #include <cstddef>
 #include <filesystem>

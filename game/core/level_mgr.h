@@ -3,6 +3,13 @@
 // progress selects (Levels[LevelTotal mod count]) or with the secret level, shows the level's
 // key only on every third level, raises the three load events and lets the new level settle at
 // ten times the game speed behind the transition overlay.
+//
+// LoadLevelCr: overlay in, 0.3 s, end of frame, OnReplacingLevel (the character goes back to the
+// start, so a volume of the new level where the last one left it is not set off), the old level
+// destroyed and the new one made under the level parent, end of frame, the three load events,
+// 2 s of game time at time scale 10, scale 1, end of frame, overlay out. With nothing to load it
+// logs one line and leaves the screen alone. LoadNextLevel takes and clears SecretEnabled;
+// LoadLevel leaves it.
 
 #include <vector>
 

@@ -2,6 +2,12 @@
 // The balloon cluster on the character: the list of balloons, their count (which sets the
 // character's lift), creating, releasing and popping them, picking up loose balloons, and the
 // failure of the level when the last one is gone. There is no upper limit on the count.
+//
+// BalloonCount always equals the length of ConnectedBalloons (oldest first): removals happen at
+// once, and their visual end (a flight, a pop) is a delayed call on real time linked to the
+// balloon, so a balloon destroyed meanwhile is never touched. The balloons' contacts with each
+// other are the game's own (BalloonSpread, with SetClusterPairsInBullet(false)); Bullet still
+// meets them with the character, poles and volumes.
 
 #include <vector>
 

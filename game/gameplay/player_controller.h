@@ -2,6 +2,11 @@
 // The character: moved by the game itself one physics step at a time (forward at a fixed speed,
 // sideways by the player's drag, vertically by the lift of its balloons), its animation
 // parameters, and its reactions to spiked poles and jump pads.
+//
+// BalloonCount is the only link from the cluster to the motion (FlightModel). The ceiling is the
+// centre of the level's highest finish box, found at every load, so a cluster that climbs for
+// good still ends in a box. The character meets a volume with both its capsule and its trigger:
+// jump pads count the colliders inside and launch once as the character comes in.
 
 #include <utility>
 #include <vector>

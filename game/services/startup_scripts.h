@@ -3,6 +3,11 @@
 // resolution of large screens and decides whether developer mode is on, then loads the initial
 // scene, whose InitialScript applies the application settings and 0.2 s later loads the main
 // scene, which holds the game for the rest of the run.
+//
+// The resolution change: nothing when the screen is 800 wide or less or the store holds
+// "ResolutionAlreadyTimedOut"; otherwise Screen::RequestResolution for max(800, 0.7 x width)
+// wide and the height in proportion, then a wait for the screen to report it or 2 s (a time-out
+// writes the key, so that device is never asked again). A headless screen takes the size at once.
 
 #include "platform/routine/routine.h"
 #include "platform/scene/component.h"

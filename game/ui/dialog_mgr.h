@@ -6,6 +6,10 @@
 //   auto* d = DialogMgr::Instance->Create<LevelFailedDialog>();  // none without a template
 //   d->Initialize();
 //   d->RequestShow();
+//
+// Create<T> takes the first template whose prototype's root holds a T and makes it, inactive,
+// under the dialog canvas. A closed dialog is deactivated, detached and destroyed before the next
+// shows; one destroyed while it waited is skipped, one destroyed while shown lets the next show.
 
 #include <deque>
 

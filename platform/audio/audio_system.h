@@ -4,6 +4,13 @@
 // device, so headless runs and tests need no setup and still see what started.
 //
 // Main thread only; every mixer change is made under the device's lock.
+//
+// A streamed clip (music) plays through a ring per voice that the AudioStreamer's reader thread
+// refills while a device renders; the audio callback only reads what is decoded and plays
+// silence, keeping time, if a ring runs dry. Play reads a stream's first chunk before the voice
+// starts, so music is heard from the first buffer. On a device that is heard an in-memory clip is
+// converted once per clip and rate by SDL's resampler (internal/clip_resampler.h), so the
+// mixer's own interpolation serves only pitched voices and streams.
 
 #include <memory>
 #include <string_view>

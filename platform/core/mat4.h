@@ -4,6 +4,11 @@
 // Spaces follow the game's: y up, and a camera looks along its +z. Projections map that view
 // space to OpenGL's clip space (x, y and z of the visible volume in [-1, 1] after the divide;
 // z = -1 on the near plane).
+//
+// Our own rather than a library's: what the game needs (TRS composition, the general inverse,
+// none when singular, the rigid and TRS inverses, perspective and orthographic projections,
+// look-at, point and vector transforms) fits this file in our own Vec3/Quat, with no conversion
+// at each call and no other handedness to get wrong.
 
 #include <optional>
 

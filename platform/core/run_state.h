@@ -3,6 +3,9 @@
 // tween engine, caches, warn-once flags, the game's process-wide events. Each module registers
 // how to put its state back as a fresh process would have it; the engine runs the list when it
 // is made and when it ends, so a run starts clean and leaves nothing for the next one.
+//
+// A module defines such state in its own source file beside its registration, so every program
+// that uses the state also links its reset. An engine made inside another shares its run.
 
 #include <functional>
 

@@ -10,6 +10,9 @@
 // within `spreadDegrees` of the object's up, and fall with `gravity`. In local space they are
 // kept relative to the object and move with it; in world space they stay where they were
 // emitted.
+//
+// A step runs the cycle in rounds up to its end (64 at most); a round that cannot move the cycle
+// time any more ends the step. An effect without gravity never reads its object's turn.
 
 #include <vector>
 

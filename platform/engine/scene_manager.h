@@ -1,5 +1,9 @@
 #pragma once
 // The loaded scene, the scene of objects that survive loads, and scene loading by name.
+//
+// Objects moved to the kept scene (KeepAcrossLoads) survive OpenScene(name), which happens at the
+// end of the frame and raises SceneLoaded; OpenSceneNow loads at once, except while the loaded
+// scene runs its own hooks, when it waits for the end of the frame with one log line.
 
 #include <functional>
 #include <map>

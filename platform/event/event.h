@@ -8,6 +8,10 @@
 // function), so "remove, then add" subscribes exactly once. A member slot lives no longer than
 // its object: once the object's lifetime ends the slot is skipped and dropped, so a subscriber
 // destroyed without removing itself is never called.
+//
+// Slots are called in place with no allocation per raise; dead slots of a rarely raised event are
+// swept as others subscribe. The game's process-wide events lose every subscriber when an engine
+// starts or ends (RunState).
 
 #include <algorithm>
 #include <concepts>

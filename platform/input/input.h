@@ -14,6 +14,12 @@
 // controls read the mouse on a desktop and touches everywhere else.
 //
 // Positions are window pixels, origin at the top left, y down.
+//
+// Input(Engine&) is the one place input meets the frame loop; an engine has exactly one
+// (Input::BoundTo), and making a second ends the program with a line on stderr. Losing the focus
+// releases every button and key and cancels every touch. Sources: SdlInput, InputScript,
+// InputStandIn (one source heard in place of a device that is kept and polled: the autoplay's hand
+// in a window) and InputRecorder/InputReplay (input_recording.h).
 
 #include <array>
 #include <functional>

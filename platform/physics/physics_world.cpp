@@ -1,3 +1,19 @@
+// The physics world over Bullet (see physics_world.h). In this file, in order:
+//   helpers                conversions to and from Bullet, friction, awake tests, pair keys
+//   records                ColliderRecord, BodyRecord, PairEvent; PairFilter (which layers and
+//                          bodies pair), Dispatcher (volumes tested while one side is awake),
+//                          Native (Bullet's world, broadphase and the cluster tree)
+//   The world              making and ending a world, Current, InstallPhysics, gravity, layers,
+//                          SetClusterPairsInBullet, counts
+//   Joining and leaving    Add and Remove of colliders and bodies, MarkDirty, unhooking
+//   Building the Bullet side  shapes (MakeShape), Sync, BuildCollider, BuildBody,
+//                          RigidBody::Refresh
+//   Body state             velocities, forces, torques, AddBlastPush
+//   Stepping               PushPoses (what moved goes to Bullet), PullPoses (dynamic bodies
+//                          back to their transforms), Step, CollectContacts
+//   Delivering contacts    DispatchContacts (exits, enters, hits), SendExitsOf, DropPairsOf
+//   Queries                Raycast, ColliderAtPoint
+
 #include "platform/physics/physics_world.h"
 
 #include <btBulletDynamicsCommon.h>

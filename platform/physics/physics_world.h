@@ -11,6 +11,25 @@
 // Hook-up: the engine's physics phase calls Step(Time::FixedDeltaTime()) and then
 // DispatchContacts() once per fixed step. Until the engine has a phase of its own for it,
 // InstallPhysics(engine) attaches exactly that to the engine's Physics and Contacts phases.
+//
+// - Before each step (and each query) the world takes in what moved: static colliders, volumes
+//   and kinematic bodies whose transform Version() changed since they were last pushed, so an
+//   unmoved level costs one compare per collider (PosesPushed counts them). Dynamic bodies are
+//   written back after the step; a transform moved by game code places its body (a teleport).
+// - Shapes, sizes, layers and the volume flag rebuild before the next step; a static collider or
+//   volume whose world scale changes keeps its Bullet object and takes a shape of the new size.
+// - Contacts come from the dispatcher's manifolds after the step, no per-call pair tests. Volumes
+//   are tested whenever one side is awake, so a kinematic character crossing a static volume is
+//   seen. DispatchContacts delivers exits, enters, then hits (OnHit once when a touch begins) to
+//   every component of both objects and of the objects owning their bodies. A collider leaving
+//   the world inside a volume sends the exit at once.
+// - Cluster bodies (BodyGroup::Cluster: the balloons) are stepped in a loop of their own and
+//   report no hits among themselves; SetClusterPairsInBullet(false) leaves their mutual contacts
+//   to the game's own solver. They live in a tree of their own beside Bullet's
+//   (internal/cluster_broadphase.h); rays and box queries see both.
+// - Layers 0..31 all meet unless SetLayersMeet says otherwise; two objects without a body never
+//   pair. Raycast fills the caller's buffer nearest first; ColliderAtPoint picks the frontmost
+//   collider whose outline across the view holds the point (touch picking).
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +63,7 @@ class PhysicsWorld {
     /// Whether colliders on two layers meet (collide, or see each other as triggers and in
     /// queries of the other's layer). Every pair meets by default; symmetric.
     bool LayersMeet(int a, int b) const;
+    /// Sets whether layers a and b meet, both ways.
     void SetLayersMeet(int a, int b, bool meet);
 
     /// Whether contacts between two cluster bodies are solved by Bullet (true by default).

@@ -11,6 +11,10 @@
 //       co_await WaitSeconds(delay);
 //       ShowLevelCompleted();
 //   }
+//
+// One scheduler per engine. A routine that throws is logged and ended. Stop and IsRunning find a
+// handle's routine by binary search on its id (the list is in start order); ended routines are
+// squeezed out once they are a sixteenth of the list.
 
 #include <coroutine>
 #include <cstdint>

@@ -1,6 +1,22 @@
 #pragma once
 // A scene owns its objects and its routines; it runs the hooks of its components in the order
 // the engine's frame loop asks for, and frees destroyed objects at the end of the frame.
+//
+// - Frame walks (RunStepHooks, RunFrameHooks, RunLateFrameHooks) each keep a list of only the
+//   components whose type overrides that hook, in the order they joined; a walk visits those
+//   registered when it began, and is numbered so a component moved to the kept scene mid-walk
+//   is not called twice. A removal leaves a hole that the walk skips and that is squeezed out
+//   after it (once holes are an eighth of the list and at least 32).
+// - Create and enable hooks (RunCreateHooks) run when a component joins a live object or at an
+//   object's first activation; inside a BuildScope (every Make of a Template) they wait for the
+//   whole tree. OnReady runs in the next frame before the first OnFrame (RunReadyHooks).
+// - Destroy marks an object and its subtree; at the end of the frame (ProcessDestroyed) destroy
+//   hooks run children first, routines stop and every Ref reads as none. DestroyNow inside a walk
+//   or an activation hook marks instead and logs one line, as does a scene load asked for then.
+// - Kinds: a type naming ComponentKinds is listed per kind, so Each<T>, FindFirst<T> and
+//   FindAll<T> read one list; other types are found by a scan in creation order.
+// - FindAllBelow keeps its last 64 answers, valid while the object's SubtreeVersion() holds
+//   (components, activation and children change it; transforms do not).
 
 #include <memory>
 #include <span>
@@ -31,10 +47,12 @@ class Scene {
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
     /// Builds a template: hooks of the new tree run after the whole tree is built.
     SceneObject& Make(const Template& tmpl, Transform* parent = nullptr);
+    /// As above, placed at a world position and rotation.
     SceneObject& Make(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
+    /// Marks one component for destruction at the end of the frame; its object stays.
     void Destroy(Component& c);
     /// Destroys now, running the destroy hooks (for teardown and tests). While the object's scene
     /// runs hooks that a free would pull out from under (a frame walk, OnReady, Each, and every

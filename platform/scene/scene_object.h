@@ -1,5 +1,10 @@
 #pragma once
 // An object in a scene: a name, a tag, activation, a transform and components.
+//
+// Children keep their order with holes, so a child leaves in constant time; Children() squeezes
+// the holes out before handing the list over. Transform::Reparent keeps the world pose or the
+// local one, as asked, and refuses cycles. Deactivation runs OnDisable and stops the routines of the
+// components that left the live tree.
 
 #include <memory>
 #include <string>
@@ -21,6 +26,7 @@ class SceneObject : public Lifetime {
     void SetName(std::string n) { name = std::move(n); }
     const std::string& Tag() const { return tag; }
     void SetTag(std::string t) { tag = std::move(t); }
+    /// Whether the object carries tag t (the empty tag is no tag).
     bool HasTag(std::string_view t) const { return tag == t; }
     /// Unique for the whole run; never reused.
     int InstanceId() const { return instanceId; }
@@ -39,7 +45,9 @@ class SceneObject : public Lifetime {
         return ref;
     }
 
+    /// On by itself (SetLive), whatever its parents are.
     bool LiveSelf() const { return liveSelf; }
+    /// On together with every parent: the object takes part in the frame.
     bool LiveInTree() const { return liveInTree; }
     /// Activation runs OnCreate (first time) and OnEnable down the tree, deactivation OnDisable,
     /// and stops the routines of every component that leaves the active hierarchy.
@@ -61,6 +69,7 @@ class SceneObject : public Lifetime {
         Attach(std::move(c), FrameHooksOf<T>(), ActivationHooksOf<T>(), kinds);
         return ref;
     }
+    /// The first component of this object that is a T (not one being destroyed), or null.
     template <class T>
     T* Find() const {
         for (auto& c : components)
@@ -68,6 +77,7 @@ class SceneObject : public Lifetime {
                 if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
+    /// Every component of this object that is a T, in the order added.
     template <class T>
     std::vector<T*> FindAll() const {
         std::vector<T*> out;
@@ -84,6 +94,7 @@ class SceneObject : public Lifetime {
     /// about a subtree nothing changed in costs a copy of the answer, not a walk.
     template <class T>
     std::vector<T*> FindAllBelow(bool includeInactive = false) const;
+    /// The first T on this object or on the way up to the root, nearest first.
     template <class T>
     T* FindAbove() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }

@@ -1,6 +1,9 @@
 #pragma once
 // The persisted key-value store of the player's data: 32-bit integers, floats and strings under
 // text keys. Each key holds one value of one kind; writing it with another kind replaces it.
+//
+// A key read as another kind reads the default; GetStored gives a value whatever its kind
+// (integers at 64 bits) for readers that check kinds themselves.
 
 #include <cstdint>
 #include <optional>

@@ -1,3 +1,18 @@
+// The player's store on disk (see sqlite_store.h for what it promises). In this file, in order:
+//   settings        the table, durability, locking and checkpoint choices, the store's mark
+//   looking         CheckHeader, CutInsideAPage, Inspect: judging a file before and after SQLite
+//   moving aside    MoveNoReplace, MoveDamagedAside: a damaged file and every file beside it
+//   building        Connect, BuildInPlaceOf ("<file>.new" renamed into place), identities,
+//                   InspectReplayedCopy (the file's own journal or log replayed into a copy)
+//   the lock        FileLock, "<file>.lock" for the store's life
+//   rows            Row, RowSum (the FNV-1a checksum of each row), StatementUse
+//   set-up          SetUp (table, log, identity), ConnectToImage (the read-only image),
+//                   WhatWouldSave, RoomToWrite
+//   SqliteStore     Open (the whole decision: lock, look, move aside, replay, open writable or
+//                   read-only), Flush, the prepared statements, Read and GetStored (checked
+//                   against the row's sum), the typed reads and writes, Erase, EraseAll, and
+//                   BeginLevel, CommitLevel, RollbackLevel: transactions as savepoints
+
 #include "platform/store/sqlite_store.h"
 
 #include <fcntl.h>
@@ -45,7 +60,7 @@ constexpr const char* ADD_SUM_COLUMN_SQL = "ALTER TABLE kv ADD COLUMN sum INTEGE
 // database file with a sync; the game calls it when its window loses focus and at exit, and
 // closing the store does the same. A power cut can lose the writes since the last flush that
 // the system had not yet written out, never the database's consistency: the log's checksums let
-// SQLite keep whole writes only. (docs/ARCHITECTURE.md, Store, has the figures.)
+// SQLite keep whole writes only. (docs/PERFORMANCE.md, Store, has the figures.)
 // Exclusive locking, set before the first read: the game keeps its file locked while it runs, so
 // a second copy of the game cannot interleave writes with it, every read skips taking and
 // dropping the file lock (ten times cheaper reads), and the log's index lives in memory rather

@@ -1,5 +1,24 @@
 #pragma once
 // The player's store on disk: one SQLite database file with one table of (key, kind, value).
+//
+// How it holds up:
+// - Lock: "<file>.lock" is taken first and kept for the run; only its holder looks at, moves or
+//   creates the files, so checking a file and moving it aside are one step. A new store is built
+//   as "<file>.new" and renamed into place.
+// - Identity: every store file carries a mark (application_id "UFLT") and a random identity
+//   (user_version); every log the store starts opens with a copy of page 1. A journal or log is
+//   the file's own only when it proves that identity (side_files.h); the file's own is replayed
+//   into "<file>.check" for the check first, so a damaged file goes aside exactly as found.
+// - Checksums: each row carries `sum`, an FNV-1a hash of key, kind and value, which
+//   integrity_check cannot give (it does not see a changed byte inside a value).
+// - Writing: write-ahead log, synchronous=NORMAL, exclusive locking (no lock round trip per read,
+//   no other writer). Flush at exit, on focus loss, at open when the log holds writes, and at the
+//   write that takes the log past 4,000 frames; closing never moves the log
+//   (SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE), so a start that changes nothing writes nothing.
+// - Read-only: when the file cannot be written (no room, a folder or file the game may not write)
+//   its bytes with its own log applied (ApplyLogToImage) are served through sqlite3_deserialize.
+//   An open that writes nothing probes the disk by writing a page into the lock file and taking it
+//   back, so a full disk is noticed.
 
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,9 @@
 #pragma once
 // Several writes to a store kept together or not at all.
+//
+// Transactions nest: an inner one is undone alone and kept only with the outer one, and they end
+// innermost first. MemoryStore keeps a copy of its values per open level; a backend that keeps
+// none refuses to begin one.
 
 #include "platform/store/key_value_store.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The value-animation engine: tweens of floats, vectors, colours and rotations through getter
 // and setter functions, delayed calls and sequences. The frame loop advances it once a frame
-// (step 6) with the game delta and the real delta; tests construct their own and call Advance.
+// (step 7, after the routines) with the game delta and the real delta; tests construct their
+// own and call Advance.
 //
 // Time: tweens and sequences run on game time unless SetRealTime; delayed calls run on real
 // time unless told otherwise. A tween first advances in the update after it was created (one
@@ -11,6 +12,12 @@
 //
 // Callbacks may create, kill and complete tweens (their own included) at any time; memory of a
 // killed tween is reused only after the outermost engine call returns.
+//
+// Each kind keeps its own file and pool of slots (value_tweens.cpp, shakes.cpp, delayed_calls.cpp,
+// sequences.cpp; slots and pools under internal/); this engine keeps the one update list in
+// creation order across kinds, so tweens of different kinds on one value run in the order made.
+// A tween linked to a Lifetime (LinkTo) ends silently with its object. CurrentTweens() answers the
+// engine of the newest live CurrentTweensScope; the Engine installs its own.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,13 @@
 // from PointerReceiver; the dispatcher (UiSystem) finds the topmost element under the pointer
 // and hands each event to the nearest receiver that takes it, on that element's object or
 // above it, so a label on a button leaves the press to the button.
+//
+// Enter and Exit go to every receiver whose subtree the pointer comes into or leaves (a touch
+// enters as it begins and exits as it ends); Down, then Up to the receiver that took Down wherever
+// the pointer is (capture); Click only when released over the receiver pressed and not dragged.
+// Past the drag distance (UiSystem::DragThreshold, a hundredth of the screen's shorter side) the
+// nearest drag receiver gets DragBegin, Drag and DragEnd, and the click is cancelled. A cancelled
+// touch is released without a click.
 
 #include <cstdint>
 

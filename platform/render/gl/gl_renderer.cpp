@@ -1,3 +1,14 @@
+// The OpenGL ES 3.0 renderer (see gl_renderer.h). In this file, in order:
+//   shaders        GLSL of the meshes (instanced, lit, fogged, gloss), bands, billboards, the
+//                  sky's triangle, interface quads (premultiplied) and world quads (world text)
+//   helpers        vertex layouts, Premultiplied, GL error names, MakeColorDepthTarget
+//   Impl           programs, meshes, buffers, targets and textures of one renderer
+//   GlRenderer     Create (context checks, programs, the generated meshes), SetResolution,
+//                  DrawScene (one camera's view: opaque, shadows, bands, world quads,
+//                  transparent, particles, the hook), Draw (the frame: camera views into their
+//                  pictures, the sky, the scene, the interface pass), Present (into the
+//                  letterbox), ReadPixels, TakeError, the interface's textures
+
 #include "platform/render/gl/gl_renderer.h"
 
 #include <GLES3/gl3.h>
