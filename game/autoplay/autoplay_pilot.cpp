@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <tuple>
 
 #include "game/gameplay/course_objects.h"
@@ -700,15 +701,23 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
             std::vector<Flight> next;
             for (Flight& f : beam) search.Advance(std::move(f), next);
             if (next.size() > width) {
+                // Each aim ranks the flights by sorting their indices by keys worked out once a
+                // flight (the same order a sort of the flights themselves comes to: the sort
+                // meets the same answers). Each flight is kept by one aim at most (by its key in
+                // seen), so it is moved out.
                 std::vector<Flight> kept;
                 std::map<std::tuple<int, int, bool, int>, bool> seen;
+                std::vector<uint32_t> order(next.size());
+                std::iota(order.begin(), order.end(), 0u);
+                std::vector<float> rank(next.size());
                 for (const Aim& a : aims) {
-                    std::sort(next.begin(), next.end(), [&](const Flight& l, const Flight& r) {
-                        return Heuristic(l, view.lift, a.y) > Heuristic(r, view.lift, a.y);
-                    });
+                    for (size_t i = 0; i < next.size(); ++i) rank[i] = Heuristic(next[i], view.lift, a.y);
+                    std::sort(order.begin(), order.end(),
+                              [&](uint32_t l, uint32_t r) { return rank[l] > rank[r]; });
                     size_t taken = 0;
-                    for (Flight& f : next) {
+                    for (const uint32_t i : order) {
                         if (taken >= a.quota) break;
+                        Flight& f = next[i];
                         if (f.done) continue;
                         // Flights alike but for the side of the lane they hold are both kept.
                         const float across = (f.xlo + f.xhi) / 2;
@@ -717,7 +726,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
                             std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
                         if (seen[key]) continue;
                         seen[key] = true;
-                        kept.push_back(f);
+                        kept.push_back(std::move(f));
                         ++taken;
                     }
                 }
