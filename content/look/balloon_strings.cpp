@@ -32,7 +32,7 @@ void BunchStrings::OnLateFrame() {
     }
     SceneObject* left = hands[0].Get();
     SceneObject* right = hands[1].Get();
-    BalloonController* cluster = Object().GetComponent<BalloonController>();
+    BalloonController* cluster = Object().Find<BalloonController>();
     if (left == nullptr || right == nullptr || cluster == nullptr) return;
     if (!grip) {
         grip = &GetScene().CreateObject("StringGrip", &GetTransform());

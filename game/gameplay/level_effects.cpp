@@ -15,7 +15,7 @@
 #include "platform/ui/text.h"
 
 void SpeedLinesShower::OnCreate() {
-    lines = GetComponent<ParticleEffect>();
+    lines = Find<ParticleEffect>();
     Follow(GroundChecker::OnGrounded, GroundChecker::OnLeavingGround);
 }
 
@@ -39,7 +39,7 @@ float NearCameraShare(Vec3 position, float near, float far) {
 void NearCameraFade::OnFrame() {
     if (!read) {
         read = true;
-        for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true))
+        for (MeshRenderer* r : Object().FindAllBelow<MeshRenderer>(true))
             parts.push_back({r, r->Color().a});
     }
     const float share = NearCameraShare(GetTransform().Position(), FadeTo, FadeFrom);
@@ -76,7 +76,7 @@ float TextShower::ScreenShare(const Text& text) const {
 }
 
 void TextShower::Apply() {
-    Text* text = GetComponent<Text>();
+    Text* text = Find<Text>();
     if (text == nullptr) return;
     Rgba c = text->Color();
     c.a = shown * std::min(NearCameraShare(GetTransform().Position(), FadeOutTo, FadeOutFrom), ScreenShare(*text));
@@ -84,7 +84,7 @@ void TextShower::Apply() {
 }
 
 void TextShower::OnFrame() {
-    Text* text = GetComponent<Text>();
+    Text* text = Find<Text>();
     const Camera* camera = Camera::Main();
     if (text == nullptr || camera == nullptr) return;
     if (fading || GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) {
@@ -103,7 +103,7 @@ void TextShower::OnFrame() {
                 ref->Apply();
             },
             1.0f, FadeDuration)
-        .SetTarget(this)
+        .Label(this)
         .LinkTo(*this);
     Apply();
 }
@@ -111,7 +111,7 @@ void TextShower::OnFrame() {
 void FailPanel::OnCreate() {
     SceneSingleton<FailPanel>::OnCreate();
     if (!IsRegisteredInstance()) return;
-    group = GetComponent<CanvasGroup>();
+    group = Find<CanvasGroup>();
 }
 
 void FailPanel::Animate() {
@@ -125,7 +125,7 @@ void FailPanel::Animate() {
                 if (ref) ref->SetAlpha(a);
             },
             1.0f, FADE_IN)
-        .SetTarget(g)
+        .Label(g)
         .LinkTo(*g);
 }
 
@@ -140,6 +140,6 @@ void SlowmoToggler::Slowmo(bool slowmo) {
 }
 
 void FixMobileDepth::OnCreate() {
-    if (Camera* camera = GetComponent<Camera>())
+    if (Camera* camera = Find<Camera>())
         camera->SetDepthTextureMode(camera->GetDepthTextureMode() | DepthTextureDepth);
 }

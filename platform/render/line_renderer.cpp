@@ -18,7 +18,7 @@ Vec3 LineRenderer::GetPosition(int index) const {
     const size_t slot = Slot(index);
     if (const SceneObject* object = ends[slot].follows.Get()) {
         const Vec3 world = object->GetTransform().Position() + ends[slot].offset;
-        points[slot] = worldSpace ? world : GetTransform().InverseTransformPoint(world);
+        points[slot] = worldSpace ? world : GetTransform().PointToLocal(world);
     }
     return points[slot];
 }
@@ -27,8 +27,8 @@ Vec3 LineRenderer::WorldPosition(int index) const {
     const size_t slot = Slot(index);
     if (const SceneObject* object = ends[slot].follows.Get()) {
         const Vec3 world = object->GetTransform().Position() + ends[slot].offset;
-        points[slot] = worldSpace ? world : GetTransform().InverseTransformPoint(world);
+        points[slot] = worldSpace ? world : GetTransform().PointToLocal(world);
         return world;
     }
-    return worldSpace ? points[slot] : GetTransform().TransformPoint(points[slot]);
+    return worldSpace ? points[slot] : GetTransform().PointToWorld(points[slot]);
 }
