@@ -1,8 +1,11 @@
 // Whole levels of the shipped course, headless, as the game plays them: the main scene with the
 // course installed, played by the autoplay through its pointer input.
 //
-// BM_WholeLevel/i: level i + 1 from its load to its end; `sim_per_wall` is seconds of game time
-// simulated per second of wall time (the target is 100 or more on one core).
+// BM_WholeLevel/i: level i + 1 from its load to its end, for each of the 13 levels; `sim_per_wall`
+// is seconds of game time simulated per second of wall time (the target is 100 or more on one
+// core) and `sim_s` the game seconds of one run. The whole run's ratio is the sum of the levels'
+// game seconds over the sum of their wall times (`--benchmark_filter=BM_WholeLevel/(0|11)$` for
+// the first and the heaviest level alone).
 // BM_SettleWorstFrame/i: the load of level i + 1, whose settle phase runs at time scale 10
 // (about eight physics steps a 60 Hz frame); `worst_ms` is the slowest frame of that phase.
 #include <benchmark/benchmark.h>
@@ -99,9 +102,10 @@ void BM_WholeLevel(benchmark::State& state) {
         won += runner.AllWon() ? 1 : 0;
     }
     state.counters["sim_per_wall"] = wall > 0 ? simulated / wall : 0;
+    state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
     state.counters["won"] = won;
 }
-BENCHMARK(BM_WholeLevel)->Arg(0)->Arg(11)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_WholeLevel)->DenseRange(0, 12)->Unit(benchmark::kSecond)->Iterations(2);
 
 void BM_SettleWorstFrame(benchmark::State& state) {
     double worst = 0;

@@ -93,4 +93,42 @@ void BM_MoveSubtreeAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveSubtreeAlone);
 
+// The physics' round trip of a bunch of 500 balloons a step: each balloon (under one still
+// parent, a knot and a string below it) takes its pose from the physics (SetPosition,
+// SetRotation, then its world values are read back), and is read again before the next step
+// (Position, Rotation, Version).
+void BM_PoseRoundTripOfABunch(benchmark::State& state) {
+    DebugLog::SetEchoToStderr(false);
+    Engine engine;
+    Scene& scene = engine.Scenes().Active();
+    Transform& bunch = scene.CreateObject("Balloons").GetTransform();
+    std::vector<Transform*> balloons;
+    for (int i = 0; i < 500; ++i) {
+        Transform& b = scene.CreateObject("Balloon", &bunch).GetTransform();
+        scene.CreateObject("Knot", &b).GetTransform().SetLocalPosition({0, -0.5f, 0});
+        scene.CreateObject("String", &b);
+        balloons.push_back(&b);
+    }
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.01f;
+        uint64_t seen = 0;
+        for (size_t i = 0; i < balloons.size(); ++i) {
+            Transform& b = *balloons[i];
+            const float f = static_cast<float>(i);
+            b.SetPosition({f * 0.01f, 10 + t, f * 0.02f + t});
+            b.SetRotation(Quat::Euler(-75, t * 10 + f, 0));
+            benchmark::DoNotOptimize(b.Position());
+            benchmark::DoNotOptimize(b.Rotation());
+        }
+        for (Transform* b : balloons) {
+            benchmark::DoNotOptimize(b->Position());
+            seen += b->Version();
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_PoseRoundTripOfABunch);
+
 }  // namespace

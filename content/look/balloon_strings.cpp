@@ -34,13 +34,22 @@ void BunchStrings::OnLateFrame() {
     SceneObject* right = hands[1].Get();
     BalloonController* cluster = Object().Find<BalloonController>();
     if (left == nullptr || right == nullptr || cluster == nullptr) return;
-    const Vec3 grip = (left->GetTransform().Position() + right->GetTransform().Position()) * 0.5f + GRIP_ABOVE_HANDS;
+    if (!grip) {
+        grip = &GetScene().CreateObject("StringGrip", &GetTransform());
+    }
+    grip->GetTransform().SetPosition(
+        (left->GetTransform().Position() + right->GetTransform().Position()) * 0.5f + GRIP_ABOVE_HANDS);
+    // Each string follows its knot and the grip: a balloon joining the bunch is tied here once,
+    // and the ends are read only when the string is drawn.
     for (const Ref<Balloon>& held : cluster->ConnectedBalloons) {
-        const Balloon* balloon = held.Get();
+        Balloon* balloon = held.Get();
         if (balloon == nullptr || !balloon->ConnectedToPlayer) continue;
+        if (balloon->StringEnd.Get() == grip.Get()) continue;
+        balloon->StringEnd = grip;
         LineRenderer* line = balloon->Line.Get();
         const SceneObject* knot = balloon->BasePoint.Get();
-        if (line == nullptr || knot == nullptr || !line->Object().LiveSelf()) continue;
-        line->SetPositions(knot->GetTransform().Position() + KNOT_TIP, grip);
+        if (line == nullptr || knot == nullptr) continue;
+        line->SetEnd(0, knot, KNOT_TIP);
+        line->SetEnd(1, grip.Get(), {});
     }
 }

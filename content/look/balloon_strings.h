@@ -6,9 +6,11 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
-/// On the character (beside its BalloonController): late in every frame, lays the string of each
-/// balloon still held from just under the balloon to the grip, between the hands of the figure
-/// under Model ("Hand" parts), a little above them. Without hands, strings are left as they are.
+/// On the character (beside its BalloonController): late in every frame, places the grip between
+/// the hands of the figure under Model ("Hand" parts), a little above them (an object of its
+/// own under the character), and ties the string of each balloon still held that is not tied
+/// yet from just under the balloon to the grip (Balloon::StringEnd; the string's ends follow the
+/// knot and the grip). Without hands, strings are left as they are.
 class BunchStrings : public Component {
   public:
     /// The figure's model (its hands are found under it on first use).
@@ -18,5 +20,6 @@ class BunchStrings : public Component {
 
   private:
     Ref<SceneObject> hands[2];
+    Ref<SceneObject> grip;
     bool searched = false;
 };

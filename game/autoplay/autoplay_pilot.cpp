@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <tuple>
 
 #include "game/gameplay/course_objects.h"
@@ -402,10 +403,22 @@ struct Search {
 
     // Moves f by one step; appends the flights its choices branch into to out.
     void Advance(Flight f, std::vector<Flight>& out) {
-        const float lift = view.lift;
         const float z0 = f.z;
         Move(f, view, STEP);
-        // Ground: the sensor's ray reaches a unit below and above the feet.
+        Land(f, z0);
+        if (!Survives(f)) return;
+        std::vector<Flight> live{std::move(f)};
+        while (!live.empty()) {
+            Flight cur = std::move(live.back());
+            live.pop_back();
+            Reach(std::move(cur), z0, live, out);
+        }
+    }
+
+    // Ground: the sensor's ray reaches a unit below and above the feet. z0 is where the step
+    // began.
+    void Land(Flight& f, float z0) const {
+        const float lift = view.lift;
         bool onGround = false;
         for (const CourseFeature* gp : grounds) {
             const CourseFeature& g = *gp;
@@ -426,182 +439,197 @@ struct Search {
         if (!onGround && f.grounded) f.rampU = 0;
         if (onGround) f.bias = 0;
         f.grounded = onGround;
-        for (const CourseFeature* dp : deathZones)
-            if (const CourseFeature& d = *dp;
-                f.z + HALF_WIDE > d.box.min.z && f.z - HALF_WIDE < d.box.max.z && Overlaps(f.y - SURE, d.box))
-                return End(std::move(f), false);
-        if (f.t > GIVE_UP_AFTER) return End(std::move(f), false);
+    }
 
-        std::vector<Flight> live{std::move(f)};
-        while (!live.empty()) {
-            Flight cur = std::move(live.back());
-            live.pop_back();
-            if (cur.next >= course.size()) {
-                // Past everything without a box: it floated over the finish, the worst ending.
-                cur.flownOver = true;
-                End(std::move(cur), false);
-                continue;
+    // False (and the flight ended as lost) once it is in a death zone or has flown too long.
+    bool Survives(Flight& f) {
+        for (const CourseFeature* dp : deathZones)
+            if (const CourseFeature& d = *dp; f.z + HALF_WIDE > d.box.min.z &&
+                                              f.z - HALF_WIDE < d.box.max.z && Overlaps(f.y - SURE, d.box)) {
+                End(std::move(f), false);
+                return false;
             }
-            const CourseFeature& c = course[cur.next];
-            if (c.box.min.z - HALF_WIDE > cur.z) {
-                out.push_back(std::move(cur));
-                continue;
+        if (f.t > GIVE_UP_AFTER) {
+            End(std::move(f), false);
+            return false;
+        }
+        return true;
+    }
+
+    // The next feature of the course for cur: not reached yet (the flight goes to out for the
+    // next step), left behind, or met (what it branches into goes back to live).
+    void Reach(Flight cur, float z0, std::vector<Flight>& live, std::vector<Flight>& out) {
+        if (cur.next >= course.size()) {
+            // Past everything without a box: it floated over the finish, the worst ending.
+            cur.flownOver = true;
+            End(std::move(cur), false);
+            return;
+        }
+        const CourseFeature& c = course[cur.next];
+        if (c.box.min.z - HALF_WIDE > cur.z) {
+            out.push_back(std::move(cur));
+            return;
+        }
+        const size_t at = cur.next++;
+        if (c.box.max.z + Behind(c) < z0 - 1e-3f && c.kind != Kind::FinishBox) {
+            live.push_back(std::move(cur));
+            return;
+        }
+        Meet(std::move(cur), at, live);
+    }
+
+    // cur meets feature at of the course.
+    void Meet(Flight cur, size_t at, std::vector<Flight>& live) {
+        const CourseFeature& c = course[at];
+        const bool over = Overlaps(cur.y, c.box);
+        switch (c.kind) {
+            case Kind::Gate:
+                return PassGateRow(std::move(cur), at, live);
+            case Kind::Balloons:
+                if (over) {
+                    Flight take = cur;
+                    take.n += c.value;
+                    PilotCommit m = Must(c.box, 0);
+                    const float mid = c.box.Center().x;
+                    m.xmin = std::max(m.xmin, mid - 0.4f);
+                    m.xmax = std::min(m.xmax, mid + 0.4f);
+                    CommitMust(take, m);
+                    live.push_back(std::move(take));
+                    cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
+                }
+                break;
+            case Kind::JumpPad:
+                if (over) {
+                    // The pad throws the character 20 up (and on by its ground speed) within a
+                    // second: a way over what follows a stretch of ground, through what stands
+                    // close behind the pad on the way up.
+                    Flight thrown = cur;
+                    thrown.throwU = 0;
+                    thrown.grounded = false;
+                    thrown.rampU = 0;
+                    PilotCommit m = Must(c.box, 0);
+                    const float mid = c.box.Center().x;
+                    m.xmin = std::max(m.xmin, mid - 0.3f);
+                    m.xmax = std::min(m.xmax, mid + 0.3f);
+                    CommitMust(thrown, m);
+                    live.push_back(std::move(thrown));
+                    cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
+                }
+                break;
+            case Kind::Fan:
+            case Kind::SpentGate:
+                if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
+                break;
+            case Kind::Pole:
+                if (c.pole) return PassPole(std::move(cur), c, live);
+                PassStillPole(cur, c, over);
+                break;
+            case Kind::SpeedTrigger:
+                if (over && !cur.grounded) {
+                    cur.airU = 0;
+                    cur.airFrom = cur.air;
+                }
+                break;
+            case Kind::BigFall:
+                if (over && c.value == 0) {
+                    cur.fallU = 0;
+                    cur.fallMul = 1;
+                }
+                break;
+            case Kind::Glass:
+                if (over) {
+                    Flight carried = cur;
+                    carried.y = c.factor;
+                    CommitMust(carried, Must(c.box, HALF_WIDE));
+                    const float factor = FinishFactor(carried, at);
+                    return End(std::move(carried), true, factor > 0 ? factor : 1);
+                }
+                break;
+            case Kind::PrizeRoom:
+            case Kind::Secret:
+                if (over) {
+                    Flight take = cur;
+                    CommitMust(take, Must(c.box, HALF_WIDE * 0.5f));
+                    End(std::move(take), true, c.kind == Kind::PrizeRoom ? c.factor : 1,
+                        c.kind == Kind::Secret);
+                    cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
+                }
+                break;
+            case Kind::FinishBox:
+                return ReachFinishRow(std::move(cur), at, live);
+            default:
+                break;
+        }
+        live.push_back(std::move(cur));
+    }
+
+    // The whole row of gates at the depth of gate at is one choice: a flight through each gate
+    // at cur's height, or cur on past the row when it meets none.
+    void PassGateRow(Flight cur, size_t at, std::vector<Flight>& live) {
+        const CourseFeature& c = course[at];
+        size_t end = at;
+        while (end < course.size() && course[end].kind == Kind::Gate &&
+               std::abs(course[end].box.min.z - c.box.min.z) < 0.5f)
+            ++end;
+        bool any = false;
+        for (size_t i = at; i < end; ++i) {
+            if (!Overlaps(cur.y, course[i].box)) continue;
+            any = true;
+            Flight child = cur;
+            if (!SurelyOverlaps(cur.y, course[i].box)) child.risk += 1;
+            child.next = end;
+            const CourseFeature& g = course[i];
+            if (g.value > 0) {
+                if (g.op == 0) child.n += g.value * child.n;
+                if (g.op == 1) child.n += g.value;
+                if (g.op == 2) child.n = std::max(0, child.n - g.value);
             }
-            const size_t at = cur.next++;
-            if (c.box.max.z + Behind(c) < z0 - 1e-3f && c.kind != Kind::FinishBox) {
-                live.push_back(std::move(cur));
-                continue;
-            }
-            const bool over = Overlaps(cur.y, c.box);
-            switch (c.kind) {
-                case Kind::Gate: {
-                    // The whole row of gates at this depth is one choice.
-                    size_t end = at;
-                    while (end < course.size() && course[end].kind == Kind::Gate &&
-                           std::abs(course[end].box.min.z - c.box.min.z) < 0.5f)
-                        ++end;
-                    bool any = false;
-                    for (size_t i = at; i < end; ++i) {
-                        if (!Overlaps(cur.y, course[i].box)) continue;
-                        any = true;
-                        Flight child = cur;
-                        if (!SurelyOverlaps(cur.y, course[i].box)) child.risk += 1;
-                        child.next = end;
-                        const CourseFeature& g = course[i];
-                        if (g.value > 0) {
-                            if (g.op == 0) child.n += g.value * child.n;
-                            if (g.op == 1) child.n += g.value;
-                            if (g.op == 2) child.n = std::max(0, child.n - g.value);
-                        }
-                        CommitMust(child, InGate(at, end, i));
-                        if (child.n == 0)
-                            End(std::move(child), false);
-                        else
-                            live.push_back(std::move(child));
-                    }
-                    if (!any) {
-                        cur.next = end;
-                        live.push_back(std::move(cur));
-                    }
+            CommitMust(child, InGate(at, end, i));
+            if (child.n == 0)
+                End(std::move(child), false);
+            else
+                live.push_back(std::move(child));
+        }
+        if (!any) {
+            cur.next = end;
+            live.push_back(std::move(cur));
+        }
+    }
+
+    // A pole that stays where it is: the character keeps off it where the flight meets it, and
+    // the cluster trailing behind keeps clear of it until it is by.
+    void PassStillPole(Flight& cur, const CourseFeature& c, bool over) const {
+        if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
+        if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
+            PilotCommit clear = Avoid(c.box, HalfSpan(cur.n) + BALLOON_RADIUS);
+            clear.zmax = c.box.max.z + Behind(c);
+            // A few balloons brushed off are better than the wrong gate.
+            clear.yields = true;
+            cur.Commit(clear);
+        }
+    }
+
+    // The row of finish boxes from at: won into the best box at cur's height, lost when far
+    // above the row, and otherwise flying on (a later box may still be met).
+    void ReachFinishRow(Flight cur, size_t at, std::vector<Flight>& live) {
+        const CourseFeature& c = course[at];
+        const float factor = FinishFactor(cur, at);
+        if (factor > 0) {
+            // Under a ceiling inside the row the top box catches any climb.
+            if (view.ceiling > finishTop)
+                cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
+            for (size_t i = at; i < course.size(); ++i)
+                if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
+                    CommitMust(cur, Must(course[i].box, 0.3f));
                     break;
                 }
-                case Kind::Balloons:
-                    if (over) {
-                        Flight take = cur;
-                        take.n += c.value;
-                        PilotCommit m = Must(c.box, 0);
-                        const float mid = c.box.Center().x;
-                        m.xmin = std::max(m.xmin, mid - 0.4f);
-                        m.xmax = std::min(m.xmax, mid + 0.4f);
-                        CommitMust(take, m);
-                        live.push_back(std::move(take));
-                        cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::JumpPad:
-                    if (over) {
-                        // The pad throws the character 20 up (and on by its ground speed) within a
-                        // second: a way over what follows a stretch of ground, through what stands
-                        // close behind the pad on the way up.
-                        Flight thrown = cur;
-                        thrown.throwU = 0;
-                        thrown.grounded = false;
-                        thrown.rampU = 0;
-                        PilotCommit m = Must(c.box, 0);
-                        const float mid = c.box.Center().x;
-                        m.xmin = std::max(m.xmin, mid - 0.3f);
-                        m.xmax = std::min(m.xmax, mid + 0.3f);
-                        CommitMust(thrown, m);
-                        live.push_back(std::move(thrown));
-                        cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::Fan:
-                case Kind::SpentGate:
-                    if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::Pole:
-                    if (c.pole) {
-                        PassPole(std::move(cur), c, live);
-                        break;
-                    }
-                    if (over) cur.Commit(Avoid(c.box, HALF_WIDE + 0.5f));
-                    if (cur.y + CLUSTER_HIGH > c.box.min.y && cur.y + CLUSTER_LOW < c.box.max.y) {
-                        // The cluster trails the character and keeps popping on a still pole
-                        // while it passes: kept clear until it is by.
-                        PilotCommit clear = Avoid(c.box, HalfSpan(cur.n) + BALLOON_RADIUS);
-                        clear.zmax = c.box.max.z + Behind(c);
-                        // A few balloons brushed off are better than the wrong gate.
-                        clear.yields = true;
-                        cur.Commit(clear);
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::SpeedTrigger:
-                    if (over && !cur.grounded) {
-                        cur.airU = 0;
-                        cur.airFrom = cur.air;
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::BigFall:
-                    if (over && c.value == 0) {
-                        cur.fallU = 0;
-                        cur.fallMul = 1;
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::Glass:
-                    if (over) {
-                        Flight carried = cur;
-                        carried.y = c.factor;
-                        CommitMust(carried, Must(c.box, HALF_WIDE));
-                        const float factor = FinishFactor(carried, at);
-                        End(std::move(carried), true, factor > 0 ? factor : 1);
-                        break;
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::PrizeRoom:
-                case Kind::Secret:
-                    if (over) {
-                        Flight take = cur;
-                        CommitMust(take, Must(c.box, HALF_WIDE * 0.5f));
-                        End(std::move(take), true, c.kind == Kind::PrizeRoom ? c.factor : 1,
-                            c.kind == Kind::Secret);
-                        cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
-                    }
-                    live.push_back(std::move(cur));
-                    break;
-                case Kind::FinishBox: {
-                    const float factor = FinishFactor(cur, at);
-                    if (factor > 0) {
-                        // Under a ceiling inside the row the top box catches any climb.
-                        if (view.ceiling > finishTop)
-                            cur.edge = std::max(0.0f, FINISH_HEADROOM - (finishTop - cur.y)) * HEADROOM_WEIGHT;
-                        for (size_t i = at; i < course.size(); ++i)
-                            if (course[i].kind == Kind::FinishBox && course[i].factor == factor) {
-                                CommitMust(cur, Must(course[i].box, 0.3f));
-                                break;
-                            }
-                        End(std::move(cur), true, factor);
-                    } else if (cur.y > c.box.max.y + 40) {
-                        cur.flownOver = true;
-                        End(std::move(cur), false);
-                    } else {
-                        // Below or above the row: keep flying; a later box may still be met.
-                        cur.next = at + 1;
-                        live.push_back(std::move(cur));
-                    }
-                    break;
-                }
-                default:
-                    live.push_back(std::move(cur));
-                    break;
-            }
+            End(std::move(cur), true, factor);
+        } else if (cur.y > c.box.max.y + 40) {
+            cur.flownOver = true;
+            End(std::move(cur), false);
+        } else {
+            cur.next = at + 1;
+            live.push_back(std::move(cur));
         }
     }
 };
@@ -684,15 +712,23 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
             std::vector<Flight> next;
             for (Flight& f : beam) search.Advance(std::move(f), next);
             if (next.size() > width) {
+                // Each aim ranks the flights by sorting their indices by keys worked out once a
+                // flight (the same order a sort of the flights themselves comes to: the sort
+                // meets the same answers). Each flight is kept by one aim at most (by its key in
+                // seen), so it is moved out.
                 std::vector<Flight> kept;
                 std::map<std::tuple<int, int, bool, int>, bool> seen;
+                std::vector<uint32_t> order(next.size());
+                std::iota(order.begin(), order.end(), 0u);
+                std::vector<float> rank(next.size());
                 for (const Aim& a : aims) {
-                    std::sort(next.begin(), next.end(), [&](const Flight& l, const Flight& r) {
-                        return Heuristic(l, view.lift, a.y) > Heuristic(r, view.lift, a.y);
-                    });
+                    for (size_t i = 0; i < next.size(); ++i) rank[i] = Heuristic(next[i], view.lift, a.y);
+                    std::sort(order.begin(), order.end(),
+                              [&](uint32_t l, uint32_t r) { return rank[l] > rank[r]; });
                     size_t taken = 0;
-                    for (Flight& f : next) {
+                    for (const uint32_t i : order) {
                         if (taken >= a.quota) break;
+                        Flight& f = next[i];
                         if (f.done) continue;
                         // Flights alike but for the side of the lane they hold are both kept.
                         const float across = (f.xlo + f.xhi) / 2;
@@ -701,7 +737,7 @@ void AutoplayPilot::Plan(const std::vector<CourseFeature>& course, const PilotVi
                             std::make_tuple(f.n, static_cast<int>(std::floor(f.y)), f.grounded, side);
                         if (seen[key]) continue;
                         seen[key] = true;
-                        kept.push_back(f);
+                        kept.push_back(std::move(f));
                         ++taken;
                     }
                 }

@@ -22,6 +22,7 @@ constexpr Vec3 STRING_START_OFFSET{0, 0.1f, 0};
 constexpr Vec3 STRING_END_OFFSET{0, -0.4f, 0};
 constexpr Vec3 RELEASED_DIRECTION{0, 1, 1};
 constexpr float TILT_DEGREES = -75;
+const Quat TILT = Quat::AngleAxis(TILT_DEGREES, Vec3::Right());
 
 /// The rotation whose forward (+z) points along forward with +y as near to up as it goes.
 Quat LookRotation(Vec3 forward, Quat fallback) {
@@ -118,19 +119,20 @@ void Balloon::OnStep() {
         const Quat current = self.Rotation();
         const Quat look =
             LookRotation(player->GetTransform().Position() + FACING_TARGET_OFFSET - at, current);
-        const Quat turned = Quat::Slerp(current, look, Time::FixedDeltaTime() * RotationSpeed) *
-                            Quat::AngleAxis(TILT_DEGREES, Vec3::Right());
+        const Quat turned = Quat::Slerp(current, look, Time::FixedDeltaTime() * RotationSpeed) * TILT;
         if (body != nullptr)
             body->TurnKinematicTo(turned);
         else
             self.SetRotation(turned);
     }
+    // The string's ends follow the knot and where the strings meet, read when it is drawn.
     LineRenderer* line = Line.Get();
     const SceneObject* base = BasePoint.Get();
-    const SceneObject* end = EndPoint.Get();
-    if (line != nullptr && base != nullptr && end != nullptr)
-        line->SetPositions(base->GetTransform().Position() + STRING_START_OFFSET,
-                           end->GetTransform().Position() + STRING_END_OFFSET);
+    const SceneObject* end = StringEnd ? StringEnd.Get() : EndPoint.Get();
+    if (line != nullptr && base != nullptr && end != nullptr) {
+        line->SetEnd(0, base, STRING_START_OFFSET);
+        line->SetEnd(1, end, StringEnd ? StringEndOffset : STRING_END_OFFSET);
+    }
 }
 
 Vec3 Balloon::PullVelocity() const {

@@ -32,6 +32,10 @@ class Balloon : public Component {
     float RotationSpeed = 0;
     /// False once the balloon is released.
     bool ConnectedToPlayer = true;
+    /// Where the string ends instead of EndPoint, at StringEndOffset (world units) from it: set by
+    /// a look that gathers the strings elsewhere. None: the string ends under EndPoint.
+    Ref<SceneObject> StringEnd;
+    Vec3 StringEndOffset{};
     /// The balloon's colour component, looked up at creation.
     Ref<BalloonMaterialRandomizer> balloonMaterialRandomizer;
 
@@ -41,7 +45,8 @@ class Balloon : public Component {
     void OnReady() override;
     void OnDestroy() override;
     /// Connected: pulled towards the waypoint less (0, 0, 1), turned towards the point 4 units
-    /// above the character, string redrawn. Released: flies along (0, 1, 1) x Speed, string hidden.
+    /// above the character, string tied from the knot to where the strings meet (its ends follow
+    /// them). Released: flies along (0, 1, 1) x Speed, string hidden.
     void OnStep() override;
     /// A spiked pole pops the balloon, whether it collides or enters the balloon's volume.
     void OnHit(const Collision& collision) override;

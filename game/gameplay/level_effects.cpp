@@ -47,8 +47,10 @@ void NearCameraFade::OnFrame() {
         MeshRenderer* r = part.renderer.Get();
         if (r == nullptr) continue;
         Rgba c = r->Color();
-        c.a = part.alpha * share;
-        if (c.a != r->Color().a) r->SetColor(MeshRenderer::BASE_COLOR, c);
+        const float alpha = part.alpha * share;
+        if (alpha == c.a) continue;
+        c.a = alpha;
+        r->SetColor(MeshRenderer::BASE_COLOR, c);
     }
 }
 

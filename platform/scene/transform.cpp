@@ -70,15 +70,30 @@ const Mat4& Transform::WorldToLocalMatrix() const {
 }
 
 void Transform::Invalidate() {
-    // A stale transform's version has not been read since it went stale (reading refreshes
-    // it), so it keeps that version; a fresh one marks the change for its readers.
-    uint64_t version = NextVersion();
-    thread_local std::vector<Transform*> stack;
-    size_t base = stack.size();
-    stack.push_back(this);
-    while (stack.size() > base) {
-        Transform* t = stack.back();
-        stack.pop_back();
+    world.inverseStale = true;
+    // The whole subtree is stale already: its versions have not been read since (reading
+    // refreshes them), so they stay as they are, and a pose set twice in a row (a position, then
+    // a rotation) pays for one walk.
+    if (world.subtreeStale) return;
+    // A stale transform keeps its version for the same reason; a fresh one marks the change for
+    // its readers.
+    const uint64_t version = NextVersion();
+    // Depth first, on a small stack in the frame (a balloon and its few children, a figure's
+    // limb); a wide or deep subtree goes on in a vector.
+    constexpr size_t kOnFrame = 32;
+    Transform* near[kOnFrame];
+    size_t top = 0;
+    thread_local std::vector<Transform*> far;
+    const size_t base = far.size();
+    near[top++] = this;
+    while (top > 0 || far.size() > base) {
+        Transform* t;
+        if (far.size() > base) {
+            t = far.back();
+            far.pop_back();
+        } else {
+            t = near[--top];
+        }
         WorldCache& w = t->world;
         w.inverseStale = true;
         if (w.subtreeStale) continue;
@@ -87,11 +102,12 @@ void Transform::Invalidate() {
             w.version = version;
         }
         w.subtreeStale = true;
-        if (t->childHoles == 0) {
-            stack.insert(stack.end(), t->children.begin(), t->children.end());
-        } else {
-            for (Transform* child : t->children)
-                if (child) stack.push_back(child);
+        for (Transform* child : t->children) {
+            if (child == nullptr) continue;
+            if (top < kOnFrame)
+                near[top++] = child;
+            else
+                far.push_back(child);
         }
     }
 }

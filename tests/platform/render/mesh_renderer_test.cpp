@@ -69,4 +69,37 @@ TEST_F(RenderDataTest, LineEndsReadInWorldSpaceFromEitherSpace) {
     EXPECT_EQ(line.Width(), 0.25f);
 }
 
+// Ends tied to objects are read where the objects are at the time of reading, in the line's
+// space; a point set by hand unties its end, and a dead object leaves its end where it was
+// last read.
+TEST_F(RenderDataTest, LineEndsFollowTheirObjectsUntilSetOrDead) {
+    SceneObject& o = scene.CreateObject("line");
+    o.GetTransform().SetPosition({10, 0, 0});
+    auto& line = o.Attach<LineRenderer>();
+    SceneObject& knot = scene.CreateObject("knot");
+    SceneObject* grip = &scene.CreateObject("grip");
+    line.SetEnd(0, &knot, {0, 0.5f, 0});
+    line.SetEnd(1, grip, {});
+    knot.GetTransform().SetPosition({1, 2, 3});
+    grip->GetTransform().SetPosition({4, 5, 6});
+    EXPECT_EQ(line.GetPosition(0), Vec3(1, 2.5f, 3));
+    EXPECT_EQ(line.WorldPosition(1), Vec3(4, 5, 6));
+    line.SetUseWorldSpace(false);
+    EXPECT_EQ(line.GetPosition(1), Vec3(-6, 5, 6));
+    EXPECT_EQ(line.WorldPosition(1), Vec3(4, 5, 6));
+    line.SetUseWorldSpace(true);
+    grip->GetTransform().SetPosition({4, 5, 8});
+    EXPECT_EQ(line.GetPosition(1), Vec3(4, 5, 8));
+
+    line.SetPosition(0, {7, 7, 7});
+    knot.GetTransform().SetPosition({0, 0, 0});
+    EXPECT_EQ(line.Follows(0), nullptr);
+    EXPECT_EQ(line.GetPosition(0), Vec3(7, 7, 7));
+
+    EXPECT_EQ(line.Follows(1), grip);
+    scene.DestroyNow(*grip);
+    EXPECT_EQ(line.Follows(1), nullptr);
+    EXPECT_EQ(line.WorldPosition(1), Vec3(4, 5, 8));
+}
+
 }  // namespace

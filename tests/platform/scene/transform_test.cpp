@@ -317,3 +317,31 @@ TEST_F(TransformTest, ALoopOverTheChildrenMayDestroyOrMoveEachInTurn) {
 }
 
 }  // namespace
+
+// A move reaches every transform of a subtree too wide and too deep for the walk's small stack,
+// and a second change before anyone reads (a position, then a rotation) leaves nothing behind.
+TEST_F(TransformTest, AMoveReachesAWideAndDeepSubtreeWhateverWasReadBefore) {
+    Transform& root = Make("root");
+    std::vector<Transform*> all;
+    for (int i = 0; i < 100; ++i) {
+        Transform& wide = Make("wide", &root);
+        wide.SetLocalPosition({static_cast<float>(i), 0, 0});
+        all.push_back(&Make("below", &wide));
+    }
+    Transform* deep = &root;
+    for (int i = 0; i < 100; ++i) all.push_back(deep = &Make("deep", deep));
+    // Half of them read (fresh), half left stale, before each change.
+    for (const int round : {0, 1, 2}) {
+        SCOPED_TRACE(round);
+        std::vector<uint64_t> before;
+        for (size_t i = 0; i < all.size(); ++i) before.push_back(i % 2 == 0 ? all[i]->Version() : 0);
+        root.SetPosition({0, static_cast<float>(round + 1), 0});
+        root.SetRotation(Quat::Euler(0, 30.0f * static_cast<float>(round + 1), 0));
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i % 2 == 0) {
+                EXPECT_NE(all[i]->Version(), before[i]) << i;
+            }
+            ExpectMatchesChain(*all[i]);
+        }
+    }
+}
