@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
         setup.dataDir = dataFlag;
+        if (opt.openScreen) setup.openScreen = VisitedScreenNamed(*opt.openScreen);
         if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
         setup.replay = opt.replayed;
         // A run by hand that is recorded or replayed says what became of its levels, so the

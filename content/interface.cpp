@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/look/startup_title.h"
 #include "content/ui_builders.h"
 #include "content/ui_style.h"
 #include "game/screens/hud.h"
@@ -172,6 +173,7 @@ void BuildOverlays(Scene& s, Canvas& canvas) {
     group.SetAlpha(0);
     group.SetInteractable(false);
     group.SetBlocksTouches(false);
+    BuildSkyCard(s, cover.Object().GetTransform());
     cover.Object().SetActive(false);
     canvas.Object().AddComponent<ScreenLoadTransition>().canvasGroup = &group;
 
