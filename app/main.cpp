@@ -146,6 +146,13 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> dataFlag;
     if (opt.dataDir) dataFlag = std::filesystem::path(*opt.dataDir);
     PlayerStore::Install(PlayerStore::Open(dataFlag));
+    if (opt.openScreen && (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0)) {
+        // The visit spends and tops up gems, keys and settings: never on a player's own save.
+        std::fprintf(stderr, "upfloat: --open-screen plays on a fresh save; this one has progress (%d won, %d played)\n",
+                     Storage::LevelTotal.Value(), Storage::LevelAttempts.Value());
+        PlayerStore::Install(nullptr);
+        return EXIT_FAILURE;
+    }
     if (opt.firstLevel > 0) {
         // Only a save with no progress: a player's own counter is never moved.
         if (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0) {
