@@ -184,9 +184,10 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
                          "Print the version and exit");
     CLI::Option* headlessFlag =
         cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
-    CLI::Option* dataDirOption = cli.add_option("--data-dir", opt.dataDir,
-                   "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
-                   "~/.local/share/upfloat)");
+    CLI::Option* dataDirOption = cli.add_option(
+        "--data-dir", opt.dataDir,
+        "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
+        "~/.local/share/upfloat)");
     cli.add_option("--content-dir", opt.contentDir,
                    "Folder of the game's content (default: $UPFLOAT_CONTENT_DIR, else the content beside "
                    "the executable)");

@@ -164,11 +164,12 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
     if (options.openScreen) {
         GameSession* self = s.get();
         const VisitedScreen screen = *options.openScreen;
-        s->visitLoaded = engine.Scenes().SceneLoaded.Add([self, screen, made = false](const std::string& name) mutable {
-            if (name != kMainSceneName || made) return;
-            made = true;
-            self->engine->Scenes().Active().CreateObject("ScreenVisit").AddComponent<ScreenVisit>(screen);
-        });
+        s->visitLoaded =
+            engine.Scenes().SceneLoaded.Add([self, screen, made = false](const std::string& name) mutable {
+                if (name != kMainSceneName || made) return;
+                made = true;
+                self->engine->Scenes().Active().CreateObject("ScreenVisit").AddComponent<ScreenVisit>(screen);
+            });
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.

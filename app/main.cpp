@@ -148,8 +148,10 @@ int main(int argc, char** argv) {
     PlayerStore::Install(PlayerStore::Open(dataFlag));
     if (opt.openScreen && (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0)) {
         // The visit spends and tops up gems, keys and settings: never on a player's own save.
-        std::fprintf(stderr, "upfloat: --open-screen plays on a fresh save; this one has progress (%d won, %d played)\n",
-                     Storage::LevelTotal.Value(), Storage::LevelAttempts.Value());
+        std::fprintf(
+            stderr,
+            "upfloat: --open-screen plays on a fresh save; this one has progress (%d won, %d played)\n",
+            Storage::LevelTotal.Value(), Storage::LevelAttempts.Value());
         PlayerStore::Install(nullptr);
         return EXIT_FAILURE;
     }

@@ -49,7 +49,8 @@ void ConfettiBurst::Place() {
         Image* image = p.image.Get();
         if (image == nullptr) continue;
         auto& rect = static_cast<RectTransform&>(image->GetTransform());
-        rect.SetAnchoredPosition({p.velocity.x * travelled, p.velocity.y * travelled - 0.5f * GRAVITY * 0.35f * t * t});
+        rect.SetAnchoredPosition(
+            {p.velocity.x * travelled, p.velocity.y * travelled - 0.5f * GRAVITY * 0.35f * t * t});
         rect.SetLocalEulerAngles({0, 0, p.spin * t});
         Rgba c = image->Color();
         c.a = fade;
@@ -57,20 +58,24 @@ void ConfettiBurst::Place() {
     }
 }
 
-ConfettiBurst& BuildConfettiBurst(Scene& scene, Transform& parent, int count, const std::vector<Rgba>& colours,
-                                  float flashSize) {
+ConfettiBurst& BuildConfettiBurst(Scene& scene, Transform& parent, int count,
+                                  const std::vector<Rgba>& colours, float flashSize) {
     using namespace UiBuild;
     RectTransform& root = Rect(scene, &parent, "Burst", At({0, 0}, {10, 10}));
     ConfettiBurst& burst = root.Object().AddComponent<ConfettiBurst>();
-    burst.flash = &Picture(scene, &root, "Flash", "glow", {1, 0.95f, 0.7f, 1}, At({0, 0}, {flashSize, flashSize}));
+    burst.flash =
+        &Picture(scene, &root, "Flash", "glow", {1, 0.95f, 0.7f, 1}, At({0, 0}, {flashSize, flashSize}));
     for (int i = 0; i < count; ++i) {
         // Every way round, more of them upwards; faster ones further out.
-        const float angle = 6.2831853f * (static_cast<float>(i) + 0.5f * Spread(i, 1)) / static_cast<float>(count);
+        const float angle =
+            6.2831853f * (static_cast<float>(i) + 0.5f * Spread(i, 1)) / static_cast<float>(count);
         const float speed = 900 + 900 * Spread(i, 2);
         const Vec2 velocity{std::cos(angle) * speed * 1.2f, std::sin(angle) * speed + 500};
-        const Rgba colour = colours.empty() ? Rgba{1, 1, 1, 1} : colours[static_cast<size_t>(i) % colours.size()];
+        const Rgba colour =
+            colours.empty() ? Rgba{1, 1, 1, 1} : colours[static_cast<size_t>(i) % colours.size()];
         const bool strip = i % 3 == 0;
-        Image& piece = Picture(scene, &root, "Piece", "", colour, At({0, 0}, strip ? Vec2{12, 34} : Vec2{24, 18}));
+        Image& piece =
+            Picture(scene, &root, "Piece", "", colour, At({0, 0}, strip ? Vec2{12, 34} : Vec2{24, 18}));
         burst.pieces.push_back({&piece, velocity, (i % 2 == 0 ? 1.0f : -1.0f) * (300 + 400 * Spread(i, 3))});
     }
     return burst;

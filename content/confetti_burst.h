@@ -24,7 +24,7 @@ class ConfettiBurst : public Component {
 
     struct Piece {
         Ref<Image> image;
-        Vec2 velocity;  // canvas units a second at the start
+        Vec2 velocity;   // canvas units a second at the start
         float spin = 0;  // degrees a second
     };
     std::vector<Piece> pieces;
@@ -43,5 +43,5 @@ class ConfettiBurst : public Component {
 
 /// Builds a burst of count pieces in colours (cycled) and a flash of flashSize units under
 /// parent, centred on it; the burst goes off each time parent's object comes on.
-ConfettiBurst& BuildConfettiBurst(Scene& scene, Transform& parent, int count, const std::vector<Rgba>& colours,
-                                  float flashSize);
+ConfettiBurst& BuildConfettiBurst(Scene& scene, Transform& parent, int count,
+                                  const std::vector<Rgba>& colours, float flashSize);

@@ -10,8 +10,10 @@
 #include "game/screens/shop_dialog.h"
 #include "game/services/game_settings.h"
 #include "game/ui/dialog_mgr.h"
+#include "game/ui/overlays.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
+#include "platform/ui/canvas_group.h"
 
 namespace {
 
@@ -21,8 +23,12 @@ constexpr std::array<std::pair<std::string_view, VisitedScreen>, 3> NAMES{{
     {"chests", VisitedScreen::Chests},
 }};
 
-// The level stands before its first touch: the start hint is up and no dialog is on or waiting.
+// The level stands before its first touch: the load cover has gone, the start hint is up and no
+// dialog is on or waiting.
 bool LevelStands() {
+    const ScreenLoadTransition* cover = ScreenLoadTransition::Instance.Get();
+    const CanvasGroup* group = cover ? cover->canvasGroup.Get() : nullptr;
+    if (group != nullptr && group->Object().ActiveInHierarchy()) return false;
     const UIMgr* hud = UIMgr::Instance.Get();
     const DialogMgr* dialogs = DialogMgr::Instance.Get();
     const SceneObject* before = hud ? hud->beforeBattleUI.Get() : nullptr;
@@ -57,9 +63,12 @@ std::string VisitedScreenNames() {
 
 int ScreenVisit::Steps() const {
     switch (screen) {
-        case VisitedScreen::Shop: return 1;
-        case VisitedScreen::Settings: return 3;
-        case VisitedScreen::Chests: return 3;
+        case VisitedScreen::Shop:
+            return 1;
+        case VisitedScreen::Settings:
+            return 3;
+        case VisitedScreen::Chests:
+            return 3;
     }
     return 0;
 }

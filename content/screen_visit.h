@@ -1,7 +1,7 @@
 #pragma once
 // A developer path to pictures of the screens the autoplay never opens: once the main scene's
-// first level stands before its first touch (the start hint up, no dialog), one screen opens as
-// its button opens it and is played through at fixed moments of game time by the calls its own
+// first level stands before its first touch (the load cover gone, the start hint up, no dialog), one screen
+// opens as its button opens it and is played through at fixed moments of game time by the calls its own
 // buttons make, so a run with fixed 1/60 s frames shows the same moments every time.
 //
 //   shop      a roll on the first page, paid from the save's gems (topped up to the page's price

@@ -344,8 +344,8 @@ TEST_F(UpfloatFlags, OpenScreenPlaysItsScreenOnAFreshSaveOnly) {
         {"--headless --frames 1 --open-screen shop", "--data-dir"},
         {"--headless --frames 1 --open-screen lobby --data-dir " + fresh.Path().string(),
          "the screens are shop, settings, chests"},
-        {"--headless --frames 1 --open-screen chests --record " + (fresh / "run.rec").string() + " --data-dir " +
-             fresh.Path().string(),
+        {"--headless --frames 1 --open-screen chests --record " + (fresh / "run.rec").string() +
+             " --data-dir " + fresh.Path().string(),
          "--record"},
         {"--headless --frames 1 --open-screen shop --data-dir " + played.Path().string(),
          "--open-screen plays on a fresh save"},

@@ -1,7 +1,8 @@
 // Every dialog as the player sees it, drawn offscreen and judged by colour statistics: its panel
 // (or the backdrop of a dialog that fills the screen) is opaque, so nothing behind reads through;
 // every text it writes is drawn inside the screen in its own colour; and the HUD's band at the top
-// stays uncovered (a dialog that fills the screen shows its own balance there). Pictures are kept under <build>/screenshots.
+// stays uncovered (a dialog that fills the screen shows its own balance there). Pictures are kept under
+// <build>/screenshots.
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,13 @@ struct Shot {
         return n;
     }
     static auto Near(Rgba c, int tolerance) {
-        return [want = std::array<int, 3>{static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
-                                          static_cast<int>(c.b * 255 + 0.5f)},
-                tolerance](const uint8_t* p) {
-            return std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
-                   std::abs(p[2] - want[2]) <= tolerance;
-        };
+        return
+            [want = std::array<int, 3>{static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                                       static_cast<int>(c.b * 255 + 0.5f)},
+             tolerance](const uint8_t* p) {
+                return std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
+                       std::abs(p[2] - want[2]) <= tolerance;
+            };
     }
 };
 
@@ -68,7 +70,9 @@ struct DialogCase {
     bool fillsTheScreen;
 };
 
-void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DialogCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const DialogCase CASES[] = {
     {"results_claim", Reach::ResultsClaim, "Face", UiStyle::PANEL, {0.02f, 0.86f, 0.96f, 0.08f}, false},
@@ -111,8 +115,12 @@ class DialogPictures : public DrawnScreensTest<W, H>, public ::testing::WithPara
                     chests->RequestShow();
                 }
                 break;
-            case Reach::Shop: Tap(Hud(), "ShopButton"); break;
-            case Reach::Settings: GameSettings::Instance->OpenSettingsDialog(); break;
+            case Reach::Shop:
+                Tap(Hud(), "ShopButton");
+                break;
+            case Reach::Settings:
+                GameSettings::Instance->OpenSettingsDialog();
+                break;
         }
         RunSeconds(1.5);
         return DialogMgr::Instance->currentDialog();
@@ -147,7 +155,8 @@ TEST_P(DialogPictures, PanelOpaqueTextsInsideTheHudBandUncovered) {
     // colour where they are (not lost under something else, nor drawn in the panel's colour).
     int texts = 0;
     dialog->Object().GetScene().Each<Text>([&](Text& text) {
-        if (!text.Object().ActiveInHierarchy() || !text.Object().GetTransform().IsChildOf(dialog->Object().GetTransform()))
+        if (!text.Object().ActiveInHierarchy() ||
+            !text.Object().GetTransform().IsChildOf(dialog->Object().GetTransform()))
             return;
         if (text.GetText().empty() || text.DrawnAlpha() < 0.95f) return;
         const RectTransform* rect = text.Rect();
@@ -193,7 +202,9 @@ TEST_P(DialogPictures, PanelOpaqueTextsInsideTheHudBandUncovered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogPictures, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Strong colours that are neither the warm light and rays behind a full bar nor the panel.
 int Confetti(const Shot& shot, int y0, int y1) {
@@ -236,9 +247,8 @@ TEST_F(DialogPictures, TheLoadCoverShowsTheSkyAndTheTitle) {
     const uint8_t *top = cover.At(4, 4), *bottom = cover.At(4, H - 5);
     EXPECT_LT(top[0] + top[1], bottom[0] + bottom[1] - 40) << "a gradient";
     // The title's white letters in its band, a quarter to a half way down the screen.
-    const int letters = cover.Count(0, H / 4, W, H / 2, [](const uint8_t* p) {
-        return p[0] > 235 && p[1] > 235 && p[2] > 235;
-    });
+    const int letters = cover.Count(0, H / 4, W, H / 2,
+                                    [](const uint8_t* p) { return p[0] > 235 && p[1] > 235 && p[2] > 235; });
     EXPECT_GT(letters, 400) << "the title";
     ScreenLoadTransition::Instance->Hide();
 }
