@@ -1,8 +1,9 @@
 #pragma once
 // A developer path to pictures of the screens the autoplay never opens: once the main scene's
-// first level stands before its first touch (the load cover gone, the start hint up, no dialog), one screen
-// opens as its button opens it and is played through at fixed moments of game time by the calls its own
-// buttons make, so a run with fixed 1/60 s frames shows the same moments every time.
+// first level stands before its first touch (the load cover gone, the start hint up, no dialog),
+// one screen opens as its button opens it and is played through at fixed moments of game time by
+// the calls its own buttons make, so a run with fixed 1/60 s frames shows the same moments every
+// time.
 //
 //   shop      a roll on the first page, paid from the save's gems (topped up to the page's price
 //             when the save holds fewer); the unlocked helmet shows at the roll's end
@@ -11,7 +12,7 @@
 //             of the larger flights show
 //
 // It changes the save (gems, keys, a helmet, the settings), so only a run on a save of its own
-// asks for it (the executable's --open-screen needs --data-dir).
+// asks for it (the executable's --open-screen needs --data-dir and a save without progress).
 
 #include <optional>
 #include <string>
