@@ -62,7 +62,7 @@ ConfettiBurst& BuildConfettiBurst(Scene& scene, Transform& parent, int count,
                                   const std::vector<Rgba>& colours, float flashSize) {
     using namespace UiBuild;
     RectTransform& root = Rect(scene, &parent, "Burst", At({0, 0}, {10, 10}));
-    ConfettiBurst& burst = root.Object().AddComponent<ConfettiBurst>();
+    ConfettiBurst& burst = root.Object().Attach<ConfettiBurst>();
     burst.flash =
         &Picture(scene, &root, "Flash", "glow", {1, 0.95f, 0.7f, 1}, At({0, 0}, {flashSize, flashSize}));
     for (int i = 0; i < count; ++i) {

@@ -28,11 +28,11 @@ constexpr std::array<std::pair<std::string_view, VisitedScreen>, 3> NAMES{{
 bool LevelStands() {
     const ScreenLoadTransition* cover = ScreenLoadTransition::Instance.Get();
     const CanvasGroup* group = cover ? cover->canvasGroup.Get() : nullptr;
-    if (group != nullptr && group->Object().ActiveInHierarchy()) return false;
+    if (group != nullptr && group->Object().LiveInTree()) return false;
     const UIMgr* hud = UIMgr::Instance.Get();
     const DialogMgr* dialogs = DialogMgr::Instance.Get();
     const SceneObject* before = hud ? hud->beforeBattleUI.Get() : nullptr;
-    return before != nullptr && before->ActiveInHierarchy() && dialogs != nullptr &&
+    return before != nullptr && before->LiveInTree() && dialogs != nullptr &&
            !dialogs->AreThereActiveDialogs() && dialogs->QueuedCount() == 0;
 }
 

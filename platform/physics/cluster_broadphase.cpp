@@ -1,4 +1,4 @@
-#include "platform/physics/cluster_broadphase.h"
+#include "platform/physics/internal/cluster_broadphase.h"
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/cluster_broadphase.h"
+#include "platform/physics/internal/cluster_broadphase.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 
@@ -329,7 +329,7 @@ void PhysicsWorld::Add(RigidBody& b) {
     list.push_back(&b);
     MarkDirty(b);
     // Colliders on the object and below it that were static become parts of this body.
-    for (Collider* c : b.Object().GetComponentsInChildren<Collider>(false))
+    for (Collider* c : b.Object().FindAllBelow<Collider>(false))
         if (c->world == this) MarkDirty(*c);
 }
 
@@ -435,8 +435,8 @@ btTransform ColliderPose(const Collider& c) {
 
 RigidBody* PhysicsWorld::NearestBody(const Collider& c) const {
     for (const Transform* t = &c.Object().GetTransform(); t != nullptr; t = t->Parent())
-        for (RigidBody* b : t->Object().GetComponents<RigidBody>())
-            if (b->world == this && b->IsActiveAndEnabled()) return b;
+        for (RigidBody* b : t->Object().FindAll<RigidBody>())
+            if (b->world == this && b->IsLiveAndEnabled()) return b;
     return nullptr;
 }
 
@@ -501,7 +501,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
 void PhysicsWorld::BuildBody(RigidBody& b) {
     auto* rec = static_cast<BodyRecord*>(b.native);
     rec->parts.clear();
-    for (Collider* c : b.Object().GetComponentsInChildren<Collider>(false))
+    for (Collider* c : b.Object().FindAllBelow<Collider>(false))
         if (c->attachedBody == &b && !c->trigger) rec->parts.push_back(c);
     btRigidBody& rb = *rec->rb;
     if (rb.isInWorld()) native->world.removeRigidBody(&rb);
@@ -620,14 +620,14 @@ void RigidBody::AddTorque(Vec3 torque) {
     rb->activate();
 }
 
-void RigidBody::AddExplosionForce(float strength, Vec3 center, float radius, float upwardsModifier) {
+void RigidBody::AddBlastPush(float strength, Vec3 center, float radius, float liftOffset) {
     btRigidBody* rb = Native(*this, native);
     if (!rb || kinematic) return;
     const Vec3 p = FromBt(rb->getCenterOfMassPosition());
     const float distance = Vec3::Distance(p, center);
     if (radius > 0 && distance >= radius) return;
     const float falloff = radius > 0 ? 1 - distance / radius : 1;
-    const Vec3 from = center - Vec3::Up() * upwardsModifier;
+    const Vec3 from = center - Vec3::Up() * liftOffset;
     Vec3 dir = (p - from).Normalized();
     if (dir == Vec3{}) dir = Vec3::Up();  // at the centre itself: straight up
     rb->applyCentralForce(Bt(dir * (strength * falloff)));
@@ -874,7 +874,7 @@ void DeliverTo(Collider& self, const Hook& hook) {
         SceneObject* obj = ref.Get();
         if (!obj || obj->DestroyPending()) continue;
         std::vector<Ref<Component>> comps;
-        for (Component* c : obj->GetComponents<Component>()) comps.emplace_back(c);
+        for (Component* c : obj->FindAll<Component>()) comps.emplace_back(c);
         for (auto& cref : comps) {
             Component* c = cref.Get();
             SceneObject* o = ref.Get();

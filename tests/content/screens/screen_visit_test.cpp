@@ -18,7 +18,7 @@ namespace {
 class Visit : public ScreensTest {
   protected:
     ScreenVisit& Start(VisitedScreen screen) {
-        return engine->Scenes().Active().CreateObject("ScreenVisit").AddComponent<ScreenVisit>(screen);
+        return engine->Scenes().Active().CreateObject("ScreenVisit").Attach<ScreenVisit>(screen);
     }
 };
 

@@ -95,7 +95,7 @@ class DialogPictures : public DrawnScreensTest<W, H>, public ::testing::WithPara
                 RunSeconds(1.5);
                 if (reach == Reach::ResultsClaim) return &d;
                 ClaimAt(d, [](float x) { return x > 300; });
-                EXPECT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+                EXPECT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
                 RunSeconds(reach == Reach::Gift ? 2.5 : 0.8);
                 if (reach == Reach::Gift) {
                     Tap(d.Object(), "ContinueButton");
@@ -155,7 +155,7 @@ TEST_P(DialogPictures, PanelOpaqueTextsInsideTheHudBandUncovered) {
     // colour where they are (not lost under something else, nor drawn in the panel's colour).
     int texts = 0;
     dialog->Object().GetScene().Each<Text>([&](Text& text) {
-        if (!text.Object().ActiveInHierarchy() ||
+        if (!text.Object().LiveInTree() ||
             !text.Object().GetTransform().IsChildOf(dialog->Object().GetTransform()))
             return;
         if (text.GetText().empty() || text.DrawnAlpha() < 0.95f) return;
@@ -221,7 +221,7 @@ TEST_F(DialogPictures, AFullGiftBarBurstsIntoConfettiThatSettles) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);  // this win completes a gift
     RunSeconds(1.5);
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(0.3);
     const UiRect progress = ScreenOf(*d.giftProgressWrapper);
     const UiRect face = ScreenOf(*Find(d.Object(), "Face"));
@@ -229,7 +229,7 @@ TEST_F(DialogPictures, AFullGiftBarBurstsIntoConfettiThatSettles) {
     const int y0 = static_cast<int>(face.min.y + face.size.y * 0.12f), y1 = static_cast<int>(progress.min.y);
     ASSERT_GT(y1 - y0, 20);
     const Shot filling{DrawGameFrame(*engine, *renderer, "gift_0_filling.png").pixels};
-    ASSERT_TRUE(RunUntil([&] { return d.giftSmokes->ActiveInHierarchy(); }, 5)) << "the bar fills up";
+    ASSERT_TRUE(RunUntil([&] { return d.giftSmokes->LiveInTree(); }, 5)) << "the bar fills up";
     RunSeconds(0.35);
     const Shot burst{DrawGameFrame(*engine, *renderer, "gift_1_burst.png").pixels};
     RunSeconds(2.5);

@@ -9,21 +9,21 @@ TEST_F(PhysicsTest, DynamicBodiesFallAndKinematicOnesWaitUntilSwitched) {
     SceneObject& falling = Ball("falling", {0, 10, 0}, true);
     SceneObject& floating = Ball("floating", {5, 10, 0}, false);
     SceneObject& held = Ball("held", {10, 10, 0}, true);
-    held.GetComponent<RigidBody>()->SetKinematic(true);
+    held.Find<RigidBody>()->SetKinematic(true);
     Step(25);
     const float fall = 0.5f * 9.81f * 0.25f;  // half a second of free fall
     EXPECT_NEAR(falling.GetTransform().Position().y, 10 - fall, 0.1f);
-    EXPECT_NEAR(falling.GetComponent<RigidBody>()->Velocity().y, -9.81f * 0.5f, 0.1f);
+    EXPECT_NEAR(falling.Find<RigidBody>()->Velocity().y, -9.81f * 0.5f, 0.1f);
     EXPECT_EQ(floating.GetTransform().Position(), (Vec3{5, 10, 0}));
     EXPECT_EQ(held.GetTransform().Position(), (Vec3{10, 10, 0}));
-    held.GetComponent<RigidBody>()->SetKinematic(false);
+    held.Find<RigidBody>()->SetKinematic(false);
     Step(25);
     EXPECT_NEAR(held.GetTransform().Position().y, 10 - fall, 0.1f);
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformPlacesTheBody) {
     SceneObject& ball = Ball("ball", {0, 0, 0});
-    ball.GetComponent<RigidBody>()->SetVelocity({1, 0, 0});
+    ball.Find<RigidBody>()->SetVelocity({1, 0, 0});
     Step();
     ball.GetTransform().SetPosition({50, 0, 0});
     Step();
@@ -34,14 +34,14 @@ TEST_F(PhysicsTest, MovingADynamicBodysTransformPlacesTheBody) {
 // object owning the body, with the normal pointing at the side told.
 TEST_F(PhysicsTest, LandingReportsOneHitToBothSidesAndTheBodysOwner) {
     SceneObject& floor = Object("floor", {0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>(Vec3{10, 1, 10});
-    auto& floorLog = floor.AddComponent<ContactLog>(journal);
+    floor.Attach<BoxCollider>(Vec3{10, 1, 10});
+    auto& floorLog = floor.Attach<ContactLog>(journal);
     SceneObject& rig = Object("rig", {0, 2, 0});
-    rig.AddComponent<RigidBody>();
-    rig.AddComponent<ContactLog>(journal);
+    rig.Attach<RigidBody>();
+    rig.Attach<ContactLog>(journal);
     SceneObject& shell = scene.CreateObject("shell", &rig.GetTransform());
-    shell.AddComponent<SphereCollider>(0.5f);
-    shell.AddComponent<ContactLog>(journal);
+    shell.Attach<SphereCollider>(0.5f);
+    shell.Attach<ContactLog>(journal);
     Step(60);
     EXPECT_EQ(journal, (ContactJournal{"shell hit floor", "rig hit floor", "floor hit shell"}));
     EXPECT_NEAR(rig.GetTransform().Position().y, 0.5f, 0.05f);
@@ -52,10 +52,10 @@ TEST_F(PhysicsTest, LandingReportsOneHitToBothSidesAndTheBodysOwner) {
 TEST_F(PhysicsTest, LayersThatDoNotMeetPassThrough) {
     world->SetLayersMeet(1, 2, false);
     SceneObject& floor = Object("floor", {0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>(Vec3{10, 1, 10}).SetLayer(2);
+    floor.Attach<BoxCollider>(Vec3{10, 1, 10}).SetLayer(2);
     SceneObject& ball = Ball("ball", {0, 1, 0}, true);
-    ball.GetComponent<Collider>()->SetLayer(1);
-    TriggerBox("zone", {0, 0, 0}, {4, 4, 4}).GetComponent<Collider>()->SetLayer(2);
+    ball.Find<Collider>()->SetLayer(1);
+    TriggerBox("zone", {0, 0, 0}, {4, 4, 4}).Find<Collider>()->SetLayer(2);
     Step(50);
     EXPECT_LT(ball.GetTransform().Position().y, -3.5f);
     EXPECT_TRUE(journal.empty());
@@ -76,7 +76,7 @@ TEST_F(PhysicsTest, DestroyingAnObjectTakesItsBodyOutOfBullet) {
 TEST_F(PhysicsTest, AWorldGoingFirstLetsItsComponentsGo) {
     SceneObject& a = Ball("a", {0, 0, 0});
     world.reset();
-    EXPECT_FALSE(a.GetComponent<RigidBody>()->InWorld());
+    EXPECT_FALSE(a.Find<RigidBody>()->InWorld());
     scene.DestroyNow(a);
 }
 
@@ -96,9 +96,9 @@ TEST_F(PhysicsTest, ExplosionPushesAwayWithLinearFalloffAndLift) {
     for (const Case& c : cases) {
         SceneObject& ball = Ball("ball", c.at);
         Step();
-        ball.GetComponent<RigidBody>()->AddExplosionForce(100, {0, 0, 0}, 4, c.upwards);
+        ball.Find<RigidBody>()->AddBlastPush(100, {0, 0, 0}, 4, c.upwards);
         Step();
-        const Vec3 v = ball.GetComponent<RigidBody>()->Velocity();
+        const Vec3 v = ball.Find<RigidBody>()->Velocity();
         EXPECT_NEAR(v.x, c.velocity.x, 1e-3f) << c.at.x;
         EXPECT_NEAR(v.y, c.velocity.y, 1e-3f) << c.at.x;
         scene.DestroyNow(ball);
@@ -108,14 +108,14 @@ TEST_F(PhysicsTest, ExplosionPushesAwayWithLinearFalloffAndLift) {
 TEST_F(PhysicsTest, ClusterBodiesReportNoHitsAmongThemselvesAndCanLeaveBullet) {
     SceneObject& a = Ball("a", {0, 0, 0});
     SceneObject& b = Ball("b", {0.6f, 0, 0});
-    a.GetComponent<RigidBody>()->SetGroup(BodyGroup::Cluster);
-    b.GetComponent<RigidBody>()->SetGroup(BodyGroup::Cluster);
+    a.Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
+    b.Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
     Step();
     EXPECT_TRUE(journal.empty());
     EXPECT_GT(b.GetTransform().Position().x, 0.6f) << "Bullet still solves the bunch";
     world->SetClusterPairsInBullet(false);
     b.GetTransform().SetPosition({0.6f, 0, 0});
-    b.GetComponent<RigidBody>()->SetVelocity({});
+    b.Find<RigidBody>()->SetVelocity({});
     Step(3);
     EXPECT_NEAR(b.GetTransform().Position().x, 0.6f, 1e-5f);
 }
@@ -125,18 +125,18 @@ TEST_F(PhysicsTest, ClusterBodiesReportNoHitsAmongThemselvesAndCanLeaveBullet) {
 TEST_F(PhysicsTest, ClusterBodiesOutOfBulletStillMeetEverythingElse) {
     world->SetClusterPairsInBullet(false);
     TriggerBox("zone", {3, 0, 0}, {1, 1, 1});
-    Object("wall", {6, 0, 0}).AddComponent<BoxCollider>(Vec3{1, 4, 4});
+    Object("wall", {6, 0, 0}).Attach<BoxCollider>(Vec3{1, 4, 4});
     SceneObject& a = Ball("a", {0, 0, 0});
     SceneObject& b = Ball("b", {0.6f, 0, 0});
     SceneObject& c = Ball("c", {0, -3, 0});  // an ordinary body
-    for (SceneObject* o : {&a, &b}) o->GetComponent<RigidBody>()->SetGroup(BodyGroup::Cluster);
+    for (SceneObject* o : {&a, &b}) o->Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
     RaycastHit hit;
     ASSERT_EQ(world->Raycast({0, 10, 0}, {0, -1, 0}, 20, {&hit, 1}), 1);
     EXPECT_EQ(hit.collider->Object().Name(), "a");
     EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
 
-    b.GetComponent<RigidBody>()->SetVelocity({5, 0, 0});
-    c.GetComponent<RigidBody>()->SetVelocity({0, 5, 0});
+    b.Find<RigidBody>()->SetVelocity({5, 0, 0});
+    c.Find<RigidBody>()->SetVelocity({0, 5, 0});
     Step(10);
     EXPECT_EQ(a.GetTransform().Position(), Vec3{}) << "b passed through a";
     Step(50);
@@ -147,7 +147,7 @@ TEST_F(PhysicsTest, ClusterBodiesOutOfBulletStillMeetEverythingElse) {
 
     // Overlapping and at rest while out of Bullet, then handed back.
     scene.DestroyNow(c);
-    for (SceneObject* o : {&a, &b}) o->GetComponent<RigidBody>()->SetVelocity({});
+    for (SceneObject* o : {&a, &b}) o->Find<RigidBody>()->SetVelocity({});
     a.GetTransform().SetPosition({0, 0, 0});
     b.GetTransform().SetPosition({0.6f, 0, 0});
     Step(3);
@@ -161,12 +161,12 @@ class RaycastTest : public PhysicsTest {
   protected:
     void SetUp() override {
         // Boxes 1 wide at x = 2 (plain), 4 (trigger), 6 (layer 3), 8 (plain, a body).
-        Object("near", {2, 0, 0}).AddComponent<BoxCollider>();
-        Object("trigger", {4, 0, 0}).AddComponent<BoxCollider>().SetTrigger(true);
-        Object("layered", {6, 0, 0}).AddComponent<BoxCollider>().SetLayer(3);
+        Object("near", {2, 0, 0}).Attach<BoxCollider>();
+        Object("trigger", {4, 0, 0}).Attach<BoxCollider>().SetIsVolume(true);
+        Object("layered", {6, 0, 0}).Attach<BoxCollider>().SetLayer(3);
         SceneObject& far = Object("far", {8, 0, 0});
-        far.AddComponent<BoxCollider>();
-        far.AddComponent<RigidBody>().SetKinematic(true);
+        far.Attach<BoxCollider>();
+        far.Attach<RigidBody>().SetKinematic(true);
     }
 };
 
@@ -203,7 +203,7 @@ TEST_F(RaycastTest, NearestFirstWithinTheBufferMaskAndTriggerChoice) {
 
 TEST_F(RaycastTest, PointQueryFindsTheFrontmostShapeUnderThePoint) {
     SceneObject& behind = Object("behind", {2, 0, 5});
-    behind.AddComponent<BoxCollider>(Vec3{3, 3, 1});
+    behind.Attach<BoxCollider>(Vec3{3, 3, 1});
     const Vec3 view{0, 0, 1};
     Collider* c = world->ColliderAtPoint({2.4f, 0.4f, 0}, view);
     ASSERT_NE(c, nullptr);
@@ -214,7 +214,7 @@ TEST_F(RaycastTest, PointQueryFindsTheFrontmostShapeUnderThePoint) {
     EXPECT_EQ(world->ColliderAtPoint({2, 5, 0}, view), nullptr);
     // A moved static collider is found where it now is.
     behind.GetTransform().SetPosition({20, 0, 5});
-    EXPECT_EQ(world->ColliderAtPoint({20, 0, 0}, view), behind.GetComponent<Collider>());
+    EXPECT_EQ(world->ColliderAtPoint({20, 0, 0}, view), behind.Find<Collider>());
 }
 
 }  // namespace
