@@ -10,6 +10,7 @@
 #include <limits>
 #include <system_error>
 
+#include "content/screen_visit.h"
 #include "game/autoplay/play_styles.h"
 #include "platform/input/input_recording.h"
 
@@ -65,6 +66,14 @@ const CLI::Validator PLAY_STYLE(
     [](std::string& text) -> std::string {
         if (text.empty() || PlayStyleNamed(text)) return {};
         return "unknown play style \"" + text + "\"; the styles are " + PlayStyleNames();
+    },
+    "");
+
+// A screen --open-screen knows; any other word is refused with the list.
+const CLI::Validator OPEN_SCREEN(
+    [](std::string& text) -> std::string {
+        if (VisitedScreenNamed(text)) return {};
+        return "unknown screen \"" + text + "\"; the screens are " + VisitedScreenNames();
     },
     "");
 
@@ -175,9 +184,10 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
                          "Print the version and exit");
     CLI::Option* headlessFlag =
         cli.add_flag("--headless", opt.headless, "Run without a window or sound device, fixed 1/60 s frames");
-    cli.add_option("--data-dir", opt.dataDir,
-                   "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
-                   "~/.local/share/upfloat)");
+    CLI::Option* dataDirOption = cli.add_option(
+        "--data-dir", opt.dataDir,
+        "Folder of the player's saved data (default: $UPFLOAT_DATA_DIR, $XDG_DATA_HOME/upfloat, "
+        "~/.local/share/upfloat)");
     cli.add_option("--content-dir", opt.contentDir,
                    "Folder of the game's content (default: $UPFLOAT_CONTENT_DIR, else the content beside "
                    "the executable)");
@@ -237,6 +247,14 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
         ->check(CLI::Range(1, 1000000))
         ->type_name("N")
         ->needs(autoplayFlag);
+    cli.add_option("--open-screen", opt.openScreen,
+                   "For pictures of a screen, on a save of its own: once the first level stands, open SCREEN "
+                   "and play it through (shop: a roll, topping the gems up to its price; settings: the "
+                   "switches off and on; chests: three keys, three chests). SCREEN: " +
+                       VisitedScreenNames())
+        ->type_name("SCREEN")
+        ->check(OPEN_SCREEN)
+        ->needs(dataDirOption);
     cli.add_flag("--headless-fallback", opt.headlessFallback, "Run headless when no window can be made");
     CLI::Option* checkLevels =
         cli.add_option(
@@ -248,7 +266,8 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
         cli.add_option("--record", opt.record,
                        "Write the run's seed, flags and every input event with its frame to FILE, as the run "
                        "goes (--replay plays it again)")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->excludes("--open-screen");
     CLI::Option* replayOption =
         cli.add_option("--replay", opt.replay,
                        "Play the run recorded in FILE again, with its seed, flags, input and frame times "
@@ -259,7 +278,8 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
             ->excludes("--seed")
             ->excludes("--dev")
             ->excludes("--levels")
-            ->excludes("--first-level");
+            ->excludes("--first-level")
+            ->excludes("--open-screen");
     cli.add_flag("--replay-cut-short", opt.replayCutShort,
                  "With --replay: also play a recording without its end line (a run that was killed or died)")
         ->needs(replayOption);

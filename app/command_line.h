@@ -37,6 +37,8 @@ struct CommandLine {
     std::string autoplayStyle;  // empty: the pilot
     int levels = 0;
     int firstLevel = 0;  // 0: where the save stands
+    /// --open-screen: the screen opened and played through once the first level stands.
+    std::optional<std::string> openScreen;
     bool checkLevels = false;
     std::string checkLevelsDir;  // empty: the content's levels
     std::optional<std::string> record;

@@ -29,6 +29,7 @@
 GameSession::~GameSession() {
     if (!engine) return;
     engine->Scenes().SceneLoaded.Remove(sceneLoaded);
+    engine->Scenes().SceneLoaded.Remove(visitLoaded);
     engine->Detach(socialPoll);
     engine->Detach(soundAdvance);
     engine->Detach(unheardPoll);
@@ -159,6 +160,16 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
             self->engine->Scenes().Active().CreateObject("LevelWatch").Attach<LevelWatch>(report);
         };
         s->sceneLoaded = engine.Scenes().SceneLoaded.Add(std::move(watch));
+    }
+    if (options.openScreen) {
+        GameSession* self = s.get();
+        const VisitedScreen screen = *options.openScreen;
+        s->visitLoaded =
+            engine.Scenes().SceneLoaded.Add([self, screen, made = false](const std::string& name) mutable {
+                if (name != kMainSceneName || made) return;
+                made = true;
+                self->engine->Scenes().Active().CreateObject("ScreenVisit").Attach<ScreenVisit>(screen);
+            });
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/screen_visit.h"
 #include "game/autoplay/play_styles.h"
 #include "platform/engine/engine.h"
 #include "platform/event/event.h"
@@ -73,6 +74,9 @@ struct SessionOptions {
     /// Plays this recording as the engine's input instead of the window's or the autoplay's: an
     /// autoplay asked for then only watches the levels and reports their lines, its hand unheard.
     std::shared_ptr<const InputRecording> replay;
+    /// Once the main scene's first level stands, this screen opens and is played through
+    /// (ScreenVisit): a developer path to pictures of it.
+    std::optional<VisitedScreen> openScreen;
 };
 
 class GameSession {
@@ -116,7 +120,7 @@ class GameSession {
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<UiSystem> ui;
     PhaseSlot socialPoll, soundAdvance;
-    EventConnection sceneLoaded;
+    EventConnection sceneLoaded, visitLoaded;
     AutoplayRunner* autoplay = nullptr;  // a component of the main scene
     // Both owned by the input, as its source.
     InputRecorder* recorder = nullptr;

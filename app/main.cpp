@@ -135,8 +135,16 @@ bool UseContentRoot(const CommandLine& opt) {
 }
 
 // Puts the fresh save at --first-level and warns when a replay starts from another save than its
-// recording did. False (with one line on stderr) when --first-level meets a save with progress.
+// recording did. False (with one line on stderr) when --first-level or --open-screen meets a save
+// with progress.
 bool PrepareSave(const CommandLine& opt) {
+    if (opt.openScreen && (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0)) {
+        // The visit spends and tops up gems, keys and settings: never on a player's own save.
+        std::fprintf(stderr,
+                     "upfloat: --open-screen plays on a fresh save; this one has progress (%d won, %d played)\n",
+                     Storage::LevelTotal.Value(), Storage::LevelAttempts.Value());
+        return false;
+    }
     if (opt.firstLevel > 0) {
         // Only a save with no progress: a player's own counter is never moved.
         if (Storage::LevelTotal.Value() != 0 || Storage::LevelAttempts.Value() != 0) {
@@ -177,6 +185,7 @@ SessionOptions SessionSetup(const CommandLine& opt, uint64_t seed,
         std::fflush(stdout);
     };
     setup.dataDir = dataFlag;
+    if (opt.openScreen) setup.openScreen = VisitedScreenNamed(*opt.openScreen);
     if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();
     setup.replay = opt.replayed;
     // A run by hand that is recorded or replayed says what became of its levels, so the

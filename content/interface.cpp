@@ -1,7 +1,10 @@
 #include "content/interface.h"
 
+#include <iterator>
 #include <string>
 
+#include "content/confetti_burst.h"
+#include "content/look/startup_title.h"
 #include "content/ui_builders.h"
 #include "content/ui_style.h"
 #include "game/screens/hud.h"
@@ -172,6 +175,7 @@ void BuildOverlays(Scene& s, Canvas& canvas) {
     group.SetAlpha(0);
     group.SetInteractable(false);
     group.SetBlocksTouches(false);
+    BuildSkyCard(s, cover.Object().GetTransform());
     cover.Object().SetLive(false);
     canvas.Object().Attach<ScreenLoadTransition>().canvasGroup = &group;
 
@@ -327,7 +331,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     RectTransform& progress = Rect(s, &phase2, "GiftProgress", At({0, 260}, {800, 420}));
     d.giftProgressWrapper = &progress.Object();
     Label(s, &progress, "Caption", "Free helmet", 80, kInk, At({0, 150}, {760, 120}));
-    // At 100 % the gift celebrates behind the bar: rays turn, a light swells, confetti spins.
+    // At 100 % the gift celebrates behind the bar: rays turn, a light swells, confetti spins,
     RectTransform& smokes = Rect(s, &progress, "GiftSmokes", At({0, 0}, {880, 220}));
     Picture(s, &smokes, "Light", "glow", {1, 0.85f, 0.35f, 0.9f}, At({0, 0}, {900, 520}));
     Rays(s, &smokes, "Rays", {0, 0}, 760, {1, 0.8f, 0.3f, 0.9f}, 30);
@@ -340,6 +344,8 @@ SceneObject& BuildLevelCompleted(Scene& s) {
         bit.Object().Attach<GlowRotator>().speed = {0, 0,
                                                           side * (140.0f + 20.0f * static_cast<float>(i))};
     }
+    // and as it comes on a flash swells and a burst of confetti flies out from behind the bar.
+    BuildConfettiBurst(s, smokes, 36, {std::begin(confetti), std::end(confetti)}, 640);
     d.giftSmokes = &smokes.Object();
     Image& track = Picture(s, &progress, "Slider", "button_rounded", UiStyle::TRACK, At({0, 0}, {760, 110}));
     Slider& slider = track.Object().Attach<Slider>();

@@ -65,11 +65,7 @@ void StartupTitle::OnFrame() {
     if (covered || Time::RealTime() - mainSince > LONGEST) Object().GetScene().Destroy(Object());
 }
 
-void BuildStartupTitle(Scene& scene) {
-    SceneObject& root = scene.CreateObject("StartupTitle");
-    root.UseTransform<RectTransform>();
-    root.Attach<Canvas>().SetSortOrder(TITLE_CANVAS_ORDER);
-    Transform& at = root.GetTransform();
+void BuildSkyCard(Scene& scene, Transform& at) {
     // The sky as the course's camera draws it: the horizon's colour low, deepening upwards.
     const RenderSettings sky = LookSkySettings();
     for (int i = 0; i < SKY_BANDS; ++i) {
@@ -82,5 +78,12 @@ void BuildStartupTitle(Scene& scene) {
     }
     TitleText(scene, at, "TitleShadow", {6, -8}, TITLE_SHADOW);
     TitleText(scene, at, "Title", {0, 0}, TITLE_COLOR);
+}
+
+void BuildStartupTitle(Scene& scene) {
+    SceneObject& root = scene.CreateObject("StartupTitle");
+    root.UseTransform<RectTransform>();
+    root.Attach<Canvas>().SetSortOrder(TITLE_CANVAS_ORDER);
+    BuildSkyCard(scene, root.GetTransform());
     root.Attach<StartupTitle>();
 }

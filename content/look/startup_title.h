@@ -6,6 +6,7 @@
 #include "platform/scene/component.h"
 
 class Scene;
+class Transform;
 
 /// On the title's canvas (kept across loads): once the main scene is running and its load
 /// cover stands fully in, or LONGEST real seconds after the main scene arrived (a scene without
@@ -20,6 +21,10 @@ class StartupTitle : public Component {
   private:
     float mainSince = -1;
 };
+
+/// The start-up's card under parent (a rect it fills): the sky's gradient in bands and the title
+/// over its shadow. The load cover wears it too, so no load shows an empty sky.
+void BuildSkyCard(Scene& scene, Transform& parent);
 
 /// Builds the title's canvas in scene (the first scene of the start-up), above the game's own
 /// screens and below its load cover.

@@ -313,3 +313,66 @@ TEST_F(UpfloatFlags, NoSoundCardIsOneWarningWithoutAlsasNoise) {
 }
 
 }  // namespace
+
+namespace {
+
+int UnlockedHelmets() {
+    Skin& helmets = Storage::FindSkinByType(SkinType::PLAYER_HELMET);
+    int n = 0;
+    for (int id = 0; id < Skin::ITEM_COUNT; ++id) n += helmets.Unlocked.Value(id) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// --open-screen changes the save it plays on (gems, keys, a helmet), so it is refused without a
+// save folder of its own, on a save with progress, with an unknown screen and beside a recording;
+// on a fresh save the shop's visit pays for a roll and the helmet it won is kept.
+TEST_F(UpfloatFlags, OpenScreenPlaysItsScreenOnAFreshSaveOnly) {
+    TempDir played;
+    {
+        ScopedPlayerStore store(PlayerStore::Open(played.Path()));
+        Storage::LevelTotal.SetValue(2);
+        Storage::SetCurrencyMain(40);
+        PlayerStore::Get().Flush();
+    }
+    TempDir fresh;
+    const struct {
+        std::string flags;
+        const char* says;
+    } refused[] = {
+        {"--headless --frames 1 --open-screen shop", "--data-dir"},
+        {"--headless --frames 1 --open-screen lobby --data-dir " + fresh.Path().string(),
+         "the screens are shop, settings, chests"},
+        {"--headless --frames 1 --open-screen chests --record " + (fresh / "run.rec").string() +
+             " --data-dir " + fresh.Path().string(),
+         "--record"},
+        {"--headless --frames 1 --open-screen shop --data-dir " + played.Path().string(),
+         "--open-screen plays on a fresh save"},
+    };
+    for (const auto& [flags, says] : refused) {
+        SCOPED_TRACE(flags);
+        const Outcome run = RunUpfloat(flags);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_THAT(run.output, testing::HasSubstr(says));
+        EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("ran ")));
+    }
+    EXPECT_FALSE(fs::exists(fresh / "player.db")) << "refused before anything was opened";
+    {
+        ScopedPlayerStore store(PlayerStore::Open(played.Path()));
+        EXPECT_EQ(Storage::CurrencyMain(), 40) << "the played save is as it was";
+    }
+
+    int before = 0;
+    {
+        TempDir empty;
+        ScopedPlayerStore store(PlayerStore::Open(empty.Path()));
+        before = UnlockedHelmets();
+    }
+    const Outcome shop =
+        RunUpfloat("--headless --frames 720 --open-screen shop --data-dir " + fresh.Path().string());
+    ASSERT_EQ(shop.exitCode, 0) << shop.output;
+    ScopedPlayerStore store(PlayerStore::Open(fresh.Path()));
+    EXPECT_EQ(UnlockedHelmets(), before + 1) << "the helmet the roll won";
+    EXPECT_EQ(Storage::CurrencyMain(), 0) << "the roll took the gems topped up to its price";
+}
