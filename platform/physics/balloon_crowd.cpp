@@ -13,6 +13,11 @@ constexpr float SPLIT_DEPTH = 0.04f;
 constexpr float WARM_FACTOR = 0.85f;
 // Members this much larger than the smallest stay out of the grid.
 constexpr float LARGE_RATIO = 1.5f;
+// Contacts a member opens with the members after it in grid order, at most. A packed bunch
+// never reaches it (twelve spheres touch one, half of them after it); a bunch made at one point
+// would otherwise pair every member with every other in one step. The rest meet in the steps
+// after, as the first contacts push the crowd open.
+constexpr int MOST_CONTACTS_AHEAD = 16;
 
 // The 13 neighbour cells after a cell (the other 13 see this one).
 constexpr int FORWARD[13][3] = {{1, 0, 0},  {-1, 1, 0}, {0, 1, 0},  {1, 1, 0}, {-1, -1, 1},
@@ -314,17 +319,19 @@ void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 oth
 }
 
 void BalloonCrowd::FindPairs() {
+    // Whether i and j got a contact.
     auto meet = [&](uint32_t i, uint32_t j) {
         const Vec3 d = sPos[j] - sPos[i];
         const float reach = sRadius[i] + sRadius[j] + MARGIN;
         const float d2 = Vec3::Dot(d, d);
-        if (!(d2 < reach * reach)) return;
+        if (!(d2 < reach * reach)) return 0;
         const uint32_t di = sorted[i], dj = sorted[j];
-        if (!(layerMask[di] & layerBit[dj]) || !(layerMask[dj] & layerBit[di])) return;
+        if (!(layerMask[di] & layerBit[dj]) || !(layerMask[dj] & layerBit[di])) return 0;
         const float dist = std::sqrt(d2);
         const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(id[di], id[dj]);
         AddContact(i, static_cast<int32_t>(j), n, dist - sRadius[i] - sRadius[j], sVel[j], sInvMass[j],
                    friction[dj], PairKey(id[di], id[dj]), dt);
+        return 1;
     };
     for (int iz = 0; iz < nz; ++iz)
         for (int iy = 0; iy < ny; ++iy)
@@ -332,15 +339,24 @@ void BalloonCrowd::FindPairs() {
                 const uint32_t c = static_cast<uint32_t>((iz * ny + iy) * nx + ix);
                 const uint32_t b0 = cellStart[c], b1 = cellStart[c + 1];
                 if (b0 == b1) continue;
-                for (uint32_t i = b0; i < b1; ++i)
-                    for (uint32_t j = i + 1; j < b1; ++j) meet(i, j);
+                // The cells ahead that exist, as runs of the sorted members.
+                uint32_t runs[13][2];
+                int count = 0;
                 for (const auto& o : FORWARD) {
                     const int jx = ix + o[0], jy = iy + o[1], jz = iz + o[2];
                     if (jx < 0 || jx >= nx || jy < 0 || jy >= ny || jz >= nz) continue;
                     const uint32_t e = static_cast<uint32_t>((jz * ny + jy) * nx + jx);
-                    const uint32_t e0 = cellStart[e], e1 = cellStart[e + 1];
-                    for (uint32_t i = b0; i < b1; ++i)
-                        for (uint32_t j = e0; j < e1; ++j) meet(i, j);
+                    if (cellStart[e] == cellStart[e + 1]) continue;
+                    runs[count][0] = cellStart[e];
+                    runs[count][1] = cellStart[e + 1];
+                    ++count;
+                }
+                for (uint32_t i = b0; i < b1; ++i) {
+                    int ahead = 0;
+                    for (uint32_t j = i + 1; j < b1 && ahead < MOST_CONTACTS_AHEAD; ++j) ahead += meet(i, j);
+                    for (int r = 0; r < count && ahead < MOST_CONTACTS_AHEAD; ++r)
+                        for (uint32_t j = runs[r][0]; j < runs[r][1] && ahead < MOST_CONTACTS_AHEAD; ++j)
+                            ahead += meet(i, j);
                 }
             }
     FindLargePairs();
@@ -440,6 +456,9 @@ void BalloonCrowd::WarmStart() {
 void BalloonCrowd::Remember() {
     size_t want = 16;
     while (want < 2 * contacts.size()) want *= 2;
+    // A crowd that was crowded once (made at one point) gives back what it no longer needs.
+    if (table.capacity() > 4 * want) std::vector<Remembered>().swap(table);
+    if (contacts.capacity() > 4 * contacts.size() + 1024) contacts.shrink_to_fit();
     table.assign(want, Remembered{});
     const size_t mask = want - 1;
     for (const Contact& c : contacts) {
