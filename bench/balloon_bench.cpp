@@ -102,6 +102,7 @@ void BM_CrowdStep(benchmark::State& state) {
     constexpr int TRIGGERS = 30;
     const int n = static_cast<int>(state.range(0));
     BalloonCrowd crowd;
+    crowd.SetIterations(static_cast<int>(state.range(1)));
     float characterZ = 0;
     const float characterY = 1;
     auto target = [&] { return Vec3{0, characterY + 10, characterZ}; };
@@ -162,10 +163,11 @@ void BM_CrowdStep(benchmark::State& state) {
     state.counters["mean_dist"] = mean / n;
     benchmark::DoNotOptimize(reports);
 }
-// The floor program's measured steps at each size.
-BENCHMARK(BM_CrowdStep)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdStep)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdStep)->Arg(3000)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdStep)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
+// BM_CrowdStep/N/PASSES: the floor program's measured steps at each size; the game's passes
+// (BalloonCrowd::ITERATIONS) and the floor's own 10.
+BENCHMARK(BM_CrowdStep)->Args({100, 4})->Args({100, 10})->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdStep)->Args({1000, 4})->Args({1000, 10})->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdStep)->Args({3000, 4})->Args({3000, 10})->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdStep)->Args({10000, 4})->Args({10000, 10})->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

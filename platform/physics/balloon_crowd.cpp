@@ -469,7 +469,7 @@ void BalloonCrowd::Remember() {
 }
 
 void BalloonCrowd::Solve() {
-    for (int it = 0; it < ITERATIONS; ++it) {
+    for (int it = 0; it < iterations; ++it) {
         for (Contact& c : contacts) {
             const Vec3 vb = c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
             const float vn = Vec3::Dot(vb - sVel[c.a], c.n);
@@ -494,7 +494,7 @@ void BalloonCrowd::Solve() {
     bool anyDeep = false;
     for (const Contact& c : contacts) anyDeep |= c.rhsPush > 0;
     if (!anyDeep) return;
-    for (int it = 0; it < ITERATIONS; ++it)
+    for (int it = 0; it < iterations; ++it)
         for (Contact& c : contacts) {
             if (c.rhsPush <= 0) continue;
             const Vec3 pb = c.b >= 0 ? sPush[static_cast<uint32_t>(c.b)] : Vec3{};

@@ -15,7 +15,7 @@
 //   world for this step. A member closer than the margin to a solid one gets a contact with it,
 //   as with another member; a member touching (within the touch slop) or entering one is
 //   reported for the world to turn into OnHit / OnVolumeEnter events;
-// - sequential impulses: a contact's normal impulse keeps the pair from closing more than its
+// - sequential impulses (ITERATIONS passes): a contact's normal impulse keeps the pair from closing more than its
 //   gap within the step (a speculative contact), opens a shallow overlap by a fifth of it per
 //   step and pushes a deep one apart by a separate pseudo velocity (split impulse) that moves
 //   the members this step only; friction along the sliding direction, limited by the smaller
@@ -69,7 +69,9 @@ class BalloonCrowd {
     static constexpr float MARGIN = 0.1f;
     /// A solid obstacle within this gap counts as touched (Bullet's touch slop of the world).
     static constexpr float TOUCH_SLOP = 0.005f;
-    static constexpr int ITERATIONS = 10;
+    /// Passes over the contacts per step, by default. Four keep the bunch as round and as
+    /// closely packed as a player knows it; more press it less together.
+    static constexpr int ITERATIONS = 4;
 
     /// Appends a member; returns its dense index (== Size() - 1). A radius of 0 or less makes
     /// a ghost: it moves but meets nothing. inverseMass 0: it pushes and is never pushed.
@@ -94,6 +96,10 @@ class BalloonCrowd {
     }
     /// Axes (0 = x, 1 = y, 2 = z, as bits 1, 2, 4) along which the member never moves.
     void SetFrozenAxes(uint32_t i, uint8_t axes) { frozen[i] = axes; }
+
+    int Iterations() const { return iterations; }
+    /// At least 1.
+    void SetIterations(int passes) { iterations = passes < 1 ? 1 : passes; }
 
     /// One step of dt seconds against this step's obstacles; reports lists what touched which.
     void Step(float dt, std::span<const Obstacle> obstacles);
@@ -143,6 +149,7 @@ class BalloonCrowd {
     std::vector<uint32_t> id, layerBit, layerMask;
     std::vector<uint8_t> frozen;
     uint32_t nextId = 1;
+    int iterations = ITERATIONS;
 
     // This step, in grid order: sorted[k] is a dense index.
     std::vector<uint32_t> sorted, cellStart, cellOf, fill;
