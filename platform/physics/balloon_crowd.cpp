@@ -413,7 +413,7 @@ void BalloonCrowd::MeetObstacles(std::span<const Obstacle> obstacles) {
             const float gap = Nearest(o, sPos[s], point, normal) - sRadius[s];
             if (o.trigger ? gap > 0 : gap >= MARGIN) return;
             if (!o.trigger)
-                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, o.velocity, 0, o.friction,
+                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, o.velocity, o.inverseMass, o.friction,
                            ObstacleKey(id[i], o.key), dt);
             if (o.trigger || gap <= TOUCH_SLOP)
                 reports.push_back({i, static_cast<uint32_t>(k), point, normal, sVel[s] - o.velocity});
@@ -449,7 +449,7 @@ void BalloonCrowd::WarmStart() {
         if (c.impulseN == 0 && c.impulseT == 0) continue;
         const Vec3 j = c.n * c.impulseN + c.t * c.impulseT;
         sVel[c.a] -= j * sInvMass[c.a];
-        if (c.b >= 0) sVel[static_cast<uint32_t>(c.b)] += j * sInvMass[static_cast<uint32_t>(c.b)];
+        Other(c) += j * OtherInverseMass(c);
     }
 }
 
@@ -471,24 +471,24 @@ void BalloonCrowd::Remember() {
 void BalloonCrowd::Solve() {
     for (int it = 0; it < iterations; ++it) {
         for (Contact& c : contacts) {
-            const Vec3 vb = c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
+            const Vec3 vb = Other(c);
             const float vn = Vec3::Dot(vb - sVel[c.a], c.n);
             const float old = c.impulseN;
             c.impulseN = std::max(0.0f, old + (c.rhs - vn) * c.massN);
             const Vec3 j = c.n * (c.impulseN - old);
             sVel[c.a] -= j * sInvMass[c.a];
-            if (c.b >= 0) sVel[static_cast<uint32_t>(c.b)] += j * sInvMass[static_cast<uint32_t>(c.b)];
+            Other(c) += j * OtherInverseMass(c);
         }
         for (Contact& c : contacts) {
             if (c.impulseN <= 0 || c.friction <= 0) continue;
-            const Vec3 vb = c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
+            const Vec3 vb = Other(c);
             const float vt = Vec3::Dot(vb - sVel[c.a], c.t);
             const float limit = c.friction * c.impulseN;
             const float old = c.impulseT;
             c.impulseT = std::clamp(old - vt * c.massT, -limit, limit);
             const Vec3 j = c.t * (c.impulseT - old);
             sVel[c.a] -= j * sInvMass[c.a];
-            if (c.b >= 0) sVel[static_cast<uint32_t>(c.b)] += j * sInvMass[static_cast<uint32_t>(c.b)];
+            Other(c) += j * OtherInverseMass(c);
         }
     }
     bool anyDeep = false;
@@ -515,7 +515,11 @@ void BalloonCrowd::Step(float step, std::span<const Obstacle> obstacles) {
     SortIntoGrid();
     FindPairs();
     obstacleVelocity.resize(obstacles.size());
-    for (size_t k = 0; k < obstacles.size(); ++k) obstacleVelocity[k] = obstacles[k].velocity;
+    obstacleInverseMass.resize(obstacles.size());
+    for (size_t k = 0; k < obstacles.size(); ++k) {
+        obstacleVelocity[k] = obstacles[k].velocity;
+        obstacleInverseMass[k] = obstacles[k].inverseMass;
+    }
     MeetObstacles(obstacles);
     WarmStart();
     Solve();
@@ -560,5 +564,6 @@ size_t BalloonCrowd::MemoryBytes() const {
     return bytes(position) + bytes(velocity) + bytes(radius) + bytes(inverseMass) + bytes(friction) + bytes(id) +
            bytes(layerBit) + bytes(layerMask) + bytes(frozen) + bytes(sorted) + bytes(cellStart) + bytes(cellOf) +
            bytes(fill) + bytes(sPos) + bytes(sVel) + bytes(sPush) + bytes(sRadius) + bytes(sInvMass) + bytes(large) +
-           bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) + bytes(obstacleVelocity);
+           bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) + bytes(obstacleVelocity) +
+           bytes(obstacleInverseMass);
 }

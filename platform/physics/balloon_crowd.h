@@ -20,7 +20,8 @@
 //   step and pushes a deep one apart by a separate pseudo velocity (split impulse) that moves
 //   the members this step only; friction along the sliding direction, limited by the smaller
 //   friction of the two times the normal impulse. Members do not turn: rotation is their owner's.
-//   The impulses each pair ended the last step with, times 0.85, start its next (warm starting);
+//   A movable obstacle (a body of the level) takes its share of a push by its mass; its new
+//   velocity is handed back for its own solver. The impulses each pair ended the last step with, times 0.85, start its next (warm starting);
 // - integration: position += (velocity + pseudo velocity) x dt.
 // Contacts between members report nothing. The crowd knows no engine and no Bullet: members are
 // packed arrays by dense index (removal moves the last member into the gap), obstacles plain
@@ -49,6 +50,9 @@ class BalloonCrowd {
         int axis = 1;
         /// Velocity of its surface, units a second (static: zero).
         Vec3 velocity{};
+        /// 0 for a static or kinematic shape; a body's otherwise: the members push it too, and
+        /// ObstacleVelocity says how fast it goes after the step.
+        float inverseMass = 0;
         float friction = 0.5f;
         /// The layer bit it is on: a member meets it when its mask holds the bit.
         uint32_t layerBit = 1;
@@ -104,6 +108,8 @@ class BalloonCrowd {
     /// One step of dt seconds against this step's obstacles; reports lists what touched which.
     void Step(float dt, std::span<const Obstacle> obstacles);
     const std::vector<Report>& Reports() const { return reports; }
+    /// Obstacle k's velocity after the last step's pushes (its own for one that cannot move).
+    Vec3 ObstacleVelocity(size_t k) const { return obstacleVelocity[k]; }
     /// The bounds of the solid members (min, max), grown by radius + MARGIN; false when none.
     bool Bounds(Vec3& lo, Vec3& hi) const;
     /// Every solid member a ray (unit direction) meets within maxDistance, as (distance, dense
@@ -140,6 +146,13 @@ class BalloonCrowd {
     void WarmStart();
     void Solve();
     void Remember();
+    // The velocity of the other side of a contact (a member or an obstacle), and its inverse mass.
+    Vec3& Other(const Contact& c) {
+        return c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
+    }
+    float OtherInverseMass(const Contact& c) const {
+        return c.b >= 0 ? sInvMass[static_cast<uint32_t>(c.b)] : obstacleInverseMass[static_cast<size_t>(-1 - c.b)];
+    }
     uint32_t CellOf(Vec3 p) const;
     void CellRange(Vec3 lo, Vec3 hi, int (&from)[3], int (&to)[3]) const;
 
@@ -164,6 +177,7 @@ class BalloonCrowd {
 
     std::vector<Contact> contacts;
     std::vector<Vec3> obstacleVelocity;  // of this step's obstacles
+    std::vector<float> obstacleInverseMass;
     std::vector<Remembered> table;
     std::vector<Report> reports;
 };

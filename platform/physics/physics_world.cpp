@@ -793,6 +793,7 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
 void PhysicsWorld::GatherObstacles() {
     obstacles.clear();
     obstacleColliders.clear();
+    obstacleObjects.clear();
     Vec3 lo, hi;
     if (!crowd.Bounds(lo, hi)) return;
     struct Found : btBroadphaseAabbCallback {
@@ -803,9 +804,12 @@ void PhysicsWorld::GatherObstacles() {
         }
     } found;
     native->broadphase.aabbTest(Bt(lo), Bt(hi), found);
+    const btCollisionObject* from = nullptr;
+    float inverseMass = 0;
     auto add = [&](const btCollisionShape* shape, const btTransform& pose, Collider* c, Vec3 velocity,
                    float friction, auto& self) -> void {
         BalloonCrowd::Obstacle o;
+        o.inverseMass = inverseMass;
         o.centre = FromBt(pose.getOrigin());
         o.rotation = FromBt(pose.getRotation());
         o.velocity = velocity;
@@ -847,10 +851,15 @@ void PhysicsWorld::GatherObstacles() {
         }
         obstacles.push_back(o);
         obstacleColliders.push_back(c);
+        obstacleObjects.push_back(from);
     };
     for (const btCollisionObject* o : found.objects) {
         const int flags = o->getUserIndex2();
+        from = o;
+        inverseMass = 0;
         if (flags & kBodyObject) {
+            // A dynamic body is pushed by the members as they are by it.
+            if (!o->isStaticOrKinematicObject()) inverseMass = static_cast<const btRigidBody*>(o)->getInvMass();
             auto* body = static_cast<RigidBody*>(o->getUserPointer());
             auto* rec = static_cast<BodyRecord*>(body->native);
             if (rec->parts.empty()) continue;
@@ -885,6 +894,15 @@ void PhysicsWorld::StepCrowd(float dt) {
     }
     GatherObstacles();
     crowd.Step(dt, obstacles);
+    // What the members did to the level's dynamic bodies goes to Bullet for its next step.
+    for (size_t k = 0; k < obstacles.size(); ++k) {
+        if (!(obstacles[k].inverseMass > 0)) continue;
+        const Vec3 change = crowd.ObstacleVelocity(k) - obstacles[k].velocity;
+        if (change == Vec3{}) continue;
+        auto* body = const_cast<btRigidBody*>(static_cast<const btRigidBody*>(obstacleObjects[k]));
+        body->setLinearVelocity(body->getLinearVelocity() + Bt(change) * body->getLinearFactor());
+        body->activate();
+    }
 }
 
 void PhysicsWorld::PullPoses() {

@@ -125,6 +125,7 @@ class PhysicsWorld {
     std::vector<Vec3> crowdForces;  // by member: force for the next step
     std::vector<BalloonCrowd::Obstacle> obstacles;  // this step's, for the crowd
     std::vector<Collider*> obstacleColliders;
+    std::vector<const btCollisionObject*> obstacleObjects;  // the Bullet object each came from
     std::vector<std::pair<float, uint32_t>> rayMembers;
     uint64_t posesPushed = 0;
 

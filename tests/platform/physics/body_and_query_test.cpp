@@ -145,6 +145,8 @@ TEST_F(PhysicsTest, ClusterBodiesMeetEverythingElse) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("b hit wall")), 1) << "one hit per touch";
     EXPECT_NEAR(b.GetTransform().Position().x, 5, 0.02f) << "stopped by the wall";
     EXPECT_GT(a.GetTransform().Position().y, 0.5f) << "pushed up by c";
+    // Of equal mass, c gives a its share of its speed and slows down for it.
+    EXPECT_LT(c.GetComponent<RigidBody>()->Velocity().y, 4.0f);
 }
 
 class RaycastTest : public PhysicsTest {
