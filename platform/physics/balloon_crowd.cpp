@@ -108,7 +108,8 @@ void BoundsOf(const BalloonCrowd::Obstacle& o, Vec3& lo, Vec3& hi) {
         const Vec3 x = o.rotation * Vec3{o.halfSize.x, 0, 0};
         const Vec3 y = o.rotation * Vec3{0, o.halfSize.y, 0};
         const Vec3 z = o.rotation * Vec3{0, 0, o.halfSize.z};
-        reach = {std::fabs(x.x) + std::fabs(y.x) + std::fabs(z.x), std::fabs(x.y) + std::fabs(y.y) + std::fabs(z.y),
+        reach = {std::fabs(x.x) + std::fabs(y.x) + std::fabs(z.x),
+                 std::fabs(x.y) + std::fabs(y.y) + std::fabs(z.y),
                  std::fabs(x.z) + std::fabs(y.z) + std::fabs(z.z)};
     }
     lo = o.centre - reach;
@@ -286,8 +287,8 @@ void BalloonCrowd::SortIntoGrid() {
     }
 }
 
-void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 otherVelocity, float otherInverse,
-                              float otherFriction, uint64_t key, float step) {
+void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 otherVelocity,
+                              float otherInverse, float otherFriction, uint64_t key, float step) {
     const float inverse = sInvMass[a] + otherInverse;
     if (!(inverse > 0)) return;
     Contact c;
@@ -375,8 +376,8 @@ void BalloonCrowd::FindLargePairs() {
             if (!(layerMask[dl] & layerBit[dm]) || !(layerMask[dm] & layerBit[dl])) continue;
             const float dist = std::sqrt(d2);
             const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(id[dl], id[dm]);
-            AddContact(l, static_cast<int32_t>(m), n, dist - reach + MARGIN, sVel[m], sInvMass[m], friction[dm],
-                       PairKey(id[dl], id[dm]), dt);
+            AddContact(l, static_cast<int32_t>(m), n, dist - reach + MARGIN, sVel[m], sInvMass[m],
+                       friction[dm], PairKey(id[dl], id[dm]), dt);
         }
         if (gridded == 0) continue;
         const float grow = sRadius[l] + cell;
@@ -413,8 +414,8 @@ void BalloonCrowd::MeetObstacles(std::span<const Obstacle> obstacles) {
             const float gap = Nearest(o, sPos[s], point, normal) - sRadius[s];
             if (o.trigger ? gap > 0 : gap >= MARGIN) return;
             if (!o.trigger)
-                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, o.velocity, o.inverseMass, o.friction,
-                           ObstacleKey(id[i], o.key), dt);
+                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, o.velocity, o.inverseMass,
+                           o.friction, ObstacleKey(id[i], o.key), dt);
             if (o.trigger || gap <= TOUCH_SLOP)
                 reports.push_back({i, static_cast<uint32_t>(k), point, normal, sVel[s] - o.velocity});
         };
@@ -561,9 +562,9 @@ void BalloonCrowd::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
 
 size_t BalloonCrowd::MemoryBytes() const {
     auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
-    return bytes(position) + bytes(velocity) + bytes(radius) + bytes(inverseMass) + bytes(friction) + bytes(id) +
-           bytes(layerBit) + bytes(layerMask) + bytes(frozen) + bytes(sorted) + bytes(cellStart) + bytes(cellOf) +
-           bytes(fill) + bytes(sPos) + bytes(sVel) + bytes(sPush) + bytes(sRadius) + bytes(sInvMass) + bytes(large) +
-           bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) + bytes(obstacleVelocity) +
-           bytes(obstacleInverseMass);
+    return bytes(position) + bytes(velocity) + bytes(radius) + bytes(inverseMass) + bytes(friction) +
+           bytes(id) + bytes(layerBit) + bytes(layerMask) + bytes(frozen) + bytes(sorted) + bytes(cellStart) +
+           bytes(cellOf) + bytes(fill) + bytes(sPos) + bytes(sVel) + bytes(sPush) + bytes(sRadius) +
+           bytes(sInvMass) + bytes(large) + bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) +
+           bytes(obstacleVelocity) + bytes(obstacleInverseMass);
 }

@@ -15,13 +15,15 @@
 //   world for this step. A member closer than the margin to a solid one gets a contact with it,
 //   as with another member; a member touching (within the touch slop) or entering one is
 //   reported for the world to turn into OnHit / OnVolumeEnter events;
-// - sequential impulses (ITERATIONS passes): a contact's normal impulse keeps the pair from closing more than its
+// - sequential impulses (ITERATIONS passes): a contact's normal impulse keeps the pair from closing more than
+// its
 //   gap within the step (a speculative contact), opens a shallow overlap by a fifth of it per
 //   step and pushes a deep one apart by a separate pseudo velocity (split impulse) that moves
 //   the members this step only; friction along the sliding direction, limited by the smaller
 //   friction of the two times the normal impulse. Members do not turn: rotation is their owner's.
 //   A movable obstacle (a body of the level) takes its share of a push by its mass; its new
-//   velocity is handed back for its own solver. The impulses each pair ended the last step with, times 0.85, start its next (warm starting);
+//   velocity is handed back for its own solver. The impulses each pair ended the last step with, times 0.85,
+//   start its next (warm starting);
 // - integration: position += (velocity + pseudo velocity) x dt.
 // Contacts between members report nothing. The crowd knows no engine and no Bullet: members are
 // packed arrays by dense index (removal moves the last member into the gap), obstacles plain
@@ -62,10 +64,10 @@ class BalloonCrowd {
 
     /// A member touching a solid obstacle, or inside a trigger one, at the start of the step.
     struct Report {
-        uint32_t member = 0;  // dense index
-        uint32_t obstacle = 0;  // index into the step's obstacles
-        Vec3 point{};         // the obstacle's surface point nearest the member
-        Vec3 normal{};        // from the obstacle towards the member
+        uint32_t member = 0;      // dense index
+        uint32_t obstacle = 0;    // index into the step's obstacles
+        Vec3 point{};             // the obstacle's surface point nearest the member
+        Vec3 normal{};            // from the obstacle towards the member
         Vec3 relativeVelocity{};  // member minus obstacle, before the solve
     };
 
@@ -123,10 +125,10 @@ class BalloonCrowd {
 
   private:
     struct Contact {
-        uint32_t a;      // sorted index
-        int32_t b;       // sorted index, or -1 - obstacle index
-        Vec3 n;          // from a to b
-        Vec3 t;          // friction direction
+        uint32_t a;  // sorted index
+        int32_t b;   // sorted index, or -1 - obstacle index
+        Vec3 n;      // from a to b
+        Vec3 t;      // friction direction
         float rhs, rhsPush;
         float massN, massT, friction;
         float impulseN, impulseT, impulsePush;
@@ -151,7 +153,8 @@ class BalloonCrowd {
         return c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
     }
     float OtherInverseMass(const Contact& c) const {
-        return c.b >= 0 ? sInvMass[static_cast<uint32_t>(c.b)] : obstacleInverseMass[static_cast<size_t>(-1 - c.b)];
+        return c.b >= 0 ? sInvMass[static_cast<uint32_t>(c.b)]
+                        : obstacleInverseMass[static_cast<size_t>(-1 - c.b)];
     }
     uint32_t CellOf(Vec3 p) const;
     void CellRange(Vec3 lo, Vec3 hi, int (&from)[3], int (&to)[3]) const;
@@ -168,7 +171,7 @@ class BalloonCrowd {
     std::vector<uint32_t> sorted, cellStart, cellOf, fill;
     std::vector<Vec3> sPos, sVel, sPush;
     std::vector<float> sRadius, sInvMass;
-    std::vector<uint32_t> large;  // sorted indices of members kept out of the grid
+    std::vector<uint32_t> large;   // sorted indices of members kept out of the grid
     std::vector<uint32_t> ghosts;  // dense indices that meet nothing
     Vec3 origin{};
     float cell = 1, invCell = 1, dt = 0;

@@ -30,7 +30,8 @@ TEST(BalloonCrowd, OverlappingMembersArePushedApartAndTheOthersKeepTheirVelocity
         {"two overlapping along x", {{{0, 0, 0}, 0.5f}, {{0.6f, 0, 0}, 0.5f}}},
         {"the main balloon and a small one", {{{0, 0, 0}, 1.0f}, {{0, 1.2f, 0.1f}, 0.5f}}},
         {"two large ones", {{{0, 0, 0}, 1.0f}, {{0.5f, 0, 0}, 1.0f}, {{5, 0, 0}, 0.5f}}},
-        {"across a cell edge at negative coordinates", {{{-0.05f, -0.05f, -0.05f}, 0.5f}, {{0.3f, 0.3f, 0.3f}, 0.5f}}},
+        {"across a cell edge at negative coordinates",
+         {{{-0.05f, -0.05f, -0.05f}, 0.5f}, {{0.3f, 0.3f, 0.3f}, 0.5f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +73,8 @@ TEST(BalloonCrowd, AThousandMadeAtOnePointOpenIntoABunchWithoutPairingEveryOneWi
     EXPECT_LT(crowd.MemoryBytes(), 4u << 20);
     EXPECT_LT(DeepestOverlap(crowd), 0.6f);
     float size = 0;
-    for (uint32_t i = 0; i < crowd.Size(); ++i) size = std::max(size, Vec3::Distance(crowd.Position(i), target));
+    for (uint32_t i = 0; i < crowd.Size(); ++i)
+        size = std::max(size, Vec3::Distance(crowd.Position(i), target));
     EXPECT_GT(size, 4.0f);
     EXPECT_LT(size, 10.0f);
 }
