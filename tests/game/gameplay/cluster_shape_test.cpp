@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "character_fixture.h"
@@ -53,7 +52,6 @@ TEST_P(ClusterShapeTest, ASettledClusterKeepsTheSizeAndSpacingOfTheBunch) {
         mean.gyration += s.gyration / SAMPLES;
         mean.neighbour += s.neighbour / SAMPLES;
     }
-    std::printf("SHAPE %d gyration %.4f neighbour %.4f\n", GetParam(), mean.gyration, mean.neighbour);
     struct Reference {
         int balloons;
         double gyration, neighbour;
@@ -77,6 +75,7 @@ TEST_F(BunchTest, TheBunchKeepsItsBalloonsApartOutsideBullet) {
     // What Bullet still pairs is the character, the ground and what touches them.
     EXPECT_LT(physics->ContactManifoldCount(), 50);
     EXPECT_LT(physics->BulletObjectCount(), 20);
+    EXPECT_EQ(physics->Crowd().Size(), static_cast<uint32_t>(cluster->BalloonCount + 1)) << "and the main balloon";
     const Vec3 target = cluster->BallonWaypoint->GetTransform().Position() - Vec3(0, 0, 1);
     int tooClose = 0;
     for (size_t a = 0; a < cluster->ConnectedBalloons.size(); ++a) {
