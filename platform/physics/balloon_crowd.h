@@ -15,19 +15,30 @@
 //   world for this step. A member closer than the margin to a solid one gets a contact with it,
 //   as with another member; a member touching (within the touch slop) or entering one is
 //   reported for the world to turn into OnHit / OnVolumeEnter events;
-// - sequential impulses (ITERATIONS passes): a contact's normal impulse keeps the pair from closing more than
-// its
-//   gap within the step (a speculative contact), opens a shallow overlap by a fifth of it per
-//   step and pushes a deep one apart by a separate pseudo velocity (split impulse) that moves
-//   the members this step only; friction along the sliding direction, limited by the smaller
-//   friction of the two times the normal impulse. Members do not turn: rotation is their owner's.
-//   A movable obstacle (a body of the level) takes its share of a push by its mass; its new
-//   velocity is handed back for its own solver. The impulses each pair ended the last step with, times 0.85,
-//   start its next (warm starting);
+// - sequential impulses (ITERATIONS passes): a contact's normal impulse keeps the pair from
+//   closing more than its gap within the step (a speculative contact), opens a shallow overlap
+//   by a fifth of it per step and pushes a deep one apart by a separate pseudo velocity (split
+//   impulse) that moves the members this step only; friction along the sliding direction,
+//   limited by the smaller friction of the two times the normal impulse. Members do not turn:
+//   rotation is their owner's. A movable obstacle (a body of the level) takes its share of a
+//   push by its mass; its new velocity is handed back for its own solver. The impulses each pair
+//   ended the last step with, times 0.85, start its next (warm starting). A member opens at most
+//   16 contacts with the members after it in grid order: a packed bunch never reaches that, and
+//   a bunch made at one point would otherwise pair everyone with everyone;
 // - integration: position += (velocity + pseudo velocity) x dt.
 // Contacts between members report nothing. The crowd knows no engine and no Bullet: members are
 // packed arrays by dense index (removal moves the last member into the gap), obstacles plain
 // values.
+//
+// In the physics world (physics_world.cpp) every RigidBody of the Cluster group is member i of
+// the world's crowd, at index i of its list of cluster bodies, with the sphere its solid
+// colliders fit in; its trigger colliders (a released balloon) stay Bullet objects. Each fixed
+// step Bullet steps first; then the world asks Bullet's broadphase once for the objects in the
+// crowd's bounds and hands their shapes over as obstacles (statics, triggers, kinematic and
+// dynamic bodies with their velocities and masses, compound bodies part by part), steps the
+// crowd, gives the level's dynamic bodies their change of velocity for Bullet's next step, and
+// writes the members' positions to their transforms. The reports become the same volume and
+// hit events, through the same pair lists, as Bullet's contacts; rays meet members too.
 
 #include <cstdint>
 #include <span>
