@@ -146,7 +146,7 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
                 self->autoplay = &self->engine->Scenes()
                                       .Active()
                                       .CreateObject("Autoplay")
-                                      .AddComponent<AutoplayRunner>(*autoplayInput, levels, report);
+                                      .Attach<AutoplayRunner>(*autoplayInput, levels, report);
                 self->autoplay->UseStyle(style, seed);
             });
     }
@@ -156,13 +156,13 @@ std::unique_ptr<GameSession> GameSession::Start(const SessionOptions& options, s
         auto watch = [self, report, watching = false](const std::string& name) mutable {
             if (name != kMainSceneName || watching) return;
             watching = true;
-            self->engine->Scenes().Active().CreateObject("LevelWatch").AddComponent<LevelWatch>(report);
+            self->engine->Scenes().Active().CreateObject("LevelWatch").Attach<LevelWatch>(report);
         };
         s->sceneLoaded = engine.Scenes().SceneLoaded.Add(std::move(watch));
     }
     if (s->window) s->window->Scenes().Settings() = LookSkySettings();
     // Start-up runs through the resolution scene and "Talvor_SecondScene" to the main scene.
-    if (!engine.Scenes().LoadSceneNow(kResolutionSceneName)) {
+    if (!engine.Scenes().OpenSceneNow(kResolutionSceneName)) {
         error = std::string("start-up: the scene ") + kResolutionSceneName + " did not load";
         return nullptr;
     }

@@ -86,7 +86,7 @@ const RectTransform* RectOf(const SceneObject& o) {
 std::optional<Vec2> TapPoint(const SceneObject& o) {
     const UiSystem* ui = UiSystem::Current();
     const RectTransform* rect = RectOf(o);
-    if (ui == nullptr || rect == nullptr || !o.ActiveInHierarchy()) return std::nullopt;
+    if (ui == nullptr || rect == nullptr || !o.LiveInTree()) return std::nullopt;
     const UiRect r = rect->ScreenRect();
     if (r.size.x <= 0 || r.size.y <= 0) return std::nullopt;
     const Graphic* hit = ui->HitTest(r.Center());
@@ -234,7 +234,7 @@ class Monkey {
         if (dialogs)
             if (const DialogBackground* b = dialogs->dialogBackground.Get()) backdrop = b->background.Get();
         const bool blocking = backdrop != nullptr && backdrop->TouchTarget() &&
-                              backdrop->Object().ActiveInHierarchy() && !dialogs->AreThereActiveDialogs();
+                              backdrop->Object().LiveInTree() && !dialogs->AreThereActiveDialogs();
         if (!blocking) blockingSince = now;
         if (now - blockingSince > LOCK_AFTER) {
             Break(phase, "the dim backdrop takes touches with no dialog shown");

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/services/audio_manager.h"
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/resources/resources.h"
 
 namespace {

@@ -39,7 +39,7 @@ struct RunningLevel {
               SceneObject& ground = s.CreateObject("Ground");
               ground.SetTag("Ground");
               ground.GetTransform().SetPosition({0, -0.5f, 0});
-              ground.AddComponent<BoxCollider>(Vec3{20, 1, 1e6f});
+              ground.Attach<BoxCollider>(Vec3{20, 1, 1e6f});
               return ground;
           }) {
         DebugLog::SetEchoToStderr(false);
@@ -47,8 +47,8 @@ struct RunningLevel {
         asset = MakeConstAsset();
         LoadedAssets::Add(asset);
         Scene& scene = engine.Scenes().Active();
-        mgr = &scene.CreateObject("GMgr").AddComponent<GMgr>();
-        scene.CreateObject("LevelMgr").AddComponent<LevelMgr>().SetLevels({&level});
+        mgr = &scene.CreateObject("GMgr").Attach<GMgr>();
+        scene.CreateObject("LevelMgr").Attach<LevelMgr>().SetLevels({&level});
         BuildCharacter(scene);
         cluster = BalloonController::Instance.Get();
         cluster->StartingBalloons = n;

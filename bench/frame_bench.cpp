@@ -76,7 +76,7 @@ void BM_LevelFrame(benchmark::State& state) {
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
         RegisterContent(engine);
         const bool running =
-            engine.Scenes().LoadSceneNow(kMainSceneName) &&
+            engine.Scenes().OpenSceneNow(kMainSceneName) &&
             engine.RunUntil([] { return GMgr::Instance && GMgr::Instance->GameRunning; }, 900);
         if (running) {
             engine.RunFrames(60);  // the load overlay fades out

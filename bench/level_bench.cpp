@@ -54,7 +54,7 @@ struct Game {
         script = &input->UseSource<InputScript>();
         physics = InstallPhysics(engine);
         ui = InstallUi(engine);
-        ok = ok && engine.Scenes().LoadSceneNow(kMainSceneName);
+        ok = ok && engine.Scenes().OpenSceneNow(kMainSceneName);
     }
     ~Game() {
         ui.reset();
@@ -85,7 +85,7 @@ void BM_WholeLevel(benchmark::State& state) {
         AutoplayRunner& runner = game.engine.Scenes()
                                      .Active()
                                      .CreateObject("Autoplay")
-                                     .AddComponent<AutoplayRunner>(*game.script, 1, nullptr);
+                                     .Attach<AutoplayRunner>(*game.script, 1, nullptr);
         state.ResumeTiming();
         const double gameFrom = Time::GameTimePrecise();
         const auto from = std::chrono::steady_clock::now();

@@ -43,7 +43,7 @@ class CharacterWalk : public Component {
   public:
     void OnStep() override {
         position.z += kCharSpeed * Time::FixedDeltaTime();
-        GetComponent<RigidBody>()->MovePosition(position);
+        Find<RigidBody>()->MoveKinematicTo(position);
         // Balloon pulls towards its waypoint less one unit along z.
         if (SceneObject* w = waypoint.Get()) w->GetTransform().SetPosition(Target() + Vec3{0, 0, 1});
     }
@@ -55,7 +55,7 @@ class CharacterWalk : public Component {
 class BalloonPull : public Component {
   public:
     explicit BalloonPull(const CharacterWalk& c) : character(&c) {}
-    void OnReady() override { body = GetComponent<RigidBody>(); }
+    void OnReady() override { body = Find<RigidBody>(); }
     void OnStep() override { body->SetVelocity((character->Target() - GetTransform().Position()) * kPull); }
 
   private:
@@ -82,10 +82,10 @@ void RunCluster(benchmark::State& state, bool gameBalloons) {
 
     SceneObject& hero = scene.CreateObject("character");
     hero.GetTransform().SetPosition({0, 1, 0});
-    auto& walk = hero.AddComponent<CharacterWalk>();
-    hero.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetLayer(kLayerCharacter);
-    hero.AddComponent<RigidBody>().SetKinematic(true);
-    auto& volumes = hero.AddComponent<VolumeCount>();
+    auto& walk = hero.Attach<CharacterWalk>();
+    hero.Attach<CapsuleCollider>(0.5f, 2.0f).SetLayer(kLayerCharacter);
+    hero.Attach<RigidBody>().SetKinematic(true);
+    auto& volumes = hero.Attach<VolumeCount>();
     if (gameBalloons) {
         SceneObject& waypoint = scene.CreateObject("BalloonWaypoint");
         waypoint.SetTag("BalloonWaypoint");
@@ -104,28 +104,28 @@ void RunCluster(benchmark::State& state, bool gameBalloons) {
         const double y = target0.y + (rng.Next() - 0.5) * 4;
         const double z = target0.z + (rng.Next() - 0.5) * 4;
         b.GetTransform().SetPosition({float(x), float(y), float(z)});
-        b.AddComponent<SphereCollider>(0.5f).SetLayer(kLayerBalloon);
-        auto& body = b.AddComponent<RigidBody>();
+        b.Attach<SphereCollider>(0.5f).SetLayer(kLayerBalloon);
+        auto& body = b.Attach<RigidBody>();
         body.SetUseGravity(false);
         body.SetAngularDamping(0);
         body.SetCanSleep(false);
         body.SetGroup(BodyGroup::Cluster);
         if (!gameBalloons) {
-            b.AddComponent<BalloonPull>(walk);
+            b.Attach<BalloonPull>(walk);
             continue;
         }
-        Balloon& balloon = b.AddComponent<Balloon>();
+        Balloon& balloon = b.Attach<Balloon>();
         balloon.Speed = kPull;
         SceneObject& knot = scene.CreateObject("Knot", &b.GetTransform());
         knot.GetTransform().SetLocalPosition({0, -0.5f, 0});
         balloon.BasePoint = &knot;
-        balloon.Line = &scene.CreateObject("String", &b.GetTransform()).AddComponent<LineRenderer>();
+        balloon.Line = &scene.CreateObject("String", &b.GetTransform()).Attach<LineRenderer>();
     }
     for (int k = 1; k <= kTriggers; ++k) {
         SceneObject& t = scene.CreateObject("gate");
         t.GetTransform().SetPosition({0, 3, 20.0f * float(k)});
-        auto& box = t.AddComponent<BoxCollider>(Vec3{2, 6, 2});
-        box.SetTrigger(true);
+        auto& box = t.Attach<BoxCollider>(Vec3{2, 6, 2});
+        box.SetIsVolume(true);
         box.SetLayer(kLayerTrigger);
     }
 
@@ -165,13 +165,13 @@ void BM_StillLevelStep(benchmark::State& state) {
         for (int i = 0; i < n / 10; ++i) {
             SceneObject& wall = scene.CreateObject("wall", &group.GetTransform());
             wall.GetTransform().SetLocalPosition({float(i % 40) * 2 - 40, -0.5f, float(i / 40) * 2});
-            wall.AddComponent<BoxCollider>(Vec3{2, 1, 2});
+            wall.Attach<BoxCollider>(Vec3{2, 1, 2});
         }
     }
     SceneObject& ball = scene.CreateObject("ball");
     ball.GetTransform().SetPosition({0, 1, 0});
-    ball.AddComponent<SphereCollider>(0.5f);
-    ball.AddComponent<RigidBody>().SetCanSleep(false);
+    ball.Attach<SphereCollider>(0.5f);
+    ball.Attach<RigidBody>().SetCanSleep(false);
     engine.RunFrame(0);
     for (int i = 0; i < 50; ++i) engine.RunFrame(Time::FixedDeltaTime());
     for (auto _ : state) engine.RunFrame(Time::FixedDeltaTime());

@@ -18,7 +18,7 @@ struct PoolRig {
         DebugLog::SetEchoToStderr(false);
         Resources::Clear();
         RegisterPoolTemplates();
-        pool = &engine.Scenes().Active().CreateObject("GamePool").AddComponent<GamePool>();
+        pool = &engine.Scenes().Active().CreateObject("GamePool").Attach<GamePool>();
     }
     ~PoolRig() { Resources::Clear(); }
     Engine engine;
@@ -35,17 +35,17 @@ void BM_PoolSpawnDespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolSpawnDespawn);
 
-void BM_InstantiateDestroy(benchmark::State& state) {
+void BM_MakeDestroy(benchmark::State& state) {
     PoolRig rig;
     Scene& scene = rig.engine.Scenes().Active();
     const Template& tmpl = *Resources::LoadAllTemplates(GamePool::TARGET_DIR).front();
     for (auto _ : state) {
-        SceneObject& o = scene.Instantiate(tmpl, Vec3{}, Quat::Identity());
+        SceneObject& o = scene.Make(tmpl, Vec3{}, Quat::Identity());
         scene.DestroyNow(o);
         benchmark::DoNotOptimize(&o);
     }
 }
-BENCHMARK(BM_InstantiateDestroy);
+BENCHMARK(BM_MakeDestroy);
 
 // With n copies out, one more spawn walks past all of them before it finds the waiting one.
 void BM_PoolSpawnWithCopiesOut(benchmark::State& state) {

@@ -14,7 +14,7 @@
 #include "platform/effects/rope.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/material.h"
@@ -58,7 +58,7 @@ void BM_RenderFrameBalloons(benchmark::State& state) {
     SceneObject& eye = s.CreateObject("camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition({0, 4, -14});
-    eye.AddComponent<Camera>();
+    eye.Attach<Camera>();
     auto latex = std::make_shared<Material>();
     if (look) latex->gloss = 0.85f;
     const auto count = static_cast<int>(state.range(0));
@@ -67,16 +67,16 @@ void BM_RenderFrameBalloons(benchmark::State& state) {
         b.GetTransform().SetPosition(
             {-4.0f + 8.0f * static_cast<float>(i % 32) / 32, 2.0f + 0.25f * (i / 32), 0});
         b.GetTransform().SetLocalScale({0.3f, 0.36f, 0.3f});
-        auto& m = b.AddComponent<MeshRenderer>();
+        auto& m = b.Attach<MeshRenderer>();
         m.SetKind(MeshKind::Sphere);
         m.SetSharedMaterial(latex);
         m.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0xff4060 + (i % 5) * 0x2000));
         m.SetBlobShadow(true, 0);
-        s.CreateObject("string").AddComponent<Rope>().SetParticleCount(6);
+        s.CreateObject("string").Attach<Rope>().SetParticleCount(6);
     }
     SceneObject& ground = s.CreateObject("ground");
     ground.GetTransform().SetLocalScale({40, 1, 200});
-    ground.AddComponent<MeshRenderer>().SetKind(MeshKind::Plane);
+    ground.Attach<MeshRenderer>().SetKind(MeshKind::Plane);
     for (auto _ : state) {
         scene.DrawFrame();
         glFinish();
@@ -99,13 +99,13 @@ void BM_BuildDrawListBalloons(benchmark::State& state) {
     Scene& s = engine.Scenes().Active();
     SceneObject& eye = s.CreateObject("camera");
     eye.GetTransform().SetPosition({0, 4, -14});
-    Camera& camera = eye.AddComponent<Camera>();
+    Camera& camera = eye.Attach<Camera>();
     auto latex = std::make_shared<Material>();
     for (int i = 0; i < state.range(0); ++i) {
         SceneObject& b = s.CreateObject("balloon");
         b.GetTransform().SetPosition(
             {-4.0f + 8.0f * static_cast<float>(i % 32) / 32, 2.0f + 0.25f * (i / 32), 0});
-        auto& m = b.AddComponent<MeshRenderer>();
+        auto& m = b.Attach<MeshRenderer>();
         m.SetKind(MeshKind::Sphere);
         m.SetSharedMaterial(latex);
         m.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0xff4060));
@@ -136,24 +136,24 @@ void BM_BuildViewList(benchmark::State& state) {
         SceneObject& b = s.CreateObject("balloon");
         b.GetTransform().SetPosition(
             {-4.0f + 8.0f * static_cast<float>(i % 32) / 32, 2.0f + 0.25f * (i / 32), 0});
-        auto& m = b.AddComponent<MeshRenderer>();
+        auto& m = b.Attach<MeshRenderer>();
         m.SetKind(i % 2 == 0 ? MeshKind::Sphere : MeshKind::Capsule);
         m.SetSharedMaterial(latex);
         m.SetBlobShadow(true, 0);
     }
-    s.CreateObject("ground").AddComponent<MeshRenderer>().SetKind(MeshKind::Plane);
+    s.CreateObject("ground").Attach<MeshRenderer>().SetKind(MeshKind::Plane);
     for (int i = 0; i < 20; ++i) {
         SceneObject& part = s.CreateObject("part");
         part.GetTransform().SetPosition(
             {-1 + 0.1f * static_cast<float>(i), -500 + 0.1f * static_cast<float>(i), 0});
         part.GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
-        auto& m = part.AddComponent<MeshRenderer>();
+        auto& m = part.Attach<MeshRenderer>();
         m.SetKind(i % 3 == 0 ? MeshKind::Box : MeshKind::Cylinder);
         m.SetSharedMaterial(lacquer);
     }
     SceneObject& eye = s.CreateObject("stage camera");
     eye.GetTransform().SetPosition({0, -498.7f, -3.4f});
-    Camera& camera = eye.AddComponent<Camera>();
+    Camera& camera = eye.Attach<Camera>();
     camera.SetFarClipPlane(40);
     DrawListBuilder builder;
     DrawList list;

@@ -22,7 +22,7 @@ Routine EveryFrame() {
 // 10,000 routines that wait on game time: the frame only checks them.
 void BM_WaitingRoutinesPerFrame(benchmark::State& state) {
     Engine engine;
-    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    Host& host = engine.Scenes().Active().CreateObject("host").Attach<Host>();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) host.StartRoutine(WaitForever());
     for (auto _ : state) engine.RunFrame(Engine::kHeadlessFrame);
@@ -33,7 +33,7 @@ BENCHMARK(BM_WaitingRoutinesPerFrame)->Arg(10000);
 // 10,000 routines resumed every frame.
 void BM_ResumingRoutinesPerFrame(benchmark::State& state) {
     Engine engine;
-    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    Host& host = engine.Scenes().Active().CreateObject("host").Attach<Host>();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) host.StartRoutine(EveryFrame());
     for (auto _ : state) engine.RunFrame(Engine::kHeadlessFrame);
@@ -51,7 +51,7 @@ BENCHMARK(BM_EmptyFrame);
 // Stopping one routine by its handle, and asking whether one runs, among range(0) others.
 void BM_StopOneAmongMany(benchmark::State& state) {
     Engine engine;
-    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    Host& host = engine.Scenes().Active().CreateObject("host").Attach<Host>();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) host.StartRoutine(WaitForever());
     for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_StopOneAmongMany)->Arg(100)->Arg(10000);
 
 void BM_IsRunningAmongMany(benchmark::State& state) {
     Engine engine;
-    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    Host& host = engine.Scenes().Active().CreateObject("host").Attach<Host>();
     const int n = static_cast<int>(state.range(0));
     std::vector<RoutineHandle> handles;
     for (int i = 0; i < n; ++i) handles.push_back(host.StartRoutine(WaitForever()));

@@ -27,8 +27,8 @@ struct SceneRig {
     Scene& scene() { return engine.Scenes().Active(); }
     SceneObject& Make() {
         SceneObject& o = scene().CreateObject("o");
-        o.AddComponent<Idle>();
-        o.AddComponent<Busy>().StartRoutine(WaitForever());
+        o.Attach<Idle>();
+        o.Attach<Busy>().StartRoutine(WaitForever());
         return o;
     }
 };
@@ -71,7 +71,7 @@ void BM_DestroyChildrenOneByOne(benchmark::State& state) {
         children.clear();
         for (int i = 0; i < state.range(0); ++i) {
             children.push_back(&rig.scene().CreateObject("child", &parent.GetTransform()));
-            children.back()->AddComponent<Idle>();
+            children.back()->Attach<Idle>();
         }
         if (lastFirst) std::reverse(children.begin(), children.end());
         rig.engine.RunFrame(0.001f);
@@ -120,7 +120,7 @@ struct Ticker : Component {
 
 template <int... N>
 void AddKind(SceneObject& o, int which, std::integer_sequence<int, N...>) {
-    ((which == N ? (void)o.AddComponent<Kind<N>>() : (void)0), ...);
+    ((which == N ? (void)o.Attach<Kind<N>>() : (void)0), ...);
 }
 
 struct KindRig : SceneRig {
@@ -128,7 +128,7 @@ struct KindRig : SceneRig {
         for (int i = 0; i < objects; ++i) {
             SceneObject& o = scene().CreateObject("o");
             AddKind(o, i % 10, std::make_integer_sequence<int, 10>{});
-            if (i < tickers) o.AddComponent<Ticker>();
+            if (i < tickers) o.Attach<Ticker>();
         }
         engine.RunFrame(0.001f);
     }

@@ -60,7 +60,7 @@ struct Game {
         input = std::make_unique<Input>(engine);
         physics = InstallPhysics(engine);
         ui = InstallUi(engine);
-        return engine.Scenes().LoadSceneNow(kResolutionSceneName);
+        return engine.Scenes().OpenSceneNow(kResolutionSceneName);
     }
 };
 

@@ -56,10 +56,10 @@ void RunWrites(benchmark::State& state, KeyValueStore& store, Write write) {
 }
 
 bool WriteInt(KeyValueStore& s, const std::string& key, int32_t v) {
-    return s.SetInt(key, v);
+    return s.WriteInt(key, v);
 }
 bool WriteString(KeyValueStore& s, const std::string& key, int32_t v) {
-    return s.SetString(key, std::to_string(int64_t{v} * 1'000'003));
+    return s.WriteText(key, std::to_string(int64_t{v} * 1'000'003));
 }
 
 template <auto Write>
@@ -87,9 +87,9 @@ void BM_SqliteStoreGetInt(benchmark::State& state) {
         return;
     }
     const auto keys = Keys();
-    for (const auto& k : keys) store->SetInt(k, 1);
+    for (const auto& k : keys) store->WriteInt(k, 1);
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(store->GetInt(keys[i++ % keys.size()]));
+    for (auto _ : state) benchmark::DoNotOptimize(store->ReadInt(keys[i++ % keys.size()]));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -103,7 +103,7 @@ void BM_SqliteStoreFlush(benchmark::State& state) {
     }
     int32_t i = 0;
     for (auto _ : state) {
-        store->SetInt("level_total", i++);
+        store->WriteInt("level_total", i++);
         benchmark::DoNotOptimize(store->Flush());
     }
     state.SetItemsProcessed(state.iterations());
@@ -126,18 +126,18 @@ void BM_SqliteStorePurchase(benchmark::State& state) {
     for (auto _ : state) {
         std::optional<StoreTransaction> transaction;
         if (together) transaction.emplace(*store);
-        store->SetString("currency_main", std::to_string(i));
-        store->SetInt("skin_unlocked_PLAYER_HELMET" + std::to_string(i % 15), 1);
-        store->SetInt("skin_selected_PLAYER_HELMET", i % 15);
+        store->WriteText("currency_main", std::to_string(i));
+        store->WriteInt("skin_unlocked_PLAYER_HELMET" + std::to_string(i % 15), 1);
+        store->WriteInt("skin_selected_PLAYER_HELMET", i % 15);
         if (together) transaction->Commit();
         ++i;
     }
 }
 
 BENCHMARK(BM_SqliteStorePurchase)->Name("SqliteStore/Purchase")->Arg(0)->Arg(1)->UseRealTime();
-BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/SetIntThenFlush")->UseRealTime();
-BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/SetInt")->UseRealTime();
-BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/SetString")->UseRealTime();
-BENCHMARK(BM_SqliteStoreGetInt)->Name("SqliteStore/GetInt");
-BENCHMARK_TEMPLATE(BM_MemoryStore, WriteInt)->Name("MemoryStore/SetInt");
-BENCHMARK_TEMPLATE(BM_MemoryStore, WriteString)->Name("MemoryStore/SetString");
+BENCHMARK(BM_SqliteStoreFlush)->Name("SqliteStore/WriteIntThenFlush")->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SqliteStore, WriteInt)->Name("SqliteStore/WriteInt")->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SqliteStore, WriteString)->Name("SqliteStore/WriteText")->UseRealTime();
+BENCHMARK(BM_SqliteStoreGetInt)->Name("SqliteStore/ReadInt");
+BENCHMARK_TEMPLATE(BM_MemoryStore, WriteInt)->Name("MemoryStore/WriteInt");
+BENCHMARK_TEMPLATE(BM_MemoryStore, WriteString)->Name("MemoryStore/WriteText");

@@ -34,8 +34,8 @@ void BM_RelativeVec3CurveTweensPerFrame(benchmark::State& state) {
     std::vector<Vec3> positions(static_cast<size_t>(n));
     for (Vec3& p : positions)
         engine.To([&p] { return p; }, [&p](Vec3 v) { p = v; }, Vec3{1, 1, 0}, 1.0f)
-            .SetRelative()
-            .SetEase(warp)
+            .ByOffset()
+            .Eased(warp)
             .Repeat(-1);
     for (auto _ : state) {
         engine.Advance(FRAME, FRAME);
@@ -72,7 +72,7 @@ void BM_CreateAndFinishTweens(benchmark::State& state) {
     std::vector<float> values(static_cast<size_t>(n));
     int done = 0;
     for (auto _ : state) {
-        for (float& v : values) engine.To(&v, 1.0f, 0.01f).OnComplete([&done] { ++done; });
+        for (float& v : values) engine.To(&v, 1.0f, 0.01f).WhenDone([&done] { ++done; });
         engine.Advance(FRAME, FRAME);
     }
     benchmark::DoNotOptimize(done);

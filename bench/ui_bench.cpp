@@ -44,7 +44,7 @@ struct ShopScreen {
         Scene& scene = engine.Scenes().Active();
         SceneObject& root = scene.CreateObject("canvas");
         root.UseTransform<RectTransform>();
-        canvas = &root.AddComponent<Canvas>();
+        canvas = &root.Attach<Canvas>();
         auto rect = [&](Transform& parent, Vec2 aMin, Vec2 aMax, Vec2 size, Vec2 at) -> RectTransform& {
             SceneObject& o = scene.CreateObject("e", &parent);
             RectTransform& r = o.UseTransform<RectTransform>();
@@ -56,34 +56,34 @@ struct ShopScreen {
         };
         // HUD: a top bar with counters and buttons.
         RectTransform& bar = rect(*canvas->Rect(), {0, 1}, {1, 1}, {0, 160}, {0, -80});
-        bar.Object().AddComponent<Image>();
+        bar.Object().Attach<Image>();
         for (int i = 0; i < 8; ++i) {
             RectTransform& b = rect(bar, {0, 0.5f}, {0, 0.5f}, {120, 120}, {80.0f + 130 * i, 0});
-            b.Object().AddComponent<Image>();
-            b.Object().AddComponent<Button>();
+            b.Object().Attach<Image>();
+            b.Object().Attach<Button>();
             rect(b, {0, 0}, {1, 1}, {0, 0}, {0, 0})
                 .Object()
-                .AddComponent<Text>()
+                .Attach<Text>()
                 .SetText(std::to_string(i * 125));
         }
         dialog = &rect(*canvas->Rect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 1500}, {0, 0});
-        dialog->Object().AddComponent<Image>();
-        dialog->Object().AddComponent<CanvasGroup>();
-        dialog->Object().AddComponent<RectClip>();
+        dialog->Object().Attach<Image>();
+        dialog->Object().Attach<CanvasGroup>();
+        dialog->Object().Attach<RectClip>();
         for (int page = 0; page < 4; ++page) {
             RectTransform& p = rect(*dialog, {0, 0}, {1, 1}, {0, -300}, {1000.0f * page, 0});
             for (int i = 0; i < 15; ++i) {
                 RectTransform& b = rect(p, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 260},
                                         {-300.0f + 300 * (i % 3), 600.0f - 300 * (i / 3)});
-                b.Object().AddComponent<Image>();
-                b.Object().AddComponent<Button>();
-                rect(b, {0.5f, 0.5f}, {0.5f, 0.5f}, {160, 160}, {0, 20}).Object().AddComponent<Image>();
+                b.Object().Attach<Image>();
+                b.Object().Attach<Button>();
+                rect(b, {0.5f, 0.5f}, {0.5f, 0.5f}, {160, 160}, {0, 20}).Object().Attach<Image>();
                 RectTransform& lock = rect(b, {1, 1}, {1, 1}, {60, 60}, {-30, -30});
-                lock.Object().AddComponent<Image>().SetTouchTarget(false);
-                rect(b, {0, 0}, {1, 0}, {0, 60}, {0, 30}).Object().AddComponent<Text>().SetText("1500");
+                lock.Object().Attach<Image>().SetTouchTarget(false);
+                rect(b, {0, 0}, {1, 0}, {0, 60}, {0, 30}).Object().Attach<Text>().SetText("1500");
                 rect(b, {0, 0}, {1, 1}, {-10, -10}, {0, 0})
                     .Object()
-                    .AddComponent<Image>()
+                    .Attach<Image>()
                     .SetTouchTarget(false);
             }
         }
@@ -139,11 +139,11 @@ struct RealShop {
         asset = MakeConstAsset();
         LoadedAssets::Add(asset);
         Scene& s = engine.Scenes().Active();
-        s.CreateObject("AdManager").AddComponent<AdManager>();
+        s.CreateObject("AdManager").Attach<AdManager>();
         SceneObject& canvasObject = s.CreateObject("DialogCanvas");
         canvasObject.UseTransform<RectTransform>();
-        Canvas& canvas = canvasObject.AddComponent<Canvas>();
-        DialogMgr& mgr = s.CreateObject("DialogMgr").AddComponent<DialogMgr>();
+        Canvas& canvas = canvasObject.Attach<Canvas>();
+        DialogMgr& mgr = s.CreateObject("DialogMgr").Attach<DialogMgr>();
         mgr.currentCanvas = &canvas;
         BuildShopPreviewPlatform(s);
         engine.RunFrames(1);

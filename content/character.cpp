@@ -45,14 +45,14 @@ constexpr Rgba MAIN_BALLOON_COLOR = Rgba::Hex(0xff3b58);
 constexpr Rgba BALLOON_STRING{1, 1, 1, 0.85f};
 
 MeshRenderer& MakeBalloonBody(SceneObject& obj, float radius) {
-    RigidBody& body = obj.AddComponent<RigidBody>();
+    RigidBody& body = obj.Attach<RigidBody>();
     body.SetGroup(BodyGroup::Cluster);
     body.SetUseGravity(false);
     body.SetCanSleep(false);
     // The balloon faces the character by its own rule; bumps only push it.
     body.SetConstraints(kFreezeRotation);
-    obj.AddComponent<SphereCollider>(radius);
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
+    obj.Attach<SphereCollider>(radius);
+    MeshRenderer& look = obj.Attach<MeshRenderer>();
     look.SetKind(MeshKind::Sphere);
     look.SetSharedMaterial(SharedLookMaterials().balloon);
     obj.GetTransform().SetLocalScale(Vec3::One() * (radius * 2));
@@ -62,15 +62,15 @@ MeshRenderer& MakeBalloonBody(SceneObject& obj, float radius) {
 SceneObject& BuildBalloon(Scene& scene) {
     SceneObject& obj = scene.CreateObject("Balloon");
     MakeBalloonBody(obj, BALLOON_RADIUS);
-    obj.AddComponent<BalloonMaterialRandomizer>();
-    Balloon& balloon = obj.AddComponent<Balloon>();
+    obj.Attach<BalloonMaterialRandomizer>();
+    Balloon& balloon = obj.Attach<Balloon>();
     balloon.Speed = BALLOON_SPEED;
     balloon.RotationSpeed = BALLOON_ROTATION_SPEED;
     SceneObject& knot = scene.CreateObject("Knot", &obj.GetTransform());
     knot.GetTransform().SetLocalPosition({0, -0.5f, 0});
     balloon.BasePoint = &knot;
     SceneObject& string = scene.CreateObject("String", &obj.GetTransform());
-    LineRenderer& line = string.AddComponent<LineRenderer>();
+    LineRenderer& line = string.Attach<LineRenderer>();
     line.SetWidth(0.03f);
     line.SetColor(BALLOON_STRING);
     balloon.Line = &line;
@@ -79,7 +79,7 @@ SceneObject& BuildBalloon(Scene& scene) {
 
 void BuildPoses(PoseMachine& poses) {
     for (const char* name : {"Grounded", "Idle", "Dance", "FallingBackwards", "SadIdle", "Falling"})
-        poses.AddBool(name);
+        poses.AddFlag(name);
     for (const char* state : {"Idle", "Walk", "Hang", "Dance", "SadIdle", "FallingBackwards", "Falling"})
         poses.AddState(state);
     // Reactions first: any of them overrides walking and hanging.
@@ -111,28 +111,28 @@ SceneObject& BuildCharacter(Scene& scene) {
 
     SceneObject& player = scene.CreateObject("Player");
     player.SetTag("Player");
-    RigidBody& body = player.AddComponent<RigidBody>();
+    RigidBody& body = player.Attach<RigidBody>();
     body.SetKinematic(true);
     // The movement places the body every step; the platform's gravity would only fight it.
     body.SetUseGravity(false);
     body.SetConstraints(kFreezeRotation);
-    player.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetCenter({0, 1, 0});
-    BoxCollider& volume = player.AddComponent<BoxCollider>(Vec3{1.6f, 2.4f, 1.6f});
+    player.Attach<CapsuleCollider>(0.5f, 2.0f).SetCenter({0, 1, 0});
+    BoxCollider& volume = player.Attach<BoxCollider>(Vec3{1.6f, 2.4f, 1.6f});
     volume.SetCenter({0, 1, 0});
-    volume.SetTrigger(true);
+    volume.SetIsVolume(true);
 
     SceneObject& sensor = scene.CreateObject("GroundChecker", &player.GetTransform());
-    GroundChecker& ground = sensor.AddComponent<GroundChecker>();
+    GroundChecker& ground = sensor.Attach<GroundChecker>();
     SceneObject& model = scene.CreateObject("Model", &player.GetTransform());
-    PoseMachine& poses = model.AddComponent<PoseMachine>();
+    PoseMachine& poses = model.Attach<PoseMachine>();
     BuildPoses(poses);
     BuildFigure(model, poses);
     // The character wears the helmet the player selected.
-    if (SceneObject* helmets = FigureHelmets(model)) helmets->AddComponent<SkinPreview_ActiveInactive>();
+    if (SceneObject* helmets = FigureHelmets(model)) helmets->Attach<SkinPreview_ActiveInactive>();
     SceneObject& ropeStart = scene.CreateObject("RopeStart", &player.GetTransform());
     ropeStart.GetTransform().SetLocalPosition({0, 2, 0});
 
-    PlayerController& controller = player.AddComponent<PlayerController>();
+    PlayerController& controller = player.Attach<PlayerController>();
     controller.GroundChecker = &ground;
     controller.Animator = &poses;
     controller.ForwardSpeed = FORWARD_SPEED;
@@ -143,7 +143,7 @@ SceneObject& BuildCharacter(Scene& scene) {
     SceneObject& main = scene.CreateObject("MainBalloon");
     main.GetTransform().SetPosition({0, 10, 0});
     MakeBalloonBody(main, MAIN_BALLOON_RADIUS).SetColor(MeshRenderer::BASE_COLOR, MAIN_BALLOON_COLOR);
-    Balloon& mainBalloon = main.AddComponent<Balloon>();
+    Balloon& mainBalloon = main.Attach<Balloon>();
     mainBalloon.Speed = BALLOON_SPEED;
     mainBalloon.RotationSpeed = BALLOON_ROTATION_SPEED;
     SceneObject& ropeEnd = scene.CreateObject("RopeEnd", &main.GetTransform());
@@ -151,14 +151,14 @@ SceneObject& BuildCharacter(Scene& scene) {
     ropeEnd.GetTransform().SetLocalPosition({0, -0.5f, 0});
 
     SceneObject& ropeHolder = scene.CreateObject("MainBalloonController");
-    MainBalloonController& mainController = ropeHolder.AddComponent<MainBalloonController>();
+    MainBalloonController& mainController = ropeHolder.Attach<MainBalloonController>();
     SceneObject& rope = scene.CreateObject("Rope", &ropeHolder.GetTransform());
     // The switch the controller shows and hides the rope by; the rope itself is drawn as a band.
-    MeshRenderer& ropeSwitch = rope.AddComponent<MeshRenderer>();
+    MeshRenderer& ropeSwitch = rope.Attach<MeshRenderer>();
     ropeSwitch.SetKind(MeshKind::Cylinder);
     ropeSwitch.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 0});
     SceneObject& simulation = scene.CreateObject("RopeSimulation", &rope.GetTransform());
-    Rope& chain = simulation.AddComponent<Rope>();
+    Rope& chain = simulation.Attach<Rope>();
     chain.SetEnds(&ropeStart, &ropeEnd);
     chain.SetParticleCount(12);
     chain.SetLength(8);
@@ -167,13 +167,13 @@ SceneObject& BuildCharacter(Scene& scene) {
     mainController.Rope = &rope;
     mainController.MainBalloon = &mainBalloon;
 
-    BalloonController& cluster = player.AddComponent<BalloonController>();
+    BalloonController& cluster = player.Attach<BalloonController>();
     cluster.StartingBalloons = STARTING_BALLOONS;
     cluster.BalloonLift = BALLOON_LIFT;
     cluster.BallonWaypoint = &waypoint;
     cluster.BalloonTemplate = &BalloonTemplate();
     cluster.BalloonParent = &balloons;
     cluster.MainBalloon = &mainController;
-    player.AddComponent<BunchStrings>().Model = &model;
+    player.Attach<BunchStrings>().Model = &model;
     return player;
 }

@@ -41,7 +41,7 @@ constexpr Rgba kGold = UiStyle::GOLD;
 Canvas& MakeCanvas(Scene& scene, const std::string& name, int sortOrder) {
     SceneObject& o = scene.CreateObject(name);
     o.UseTransform<RectTransform>();
-    Canvas& c = o.AddComponent<Canvas>();
+    Canvas& c = o.Attach<Canvas>();
     c.SetSortOrder(sortOrder);
     return c;
 }
@@ -72,13 +72,13 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     // which then goes on as the drag that steers.
     Image& press = Picture(s, &before, "DragToMove", "", {1, 1, 1, 0},
                            Place{{0, 0.12f}, {1, 0.72f}, {0, 0}, {0, 0}}, true);
-    press.Object().AddComponent<ButtonBaseEventTrigger>().Add(PointerKind::Down, [ref = Ref<UIMgr>(ui)] {
+    press.Object().Attach<ButtonBaseEventTrigger>().Add(PointerKind::Down, [ref = Ref<UIMgr>(ui)] {
         if (UIMgr* u = ref.Get()) u->OnDragToMoveClick();
     });
     Text& hint = Label(s, &before, "Hint", "Hold and drag to fly", 72, kWhite,
                        Anchored({0.5f, 0.22f}, {0, 0}, {900, 110}));
     UiStyle::OverScene(hint);
-    FloatingWarpAnimation& wobble = hint.Object().AddComponent<FloatingWarpAnimation>();
+    FloatingWarpAnimation& wobble = hint.Object().Attach<FloatingWarpAnimation>();
     wobble.timeX = 1.6f;
     wobble.timeY = 1.3f;
     Image& arrow =
@@ -88,17 +88,17 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     Image* balanceIcon = nullptr;
     Text& balance =
         GemCounter(s, &before, "CurrencyMainPanel", Anchored({1, 1}, {-200, -110}, {340, 120}), &balanceIcon);
-    balance.Object().GetTransform().Parent()->Object().AddComponent<CurrencyMainPanel>().text = &balance;
+    balance.Object().GetTransform().Parent()->Object().Attach<CurrencyMainPanel>().text = &balance;
 
     RectTransform& strip = Rect(s, &before, "ProgressionPanel", Anchored({0.5f, 1}, {0, -330}, {800, 140}));
-    ProgressionPanel& progression = strip.Object().AddComponent<ProgressionPanel>();
+    ProgressionPanel& progression = strip.Object().Attach<ProgressionPanel>();
     progression.levelNumber =
         &Label(s, &strip, "LevelNumber", "Level 1", 80, kWhite, Anchored({0.5f, 1}, {0, 60}, {700, 110}));
     UiStyle::OverScene(*progression.levelNumber.Get());
     for (int i = 0; i < 5; ++i) {
         Image& square = Picture(s, &strip, "Entry" + std::to_string(i), "button_rounded", kGrey,
                                 At({-320.0f + 160.0f * static_cast<float>(i), -30}, {130, 110}));
-        ProgressionPanelEntry& entry = square.Object().AddComponent<ProgressionPanelEntry>();
+        ProgressionPanelEntry& entry = square.Object().Attach<ProgressionPanelEntry>();
         entry.square = &square;
         entry.levelText = &Label(s, Tr(square), "Number", std::to_string(i + 1), 56, kWhite, Fill());
         UiStyle::OverScene(*entry.levelText.Get());
@@ -106,7 +106,7 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
         entry.key = &key.Object();
         Image& skull = Picture(s, Tr(square), "Skull", "skull", kWhite, At({0, 0}, {80, 80}));
         entry.skull = &skull.Object();
-        skull.Object().SetActive(false);
+        skull.Object().SetLive(false);
     }
 
     // Between levels: the shop at the bottom, the settings at the top left, both clear of the
@@ -133,58 +133,58 @@ void BuildHud(Scene& s, UIMgr& ui, Canvas& canvas) {
     Image& balloonPill = Picture(s, &during, "BalloonCount", "button_rounded", kShade,
                                  Anchored({0.5f, 1}, {0, -110}, {300, 120}));
     Picture(s, Tr(balloonPill), "Balloon", "balloon", kWhite, Anchored({0, 0.5f}, {62, 0}, {110, 110}));
-    BalloonCountPanel& balloonCount = balloonPill.Object().AddComponent<BalloonCountPanel>();
+    BalloonCountPanel& balloonCount = balloonPill.Object().Attach<BalloonCountPanel>();
     balloonCount.text = &Label(s, Tr(balloonPill), "Value", "0", 88, kWhite,
                                Place{{0, 0}, {1, 1}, {-120, -10}, {52, 0}}, TextAlign::Center);
     UiStyle::OverScene(*balloonCount.text.Get());
     RectTransform& keys = Rect(s, &during, "KeyPanel", Anchored({0, 1}, {200, -110}, {320, 120}));
     Picture(s, &keys, "Back", "button_rounded", kShade, Fill());
-    KeyPanel& keyPanel = keys.Object().AddComponent<KeyPanel>();
+    KeyPanel& keyPanel = keys.Object().Attach<KeyPanel>();
     for (int i = 0; i < 3; ++i)
         keyPanel.keys.push_back(&Picture(s, &keys, "Key" + std::to_string(i), "key", kGold,
                                          At({-95.0f + 95.0f * static_cast<float>(i), 0}, {90, 90})));
     SceneObject& sparks = s.CreateObject("Sparks", &keys);
     sparks.UseTransform<RectTransform>();
-    ParticleSettings& burst = sparks.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& burst = sparks.Attach<ParticleEffect>().Settings();
     burst.looping = false;
     burst.playOnReady = false;
     burst.rate = 0;
-    keyPanel.ps = sparks.GetComponent<ParticleEffect>();
+    keyPanel.ps = sparks.Find<ParticleEffect>();
     ui.duringBattleKeyPanel = &keyPanel;
-    during.Object().SetActive(false);
+    during.Object().SetLive(false);
     // Nothing shows until the first level has loaded: a press before it would begin no level.
-    before.Object().SetActive(false);
+    before.Object().SetLive(false);
 }
 
 void BuildDialogLayer(Scene& s, Canvas& canvas) {
     Image& bg = Picture(s, Tr(canvas), "DialogBackground", "", {0, 0, 0, 0}, Fill());
-    bg.Object().AddComponent<ButtonBaseEventTrigger>();
-    DialogBackground& background = bg.Object().AddComponent<DialogBackground>();
+    bg.Object().Attach<ButtonBaseEventTrigger>();
+    DialogBackground& background = bg.Object().Attach<DialogBackground>();
     background.background = &bg;
-    DialogMgr& mgr = canvas.Object().AddComponent<DialogMgr>();
+    DialogMgr& mgr = canvas.Object().Attach<DialogMgr>();
     mgr.currentCanvas = &canvas;
     mgr.dialogBackground = &background;
 }
 
 void BuildOverlays(Scene& s, Canvas& canvas) {
     Image& cover = Picture(s, Tr(canvas), "LoadTransition", "", {0.53f, 0.8f, 0.98f, 1}, Fill(), true);
-    CanvasGroup& group = cover.Object().AddComponent<CanvasGroup>();
+    CanvasGroup& group = cover.Object().Attach<CanvasGroup>();
     group.SetAlpha(0);
     group.SetInteractable(false);
     group.SetBlocksTouches(false);
-    cover.Object().SetActive(false);
-    canvas.Object().AddComponent<ScreenLoadTransition>().canvasGroup = &group;
+    cover.Object().SetLive(false);
+    canvas.Object().Attach<ScreenLoadTransition>().canvasGroup = &group;
 
     Text& message =
         Label(s, Tr(canvas), "ScreenText", "", 72, kWhite, Anchored({0, 0}, {540, 960}, {1000, 200}));
     UiStyle::OverScene(message);
-    message.Object().AddComponent<ScreenTextAnimation>().messageText = &message;
+    message.Object().Attach<ScreenTextAnimation>().messageText = &message;
 }
 
 // The dialogs. Every root is stretched over the dialog canvas and carries a canvas group.
 RectTransform& DialogRoot(Scene& s, const std::string& name) {
     RectTransform& root = Rect(s, nullptr, name, Fill());
-    root.Object().AddComponent<CanvasGroup>();
+    root.Object().Attach<CanvasGroup>();
     return root;
 }
 
@@ -198,10 +198,10 @@ std::function<void()> Call(D& dialog, void (D::*method)()) {
 // A decline link whose label fades in late (to 0.7): whatever body it has shows as the label
 // does, never before it.
 void AppearsWithItsLabel(ButtonBase& button, Text& label) {
-    FollowAlpha& body = button.gobToScale->AddComponent<FollowAlpha>();
+    FollowAlpha& body = button.gobToScale->Attach<FollowAlpha>();
     body.leader = &label;
     body.leaderFullAlpha = 0.7f;
-    body.fullAlpha = button.gobToScale->GetComponent<Image>()->Color().a;
+    body.fullAlpha = button.gobToScale->Find<Image>()->Color().a;
 }
 
 Image& DialogPanel(Scene& s, Transform* parent, const Place& place) {
@@ -210,7 +210,7 @@ Image& DialogPanel(Scene& s, Transform* parent, const Place& place) {
 
 SceneObject& BuildLevelFailed(Scene& s) {
     RectTransform& root = DialogRoot(s, "LevelFailedDialog");
-    LevelFailedDialog& dialog = root.Object().AddComponent<LevelFailedDialog>();
+    LevelFailedDialog& dialog = root.Object().Attach<LevelFailedDialog>();
     Image& panel = DialogPanel(s, &root, At({0, 0}, {900, 900}));
     FitToScreenShape(panel.Object());
     Label(s, Tr(panel), "Title", "Level failed", 96, UiStyle::TITLE,
@@ -225,7 +225,7 @@ SceneObject& BuildLevelFailed(Scene& s) {
 SceneObject& BuildLevelCompleted(Scene& s) {
     using D = LevelCompletedDialog_Full;
     RectTransform& root = DialogRoot(s, "LevelCompletedDialog_Full");
-    D& d = root.Object().AddComponent<D>();
+    D& d = root.Object().Attach<D>();
     Image& panel = DialogPanel(s, &root, At({0, -40}, {960, 1500}));
     FitToScreenShape(panel.Object());
     Transform* p = Tr(panel);
@@ -252,10 +252,10 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.currencyMainEarnedText =
         &Label(s, &earned, "Value", "0", 110, kInk, At({80, 0}, {380, 150}), TextAlign::Left);
     UICoinsAnimation& coins =
-        Rect(s, &earned, "Coins", At({-170, 0}, {10, 10})).Object().AddComponent<UICoinsAnimation>();
+        Rect(s, &earned, "Coins", At({-170, 0}, {10, 10})).Object().Attach<UICoinsAnimation>();
     for (int i = 0; i < 50; ++i) {
         Image& coin = Picture(s, Tr(coins), "Coin", "gem", kWhite, At({0, 0}, {70, 70}));
-        coin.Object().SetActive(false);
+        coin.Object().SetLive(false);
         coins.coins.push_back(&coin.Object());
     }
     d.currencyMainAnimation = &coins;
@@ -265,7 +265,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.currencySecondInnerWrapper = &secondInner.Object();
     d.currencySecondEarnedText = &Label(s, &secondInner, "Value", "0", 80, kInk, Fill());
     d.currencySecondAnimation =
-        &Rect(s, &secondInner, "Coins", At({0, 0}, {10, 10})).Object().AddComponent<UICoinsAnimation>();
+        &Rect(s, &secondInner, "Coins", At({0, 0}, {10, 10})).Object().Attach<UICoinsAnimation>();
 
     RectTransform& bar = Rect(s, &phase1, "Multipliers", At({0, 110}, {800, 220}));
     // On the track, one rounded segment per zone, split where the dialog's zones end (at 90, 185
@@ -337,12 +337,12 @@ SceneObject& BuildLevelCompleted(Scene& s) {
         const float x = side * (300.0f + 45.0f * static_cast<float>(i % 4));
         const float y = -150.0f + 23.0f * static_cast<float>(i);
         Image& bit = Picture(s, &smokes, "Confetti", "", confetti[i % 5], At({x, y}, {26, 16}));
-        bit.Object().AddComponent<GlowRotator>().speed = {0, 0,
+        bit.Object().Attach<GlowRotator>().speed = {0, 0,
                                                           side * (140.0f + 20.0f * static_cast<float>(i))};
     }
     d.giftSmokes = &smokes.Object();
     Image& track = Picture(s, &progress, "Slider", "button_rounded", UiStyle::TRACK, At({0, 0}, {760, 110}));
-    Slider& slider = track.Object().AddComponent<Slider>();
+    Slider& slider = track.Object().Attach<Slider>();
     slider.SetInteractable(false);
     Image& fill = Picture(s, Tr(track), "Fill", "button_rounded", kBlue, Fill());
     slider.SetFillRect(dynamic_cast<RectTransform*>(Tr(fill)));
@@ -351,7 +351,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     UiStyle::OverScene(*d.newSkinProgressValueText.Get());
     Image& badge = Picture(s, &progress, "SkinUnlocked", "button_rounded", kGold, At({0, -130}, {420, 110}));
     Label(s, Tr(badge), "Text", "Unlocked!", 64, kWhite, Fill());
-    badge.Object().AddComponent<FloatingWarpAnimation>().timeY = 0.8f;
+    badge.Object().Attach<FloatingWarpAnimation>().timeY = 0.8f;
     d.skinUnlockedWrapper1 = &badge.Object();
 
     RectTransform& gift = Rect(s, &phase2, "GiftUnlocked", At({0, 260}, {800, 520}));
@@ -359,7 +359,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     Label(s, &gift, "Caption", "A new helmet!", 84, kInk, At({0, 200}, {760, 120}));
     // The gift enters each time it shows: a light behind the helmet fades in, rays turn in
     // around it and the helmet pops out of them.
-    VideoAnimationPanel& entrance = gift.Object().AddComponent<VideoAnimationPanel>();
+    VideoAnimationPanel& entrance = gift.Object().Attach<VideoAnimationPanel>();
     entrance.playWhenShown = true;
     entrance.bg = &Picture(s, &gift, "Light", "glow", {1, 0.9f, 0.5f, 0}, At({-200, 20}, {420, 420}));
     RectTransform& circle = Rect(s, &gift, "Circle", At({-200, 20}, {10, 10}));
@@ -368,13 +368,13 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.giftSkinImage = &Picture(s, &gift, "Helmet", "helmet_00", kWhite, At({-200, 20}, {240, 240}));
     entrance.button = &d.giftSkinImage->Object();
     // Hidden until the gift is offered, so its entrance plays only then.
-    gift.Object().SetActive(false);
+    gift.Object().SetLive(false);
     // Beside the helmet's picture the preview character dances in it (its own camera's view).
     d.previewWindow =
-        &Rect(s, &gift, "PreviewWindow", At({170, 0}, {440, 280})).Object().AddComponent<CameraWindow>();
+        &Rect(s, &gift, "PreviewWindow", At({170, 0}, {440, 280})).Object().Attach<CameraWindow>();
     Image& check =
         Picture(s, &gift, "AutoEquip", "button_rounded", kGrey, At({-230, -170}, {110, 110}), true);
-    Toggle& toggle = check.Object().AddComponent<Toggle>();
+    Toggle& toggle = check.Object().Attach<Toggle>();
     toggle.SetIndicator(&Picture(s, Tr(check), "Check", "circle", kGreen, At({0, 0}, {70, 70})));
     toggle.OnToggled.Add(d, [ref = Ref<D>(d)](bool on) {
         if (D* dialog = ref.Get()) dialog->OnAutoEquipButtonClicked(on);
@@ -405,7 +405,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
 
 void BuildInterface(Scene& scene) {
     Canvas& hud = MakeCanvas(scene, "MainCanvas", 0);
-    UIMgr& ui = hud.Object().AddComponent<UIMgr>();
+    UIMgr& ui = hud.Object().Attach<UIMgr>();
     ui.MainCanvas = &hud;
     BuildHud(scene, ui, hud);
     BuildDialogLayer(scene, MakeCanvas(scene, "DialogCanvas", 10));

@@ -8,51 +8,51 @@ namespace {
 
 constexpr const char* GEM_KINDS[] = {"gem", "gem_row", "gem_arc"};
 
-FieldSpec Number(std::string name, std::optional<double> def, double min, double max) {
-    FieldSpec f{std::move(name), FieldType::Number};
+FieldRule Number(std::string name, std::optional<double> def, double min, double max) {
+    FieldRule f{std::move(name), FieldType::Number};
     if (def) f.defaultValue = FieldValue(*def);
     f.min = min;
     f.max = max;
     return f;
 }
 
-FieldSpec Integer(std::string name, std::optional<long long> def, double min, double max) {
-    FieldSpec f{std::move(name), FieldType::Integer};
+FieldRule Integer(std::string name, std::optional<long long> def, double min, double max) {
+    FieldRule f{std::move(name), FieldType::Integer};
     if (def) f.defaultValue = FieldValue(*def);
     f.min = min;
     f.max = max;
     return f;
 }
 
-FieldSpec Flag(std::string name, bool def) {
-    FieldSpec f{std::move(name), FieldType::Bool};
+FieldRule Flag(std::string name, bool def) {
+    FieldRule f{std::move(name), FieldType::Bool};
     f.defaultValue = FieldValue(def);
     return f;
 }
 
-FieldSpec Vector(std::string name, std::optional<Vec3> def, double min, double max) {
-    FieldSpec f{std::move(name), FieldType::Vec3};
+FieldRule Vector(std::string name, std::optional<Vec3> def, double min, double max) {
+    FieldRule f{std::move(name), FieldType::Vec3};
     if (def) f.defaultValue = FieldValue(*def);
     f.min = min;
     f.max = max;
     return f;
 }
 
-FieldSpec Colour(std::string name, Rgba def) {
-    FieldSpec f{std::move(name), FieldType::Colour};
+FieldRule Colour(std::string name, Rgba def) {
+    FieldRule f{std::move(name), FieldType::Colour};
     f.defaultValue = FieldValue(def);
     return f;
 }
 
-FieldSpec Choice(std::string name, std::vector<std::string> choices, std::optional<std::string> def) {
-    FieldSpec f{std::move(name), FieldType::Enum};
+FieldRule Choice(std::string name, std::vector<std::string> choices, std::optional<std::string> def) {
+    FieldRule f{std::move(name), FieldType::Enum};
     f.choices = std::move(choices);
     if (def) f.defaultValue = FieldValue(*def);
     return f;
 }
 
 // The idle motion of a gem (GemAnimation); its phases and timers are not authored.
-std::vector<FieldSpec> GemFields() {
+std::vector<FieldRule> GemFields() {
     return {
         Flag("isAnimated", true),
         Flag("isRotating", true),
@@ -129,10 +129,10 @@ void CheckGemsInBounds(const LevelObject& o, const std::vector<Vec3>& offsets, s
     }
 }
 
-std::vector<KindSpec> Kinds() {
-    std::vector<KindSpec> k;
-    const auto add = [&](std::string name, std::vector<FieldSpec> fields = {}) -> KindSpec& {
-        KindSpec spec;
+std::vector<KindRule> Kinds() {
+    std::vector<KindRule> k;
+    const auto add = [&](std::string name, std::vector<FieldRule> fields = {}) -> KindRule& {
+        KindRule spec;
         spec.name = std::move(name);
         spec.fields = std::move(fields);
         return k.emplace_back(std::move(spec));
@@ -163,7 +163,7 @@ std::vector<KindSpec> Kinds() {
         hider.minChildren = 1;  // it fades the renderers of its blocks
     }
     {
-        FieldSpec text{"text", FieldType::String};
+        FieldRule text{"text", FieldType::String};
         text.min = 1;
         text.max = 80;
         add("course_text", {text, Colour("color", Rgba(1, 1, 1, 1)), Number("fontSize", 1.0, 0.1, 20)});
@@ -202,7 +202,7 @@ std::vector<KindSpec> Kinds() {
 
     // The finish and the bonus areas.
     {
-        FieldSpec multipliers{"Multipliers", FieldType::List};
+        FieldRule multipliers{"Multipliers", FieldType::List};
         multipliers.defaultValue = FieldValue(std::vector<FieldValue>{});
         multipliers.itemType = FieldType::Number;
         multipliers.min = 1;

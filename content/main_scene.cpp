@@ -56,14 +56,14 @@ SceneObject& BuildCamera(Scene& scene) {
     cam.SetTag("MainCamera");
     cam.GetTransform().SetPosition(kCameraOffset);
     cam.GetTransform().SetRotation(Quat::Euler(kCameraPitch, 0, 0));
-    Camera& camera = cam.AddComponent<Camera>();
+    Camera& camera = cam.Attach<Camera>();
     camera.SetFieldOfView(kCameraFieldOfView);
     camera.SetFarClipPlane(400);
     // Captures the camera's view for the screen-percentage helpers once the tree is built.
-    cam.AddComponent<ScreenUtils>();
-    cam.AddComponent<FixMobileDepth>();
+    cam.Attach<ScreenUtils>();
+    cam.Attach<FixMobileDepth>();
     // Trails the character once the character is in the scene; until then it stays put.
-    CameraFollow& follow = cam.AddComponent<CameraFollow>();
+    CameraFollow& follow = cam.Attach<CameraFollow>();
     follow.offset = kCameraOffset;
     follow.frameCluster = true;
     follow.hudBand = kHudBand;
@@ -73,7 +73,7 @@ SceneObject& BuildCamera(Scene& scene) {
     // Speed lines stream past the camera while the character is in the air.
     SceneObject& lines = scene.CreateObject("SpeedLines", &cam.GetTransform());
     lines.GetTransform().SetLocalPosition({0, 0, 6});
-    ParticleSettings& streak = lines.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& streak = lines.Attach<ParticleEffect>().Settings();
     streak.looping = true;
     streak.playOnReady = false;
     streak.rate = 40;
@@ -81,7 +81,7 @@ SceneObject& BuildCamera(Scene& scene) {
     streak.startSpeed = {12, 18};
     streak.startSize = {0.05f, 0.1f};
     streak.spreadDegrees = 60;
-    lines.AddComponent<SpeedLinesShower>();
+    lines.Attach<SpeedLinesShower>();
     // The ordinary levels' background, carried with the camera; the secret level hides it.
     SceneObject& background = scene.CreateObject("Background", &cam.GetTransform());
     BuildClouds(background);
@@ -92,7 +92,7 @@ SceneObject& BuildCamera(Scene& scene) {
 // background, given the course installed at start-up (without one it has nothing to load).
 void BuildLevelLoader(Scene& scene, SceneObject& background) {
     SceneObject& levels = scene.CreateObject("Levels");
-    LevelMgr& loader = scene.CreateObject("LevelMgr").AddComponent<LevelMgr>();
+    LevelMgr& loader = scene.CreateObject("LevelMgr").Attach<LevelMgr>();
     loader.SetLevelParent(&levels);
     loader.BGParent = &background;
     if (const CourseTemplates* course = InstalledCourse()) course->ApplyTo(loader);
@@ -101,13 +101,13 @@ void BuildLevelLoader(Scene& scene, SceneObject& background) {
 // The full-screen fail panel, hidden until a level is lost.
 void BuildFailPanel(Scene& scene) {
     SceneObject& panel = scene.CreateObject("FailPanel");
-    panel.AddComponent<CanvasGroup>().SetAlpha(0);
-    panel.AddComponent<FailPanel>();
+    panel.Attach<CanvasGroup>().SetAlpha(0);
+    panel.Attach<FailPanel>();
 }
 
 template <class T>
 T& Manager(Scene& scene, const char* name) {
-    return scene.CreateObject(name).AddComponent<T>();
+    return scene.CreateObject(name).Attach<T>();
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void BuildMainScene(Scene& scene) {
     // The configuration asset first: managers read it as they wake.
     auto asset = MakeConstAsset();
     LoadedAssets::Add(asset);
-    scene.CreateObject("ScriptableReferences").AddComponent<ScriptableReferences>()._const = asset;
+    scene.CreateObject("ScriptableReferences").Attach<ScriptableReferences>()._const = asset;
 
     SceneObject& background = BuildCamera(scene);
     Manager<GameSettings>(scene, "GameSettings");
@@ -132,7 +132,7 @@ void BuildMainScene(Scene& scene) {
     Manager<CourseFeedback>(scene, "CourseFeedback");
     SceneObject& character = BuildCharacter(scene);
     // The character takes the course's gems.
-    character.AddComponent<GemHarvester>();
+    character.Attach<GemHarvester>();
     if (auto* follow = scene.FindFirst<CameraFollow>(true)) follow->target = &character;
     BuildLevelLoader(scene, background);
     BuildShopPreviewPlatform(scene);

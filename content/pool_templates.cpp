@@ -47,7 +47,7 @@ std::unique_ptr<Template> CollectTextTemplate() {
     return std::make_unique<Template>("CollectTextPool", [](Scene& scene) -> SceneObject& {
         SceneObject& obj = scene.CreateObject("CollectTextPool");
         CornerRect(obj, {400, COLLECT_TEXT_SIZE * 1.4f});
-        Text& text = obj.AddComponent<Text>();
+        Text& text = obj.Attach<Text>();
         text.SetText("+1");
         text.SetFontSize(COLLECT_TEXT_SIZE);
         text.SetAlign(TextAlign::Center);
@@ -55,7 +55,7 @@ std::unique_ptr<Template> CollectTextTemplate() {
         text.SetColor({1, 1, 1, 1});
         text.SetFont(Font::Display());
         UiStyle::OverScene(text);
-        obj.AddComponent<CollectTextPool>().LifeTime = COLLECT_TEXT_LIFETIME;
+        obj.Attach<CollectTextPool>().LifeTime = COLLECT_TEXT_LIFETIME;
         return obj;
     });
 }
@@ -64,11 +64,11 @@ std::unique_ptr<Template> GemIconTemplate() {
     return std::make_unique<Template>("GemCollectPool", [](Scene& scene) -> SceneObject& {
         SceneObject& obj = scene.CreateObject("GemCollectPool");
         CornerRect(obj, {GEM_ICON_SIZE, GEM_ICON_SIZE});
-        Image& icon = obj.AddComponent<Image>();
+        Image& icon = obj.Attach<Image>();
         icon.SetSprite(SpriteAtlas::Shared().Find("gem"));
         // Flying decoration: touches go through it to whatever is under it.
         icon.SetTouchTarget(false);
-        obj.AddComponent<GemCollectPool>().poolCount = GEM_ICON_COPIES;
+        obj.Attach<GemCollectPool>().poolCount = GEM_ICON_COPIES;
         return obj;
     });
 }
@@ -78,7 +78,7 @@ std::unique_ptr<Template> TimedItemTemplate(const std::string& name, float lifeT
                                             void (*dress)(SceneObject&)) {
     return std::make_unique<Template>(name, [name, lifeTime, dress](Scene& scene) -> SceneObject& {
         SceneObject& obj = scene.CreateObject(name);
-        obj.AddComponent<Item>().LifeTime = lifeTime;
+        obj.Attach<Item>().LifeTime = lifeTime;
         dress(obj);
         return obj;
     });

@@ -76,7 +76,7 @@ SceneObject& Fill(Scene& s, Transform* parent, const char* name) {
 }
 
 Image& AddImage(SceneObject& o, const char* sprite, Rgba color, bool touch = false) {
-    Image& i = o.AddComponent<Image>();
+    Image& i = o.Attach<Image>();
     if (sprite != nullptr) i.SetSprite(Sprite_(sprite));
     i.SetColor(color);
     i.SetTouchTarget(touch);
@@ -85,7 +85,7 @@ Image& AddImage(SceneObject& o, const char* sprite, Rgba color, bool touch = fal
 
 Text& AddText(SceneObject& o, const std::string& text, float size, TextAlign align = TextAlign::Center,
               bool bold = true) {
-    Text& t = o.AddComponent<Text>();
+    Text& t = o.Attach<Text>();
     t.SetFont(bold ? Font::Display() : Font::Regular());
     t.SetText(text);
     t.SetFontSize(size);
@@ -110,9 +110,9 @@ SceneObject& GameButton(Scene& s, Transform* parent, const char* name, Vec2 anch
     SceneObject& o =
         Rect(s, parent, name, anchor, offset, {std::max(size.x, kMinButton), std::max(size.y, kMinButton)});
     AddImage(o, "button_rounded", color, true);
-    ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
+    ButtonBaseEventTrigger& trigger = o.Attach<ButtonBaseEventTrigger>();
     trigger.Add(PointerKind::Up, std::move(onClick));
-    ButtonBase& button = o.AddComponent<ButtonBase>();
+    ButtonBase& button = o.Attach<ButtonBase>();
     button.gobToScale = &o;
     if (base != nullptr) *base = &button;
     return o;
@@ -133,19 +133,19 @@ SceneObject& DialogRoot(Scene& s, const char* name) {
     RectTransform& r = o.UseTransform<RectTransform>();
     r.SetAnchors({0, 0}, {1, 1});
     r.SetSizeDelta({0, 0});
-    o.AddComponent<CanvasGroup>();
+    o.Attach<CanvasGroup>();
     return o;
 }
 
 // Gem icons that fly from where they sit to a counter, all waiting inactive at scale 0.
 UICoinsAnimation& Coins(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 offset, int count) {
     SceneObject& o = Rect(s, parent, name, anchor, offset, {10, 10});
-    UICoinsAnimation& coins = o.AddComponent<UICoinsAnimation>();
+    UICoinsAnimation& coins = o.Attach<UICoinsAnimation>();
     for (int i = 0; i < count; ++i) {
         SceneObject& c = Rect(s, &o.GetTransform(), "Gem", {0.5f, 0.5f}, {0, 0}, {70, 70});
         AddImage(c, "gem", kWhite);
         c.GetTransform().SetLocalScale({0, 0, 0});
-        c.SetActive(false);
+        c.SetLive(false);
         coins.coins.push_back(&c);
     }
     return coins;
@@ -177,9 +177,9 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     const float y = (1 - static_cast<float>(index / kChestColumns)) * 260;
     SceneObject& o = Rect(s, parent, "Chest", {0.5f, 0.5f}, {x, y}, {290, 240});
     AddImage(o, "panel_rounded", kTile, true);
-    ButtonBaseEventTrigger& trigger = o.AddComponent<ButtonBaseEventTrigger>();
-    ButtonBase& button = o.AddComponent<ButtonBase>();
-    ChestButton& chest = o.AddComponent<ChestButton>();
+    ButtonBaseEventTrigger& trigger = o.Attach<ButtonBaseEventTrigger>();
+    ButtonBase& button = o.Attach<ButtonBase>();
+    ChestButton& chest = o.Attach<ChestButton>();
     button.gobToScale = &o;
     chest.button = &button;
     Ref<ChestButton> ref = &chest;
@@ -190,7 +190,7 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     SceneObject& glow = Rect(s, &o.GetTransform(), "Glow", {0.5f, 0.5f}, {0, 0}, {300, 300});
     AddImage(glow, "circle", Rgba{1, 0.85f, 0.3f, 0.35f});
     UiBuild::Rays(s, &glow.GetTransform(), "Rays", {0, 0}, 360, Rgba{1, 0.9f, 0.5f, 0.8f}, 45);
-    glow.SetActive(false);
+    glow.SetLive(false);
     chest.glow = &glow;
 
     SceneObject& closed = Fill(s, &o.GetTransform(), "Closed");
@@ -205,7 +205,7 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
     AddImage(Rect(s, &gems.GetTransform(), "Gem", {0.5f, 0}, {-60, 40}, {60, 60}), "gem", kWhite);
     chest.gemsCountText =
         &AddText(Rect(s, &gems.GetTransform(), "Amount", {0.5f, 0}, {40, 40}, {150, 60}), "0", 48);
-    gems.SetActive(false);
+    gems.SetLive(false);
     chest.wrapperOpenedGems = &gems;
 
     SceneObject& skin = Fill(s, &o.GetTransform(), "OpenedSkin");
@@ -213,21 +213,21 @@ ChestButton& Chest(Scene& s, Transform* parent, Transform* flights, int index) {
              kWhite);
     chest.skinImage = &AddImage(Rect(s, &skin.GetTransform(), "Skin", {0.5f, 0.5f}, {0, 50}, {140, 140}),
                                 "helmet_00", kWhite);
-    skin.SetActive(false);
+    skin.SetLive(false);
     chest.wrapperOpenedSkin = &skin;
 
     chest.uiGemsAnimation =
         &Coins(s, flights, "FlyingGems", {0.5f, 0.5f}, {x, y}, ChestsDialog::FlyingGems(kMostChestGems));
     SceneObject& aura = Rect(s, &o.GetTransform(), "Aura", {0.5f, 0.5f}, {0, 0}, {10, 10});
-    chest.psAura = &aura.AddComponent<ParticleEffect>();
+    chest.psAura = &aura.Attach<ParticleEffect>();
     SceneObject& dots = Rect(s, &o.GetTransform(), "Dots", {0.5f, 0.5f}, {0, 0}, {10, 10});
-    chest.psDots = &dots.AddComponent<ParticleEffect>();
+    chest.psDots = &dots.Attach<ParticleEffect>();
     return chest;
 }
 
 SceneObject& BuildChestsDialog(Scene& s) {
     SceneObject& root = DialogRoot(s, "ChestsDialog");
-    ChestsDialog& dialog = root.AddComponent<ChestsDialog>();
+    ChestsDialog& dialog = root.Attach<ChestsDialog>();
     Transform* t = &root.GetTransform();
     AddImage(Fill(s, t, "Backdrop"), nullptr, kBackdrop, true);
 
@@ -235,8 +235,8 @@ SceneObject& BuildChestsDialog(Scene& s) {
     dialog.diamondsCountText = &Balance(s, t, &gemIcon);
     dialog.diamondsAnimationTarget = gemIcon;
     SceneObject& title = Label(s, t, "Title", {0.5f, 1}, {0, -290}, {960, 140}, "OPEN THE CHESTS!", 88);
-    title.GetComponent<Text>()->SetColor(UiStyle::TITLE);
-    title.AddComponent<FloatingWarpAnimation>().timeX = 1.4f;
+    title.Find<Text>()->SetColor(UiStyle::TITLE);
+    title.Attach<FloatingWarpAnimation>().timeX = 1.4f;
 
     SceneObject& skinPanel = Rect(s, t, "SkinPanel", {0.5f, 1}, {0, -500}, {760, 240});
     AddImage(skinPanel, "panel_rounded", UiStyle::PANEL_RIM);
@@ -247,7 +247,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
     UiBuild::Rays(s, &skinPanel.GetTransform(), "Rays", {-240, 0}, 280, Rgba{1, 0.85f, 0.35f, 0.8f}, 40);
     SceneObject& skinPicture = Rect(s, &skinPanel.GetTransform(), "Skin", {0, 0.5f}, {140, 0}, {190, 190});
     dialog.skinImage = &AddImage(skinPicture, "helmet_00", kWhite);
-    skinPicture.AddComponent<ScaleShakeAnimation>();
+    skinPicture.Attach<ScaleShakeAnimation>();
     Label(s, &skinPanel.GetTransform(), "Hint", {0, 0.5f}, {470, 0}, {470, 200},
           "A new helmet hides in one chest!", 48, TextAlign::Left);
     dialog.skinPanel = &skinPanel;
@@ -269,7 +269,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
                                    Bind(dialog, &ChestsDialog::BuyMoreKeysClicked));
     SceneObject& moreKey = Rect(s, &more.GetTransform(), "Key", {0, 0.5f}, {110, 0}, {110, 110});
     AddImage(moreKey, "key", kGold);
-    moreKey.AddComponent<ScaleShakeAnimation>();
+    moreKey.Attach<ScaleShakeAnimation>();
     Label(s, &more.GetTransform(), "Label", {0.5f, 0.5f}, {60, 0}, {440, 130}, "+3 KEYS", 72);
     UiBuild::Shine(s, &more.GetTransform(), {640, 170});
     dialog.buyMoreKeysButton = &more;
@@ -277,7 +277,7 @@ SceneObject& BuildChestsDialog(Scene& s) {
     SceneObject& noThanks = GameButton(s, t, "NoThanks", {0.5f, 0}, {0, 90}, {420, 130}, kClear,
                                        Bind(dialog, &ChestsDialog::NoThanksClicked));
     Label(s, &noThanks.GetTransform(), "Label", {0.5f, 0.5f}, {0, 0}, {380, 100}, "No, thanks", 52)
-        .GetComponent<Text>()
+        .Find<Text>()
         ->SetColor(UiStyle::LINK);
     dialog.buyMoreKeysNoThanksButton = &noThanks;
     flights.GetTransform().SetAsLastSibling();
@@ -293,15 +293,15 @@ ShopSkinButton& SkinTile(Scene& s, Transform* parent, int index) {
     const float y = (1 - static_cast<float>(index / 3)) * kTileGapY;
     SceneObject& o = Rect(s, parent, "Skin", {0.5f, 0.5f}, {x, y}, {kTileW, kTileH});
     AddImage(o, "button_rounded", kTile, true);
-    o.AddComponent<Button>();
-    ShopSkinButton& b = o.AddComponent<ShopSkinButton>();
+    o.Attach<Button>();
+    ShopSkinButton& b = o.Attach<ShopSkinButton>();
     SceneObject& selected =
         Rect(s, &o.GetTransform(), "SelectedFrame", {0.5f, 0.5f}, {0, 0}, {kTileW + 16, kTileH + 16});
     b.selectedFrame = &AddImage(selected, "panel_rounded", kGreen);
     SceneObject& roll =
         Rect(s, &o.GetTransform(), "RollFrame", {0.5f, 0.5f}, {0, 0}, {kTileW + 24, kTileH + 24});
     b.rollFrame = &AddImage(roll, "panel_rounded", kGold);
-    roll.SetActive(false);
+    roll.SetLive(false);
     // Frames are drawn behind the tile: they come first among the siblings under its look.
     SceneObject& face = Fill(s, &o.GetTransform(), "Face");
     AddImage(face, "button_rounded", kTile);
@@ -316,7 +316,7 @@ ShopSkinButton& SkinTile(Scene& s, Transform* parent, int index) {
 
 SceneObject& BuildShopDialog(Scene& s) {
     SceneObject& root = DialogRoot(s, "ShopDialog");
-    ShopDialog& dialog = root.AddComponent<ShopDialog>();
+    ShopDialog& dialog = root.Attach<ShopDialog>();
     Transform* t = &root.GetTransform();
     AddImage(Fill(s, t, "Backdrop"), nullptr, kBackdrop, true);
 
@@ -332,7 +332,7 @@ SceneObject& BuildShopDialog(Scene& s) {
                                     Bind(dialog, &ShopDialog::GetExtraGemsClicked));
     SceneObject& extraGem = Rect(s, &extra.GetTransform(), "Gem", {0, 0.5f}, {70, 0}, {80, 80});
     AddImage(extraGem, "gem", kWhite);
-    extraGem.AddComponent<ScaleShakeAnimation>();
+    extraGem.Attach<ScaleShakeAnimation>();
     Label(s, &extra.GetTransform(), "Label", {0.5f, 0.5f}, {45, 0}, {300, 110}, "+350 FREE", 56);
     dialog.extraGemsButton = &extra;
     // The free gems fly from where the offer stood; the offer hides as they start, so they are
@@ -346,21 +346,21 @@ SceneObject& BuildShopDialog(Scene& s) {
     // The preview character shows through this window (drawn by its own camera), over the
     // backdrop and under the buttons.
     dialog.previewWindow =
-        &Rect(s, t, "PreviewWindow", {0.5f, 1}, {0, -680}, {700, 340}).AddComponent<CameraWindow>();
+        &Rect(s, t, "PreviewWindow", {0.5f, 1}, {0, -680}, {700, 340}).Attach<CameraWindow>();
 
     SceneObject& viewport = Rect(s, t, "Pager", {0.5f, 0}, {0, 720}, {1000, 700});
     AddImage(viewport, nullptr, kClear, true);
     // Only the page in view shows (and takes touches); its neighbours wait outside the window.
-    viewport.AddComponent<RectClip>();
-    SnapPager& pager = viewport.AddComponent<SnapPager>();
+    viewport.Attach<RectClip>();
+    SnapPager& pager = viewport.Attach<SnapPager>();
     SceneObject& content = Rect(s, &viewport.GetTransform(), "Pages", {0, 0}, {0, 0}, {0, 0});
     RectTransform& contentRect = static_cast<RectTransform&>(content.GetTransform());
     contentRect.SetAnchors({0, 0}, {1, 1});
     pager.SetContent(&contentRect);
     dialog.pager = &pager;
-    for (const ShopPageSpec& spec : SHOP_PAGES) {
+    for (const ShopPageLayout& spec : SHOP_PAGES) {
         SceneObject& pageObject = Fill(s, &content.GetTransform(), "Page");
-        ShopPage& page = pageObject.AddComponent<ShopPage>();
+        ShopPage& page = pageObject.Attach<ShopPage>();
         page.PageName = spec.name;
         page.Cost = spec.cost;
         page.StartIndex = spec.startIndex;
@@ -372,7 +372,7 @@ SceneObject& BuildShopDialog(Scene& s) {
 
     // Which page shows: a dot per page just under the pager, the current one lit.
     SceneObject& dotRow = Rect(s, t, "PageDots", {0.5f, 0}, {0, 352}, {600, 40});
-    PageDots& pageDots = dotRow.AddComponent<PageDots>();
+    PageDots& pageDots = dotRow.Attach<PageDots>();
     pageDots.pager = &pager;
     pageDots.lit = kGold;
     const float dotGap = 56;
@@ -385,7 +385,7 @@ SceneObject& BuildShopDialog(Scene& s) {
     ButtonBase* buyBase = nullptr;
     SceneObject& buy = GameButton(s, t, "Buy", {0.5f, 0}, {0, 220}, {640, 190}, kClear,
                                   Bind(dialog, &ShopDialog::UnlockSkinClicked), &buyBase);
-    ColorButton& look = buy.AddComponent<ColorButton>();
+    ColorButton& look = buy.Attach<ColorButton>();
     for (const bool active : {true, false}) {
         SceneObject& wrapper = Fill(s, &buy.GetTransform(), active ? "Affordable" : "TooDear");
         AddImage(wrapper, "button_rounded", active ? kGreen : kGrey);
@@ -406,7 +406,7 @@ SceneObject& BuildShopDialog(Scene& s) {
 
 SceneObject& BuildSettingsDialog(Scene& s) {
     SceneObject& root = DialogRoot(s, "SettingsDialog");
-    SettingsDialog& dialog = root.AddComponent<SettingsDialog>();
+    SettingsDialog& dialog = root.Attach<SettingsDialog>();
     dialog.downloadPageUrl = "https://www.example.org/download";
     Transform* t = &root.GetTransform();
     // No dimmed background behind this dialog: its own panel catches the touches around it.
@@ -423,9 +423,9 @@ SceneObject& BuildSettingsDialog(Scene& s) {
     AddText(title, "SETTINGS", 88).SetColor(UiStyle::TITLE);
     // The hidden developer switch: five taps on the title, each within a second of the last, so
     // a player's stray tap never flips it.
-    title.AddComponent<Image>().SetColor(kClear);
+    title.Attach<Image>().SetColor(kClear);
     auto taps = std::make_shared<std::pair<int, float>>(0, 0.0f);  // taps so far, time of the last
-    title.AddComponent<ButtonBaseEventTrigger>().Add(
+    title.Attach<ButtonBaseEventTrigger>().Add(
         PointerKind::Up, [toggle = Bind(dialog, &SettingsDialog::ToggleDeveloperModeSetByUser), taps] {
             const float now = Time::RealTime();
             taps->first = now - taps->second <= DEVELOPER_TAP_GAP ? taps->first + 1 : 1;
@@ -463,7 +463,7 @@ SceneObject& BuildSettingsDialog(Scene& s) {
         SceneObject& row = Rect(s, p, sw.name, {0.5f, 1}, {0, sw.y}, {800, 230});
         SceneObject& button = GameButton(s, &row.GetTransform(), "Switch", {0, 0.5f}, {120, 0}, {220, 220},
                                          kBlue, Bind(dialog, sw.toggle));
-        dialog.*sw.tileField = button.GetComponent<Image>();
+        dialog.*sw.tileField = button.Find<Image>();
         dialog.*sw.onField = sw.icon;
         dialog.*sw.offField = sw.offIcon;
         dialog.*sw.iconField = &AddImage(
@@ -516,9 +516,9 @@ std::vector<std::shared_ptr<const Template>> ShopDialogTemplates() {
 SceneObject& BuildKeyBubble(Scene& s, Transform* parent, Vec2 position) {
     SceneObject& o = Rect(s, parent, "KeyBubble", {0.5f, 0.5f}, position, {200, 200});
     Image& bubble = AddImage(o, "circle", Rgba{0.6f, 0.85f, 1, 0.45f}, true);
-    o.AddComponent<ButtonBaseEventTrigger>();
-    ButtonBase& button = o.AddComponent<ButtonBase>();
-    KeyBubble& b = o.AddComponent<KeyBubble>();
+    o.Attach<ButtonBaseEventTrigger>();
+    ButtonBase& button = o.Attach<ButtonBase>();
+    KeyBubble& b = o.Attach<KeyBubble>();
     b.bubble = &bubble;
     b.button = &button;
     b.key = &AddImage(Rect(s, &o.GetTransform(), "Key", {0.5f, 0.5f}, {0, 0}, {120, 120}), "key", kGold);
@@ -529,14 +529,14 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     SceneObject& root = s.CreateObject("PlayerShopPreviewPlatform");
     // Far below the course, out of the main camera's sight.
     root.GetTransform().SetPosition({0, -500, 0});
-    PlayerShopPreviewPlatform& platform = root.AddComponent<PlayerShopPreviewPlatform>();
+    PlayerShopPreviewPlatform& platform = root.Attach<PlayerShopPreviewPlatform>();
     SceneObject& stage = s.CreateObject("Stage", &root.GetTransform());
-    MeshRenderer& top = stage.AddComponent<MeshRenderer>();
+    MeshRenderer& top = stage.Attach<MeshRenderer>();
     top.SetKind(MeshKind::Cylinder);
     top.SetSharedMaterial(SharedLookMaterials().lacquer);
     stage.GetTransform().SetLocalScale({3, 0.2f, 3});
     SceneObject& rim = s.CreateObject("Rim", &root.GetTransform());
-    MeshRenderer& gold = rim.AddComponent<MeshRenderer>();
+    MeshRenderer& gold = rim.Attach<MeshRenderer>();
     gold.SetKind(MeshKind::Cylinder);
     gold.SetSharedMaterial(SharedLookMaterials().metal);
     gold.SetColor(MeshRenderer::BASE_COLOR, LookColors::KEY);
@@ -547,8 +547,8 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     character.GetTransform().SetLocalPosition({0, 0.1f, 0});
     // The figure faces the preview camera, which looks at it from the front.
     character.GetTransform().SetLocalRotation(Quat::Euler(0, 180, 0));
-    PoseMachine& poses = character.AddComponent<PoseMachine>();
-    poses.AddBool("Dance");
+    PoseMachine& poses = character.Attach<PoseMachine>();
+    poses.AddFlag("Dance");
     poses.AddState("Idle");
     poses.AddState("Dance");
     poses.AddTransition("*", "Dance", {{"Dance", true}}, 0.2f);
@@ -556,7 +556,7 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     // The character's own figure: its helmets are the shop's, one per skin id in id order.
     BuildFigure(character, poses);
     SkinPreview_ActiveInactive& preview =
-        FigureHelmets(character)->AddComponent<SkinPreview_ActiveInactive>();
+        FigureHelmets(character)->Attach<SkinPreview_ActiveInactive>();
     platform.skinPreviewActiveInactive = &preview;
 
     SceneObject& cam = s.CreateObject("PreviewCamera", &root.GetTransform());
@@ -564,10 +564,10 @@ SceneObject& BuildShopPreviewPlatform(Scene& s) {
     // enough that the figure itself (not the stage) fills most of the window's height.
     cam.GetTransform().SetLocalPosition({0, 1.2f, -2.9f});
     cam.GetTransform().SetLocalRotation(Quat::Euler(5, 0, 0));
-    Camera& eye = cam.AddComponent<Camera>();
+    Camera& eye = cam.Attach<Camera>();
     // It sees the stage and nothing of the course far above.
     eye.SetFarClipPlane(40);
-    cam.SetActive(false);
+    cam.SetLive(false);
     platform.cam = &cam;
     return root;
 }

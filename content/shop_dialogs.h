@@ -14,13 +14,13 @@ class Transform;
 
 /// The shop's pages: name, price of a roll, first skin id and number of skins. Together they
 /// cover the skin ids 0..14.
-struct ShopPageSpec {
+struct ShopPageLayout {
     const char* name;
     int cost;
     int startIndex;
     int count;
 };
-inline constexpr ShopPageSpec SHOP_PAGES[] = {{"HELMETS", 1000, 0, 9}, {"EPIC HELMETS", 2500, 9, 6}};
+inline constexpr ShopPageLayout SHOP_PAGES[] = {{"HELMETS", 1000, 0, 9}, {"EPIC HELMETS", 2500, 9, 6}};
 
 /// Taps on the settings dialog's title, each within DEVELOPER_TAP_GAP seconds of real time of
 /// the last, that flip the developer-mode switch.

@@ -34,7 +34,7 @@ constexpr Rgba LABEL_COLOR{1, 1, 1, 1};
 
 Canvas& MakeCanvas(SceneObject& obj, int sortOrder) {
     obj.UseTransform<RectTransform>();
-    Canvas& canvas = obj.AddComponent<Canvas>();
+    Canvas& canvas = obj.Attach<Canvas>();
     canvas.SetSortOrder(sortOrder);
     return canvas;
 }
@@ -55,14 +55,14 @@ Button& MakeButton(Scene& scene, Transform& parent, const std::string& name, con
                    Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 position, Rgba color, const Lifetime& owner,
                    std::function<void()> click) {
     RectTransform& rect = MakeRect(scene, parent, name, anchor, pivot, size, position);
-    Image& image = rect.Object().AddComponent<Image>();
+    Image& image = rect.Object().Attach<Image>();
     image.SetSprite(SpriteAtlas::Shared().Find("button_rounded"));
     image.SetColor(color);
-    Button& button = rect.Object().AddComponent<Button>();
+    Button& button = rect.Object().Attach<Button>();
     button.OnClicked.Add(owner, std::move(click));
     RectTransform& labelRect =
         MakeRect(scene, rect, name + "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, size, {0, 0});
-    Text& text = labelRect.Object().AddComponent<Text>();
+    Text& text = labelRect.Object().Attach<Text>();
     text.SetText(label);
     text.SetFontSize(size.y * 0.4f);
     text.SetAlign(TextAlign::Center);
@@ -77,10 +77,10 @@ Button& MakeButton(Scene& scene, Transform& parent, const std::string& name, con
 // tools can keep themselves across loads.
 SceneObject& BuildDeveloperTools(Scene& scene, bool active) {
     SceneObject& obj = scene.CreateObject("DeveloperTools");
-    obj.SetActive(active);
+    obj.SetLive(active);
     MakeCanvas(obj, DEVELOPER_CANVAS_ORDER);
-    DeveloperTools& tools = obj.AddComponent<DeveloperTools>();
-    obj.AddComponent<ScreenshotTaker>();
+    DeveloperTools& tools = obj.Attach<DeveloperTools>();
+    obj.Attach<ScreenshotTaker>();
     Transform& root = obj.GetTransform();
 
     MakeButton(scene, root, "DevToggle", "DEV", {1, 1}, {1, 1}, {150, 90}, {-24, -24}, DEVELOPER_BUTTON_COLOR,
@@ -88,7 +88,7 @@ SceneObject& BuildDeveloperTools(Scene& scene, bool active) {
     RectTransform& wrapper = MakeRect(scene, root, "DevButtons", {1, 1}, {1, 1}, {420, 400}, {-24, -130});
     MakeButton(scene, wrapper, "DeleteSavedData", "Delete saved data", {0.5f, 1}, {0.5f, 1}, {420, 110},
                {0, 0}, DEVELOPER_BUTTON_COLOR, tools, [&tools] { tools.Dev_DeleteSavedData(); });
-    wrapper.Object().SetActive(false);
+    wrapper.Object().SetLive(false);
     tools.buttonsWrapper = &wrapper.Object();
     tools.eventSystem = &scene.CreateObject("DevEventSystem", &root);
     return obj;
@@ -98,12 +98,12 @@ SceneObject& BuildDeveloperTools(Scene& scene, bool active) {
 
 void BuildResolutionScene(Scene& scene, const StartupOptions& options) {
     SceneObject& cam = scene.CreateObject("ResolutionCamera");
-    Camera& camera = cam.AddComponent<Camera>();
+    Camera& camera = cam.Attach<Camera>();
 
     SceneObject& developer = BuildDeveloperTools(scene, options.developer);
     BuildStartupTitle(scene);
 
-    ResolutionScript& script = scene.CreateObject("ResolutionScript").AddComponent<ResolutionScript>();
+    ResolutionScript& script = scene.CreateObject("ResolutionScript").Attach<ResolutionScript>();
     script.currentCamera = &camera;
     script.developerObject = &developer;
     if (options.confirmationButton) {
@@ -118,5 +118,5 @@ void BuildResolutionScene(Scene& scene, const StartupOptions& options) {
 }
 
 void BuildInitialScene(Scene& scene) {
-    scene.CreateObject("InitialScript").AddComponent<InitialScript>();
+    scene.CreateObject("InitialScript").Attach<InitialScript>();
 }

@@ -26,7 +26,7 @@ RectTransform& Rect(Scene& scene, Transform* parent, const std::string& name, co
 Image& Picture(Scene& scene, Transform* parent, const std::string& name, const std::string& sprite,
                Rgba color, const Place& place, bool touch) {
     RectTransform& r = Rect(scene, parent, name, place);
-    Image& image = r.Object().AddComponent<Image>();
+    Image& image = r.Object().Attach<Image>();
     if (!sprite.empty()) image.SetSprite(SpriteAtlas::Shared().Find(sprite));
     image.SetColor(color);
     image.SetTouchTarget(touch);
@@ -36,7 +36,7 @@ Image& Picture(Scene& scene, Transform* parent, const std::string& name, const s
 Text& Label(Scene& scene, Transform* parent, const std::string& name, const std::string& text, float fontSize,
             Rgba color, const Place& place, TextAlign align) {
     RectTransform& r = Rect(scene, parent, name, place);
-    Text& t = r.Object().AddComponent<Text>();
+    Text& t = r.Object().Attach<Text>();
     t.SetFont(Font::Display());
     t.SetText(text);
     t.SetFontSize(fontSize);
@@ -53,15 +53,15 @@ ButtonBase& Button(Scene& scene, Transform* parent, const std::string& name, con
     if (p.anchorMin.y == p.anchorMax.y && p.size.y < THUMB) p.size.y = THUMB;
     RectTransform& root = Rect(scene, parent, name, p);
     // The root takes the touch over its whole rect; the visual inside it is what shrinks.
-    Image& hit = root.Object().AddComponent<Image>();
+    Image& hit = root.Object().Attach<Image>();
     hit.SetColor({1, 1, 1, 0});
-    ButtonBaseEventTrigger& trigger = root.Object().AddComponent<ButtonBaseEventTrigger>();
+    ButtonBaseEventTrigger& trigger = root.Object().Attach<ButtonBaseEventTrigger>();
     if (onClick) trigger.Add(PointerKind::Up, std::move(onClick));
     Image& visual = Picture(scene, &root, "Visual", "button_rounded", color, Fill());
     Text& text = Label(scene, &visual.Object().GetTransform(), "Label", label, 64, {1, 1, 1, 1},
                        Place{{0, 0}, {1, 1}, {-40, -20}, {0, 0}});
     if (labelOut) *labelOut = &text;
-    ButtonBase& button = root.Object().AddComponent<ButtonBase>();
+    ButtonBase& button = root.Object().Attach<ButtonBase>();
     button.gobToScale = &visual.Object();
     button.imageToGrey = &visual;
     return button;
@@ -79,14 +79,14 @@ ButtonBase& LinkButton(Scene& scene, Transform* parent, const std::string& name,
 }
 
 RectTransform& Shine(Scene& scene, Transform* look, Vec2 size) {
-    if (look->Object().GetComponent<RectClip>() == nullptr) look->Object().AddComponent<RectClip>();
+    if (look->Object().Find<RectClip>() == nullptr) look->Object().Attach<RectClip>();
     // It starts well left of the look and sweeps to the mirrored place: it crosses the look in
     // the middle of each loop and is out of sight for the rest, a pause between two shines.
     const float width = size.y * 0.7f;
     Image& stripe =
         Picture(scene, look, "Shine", "shine", {1, 1, 1, 0.8f},
                 Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {width, size.y * 1.2f}, {-(size.x + width), 0}});
-    stripe.Object().AddComponent<MaskButtonGlow>();
+    stripe.Object().Attach<MaskButtonGlow>();
     return static_cast<RectTransform&>(stripe.Object().GetTransform());
 }
 
@@ -94,7 +94,7 @@ RectTransform& Rays(Scene& scene, Transform* parent, const std::string& name, Ve
                     Rgba color, float degreesPerSecond) {
     Image& rays = Picture(scene, parent, name, "rays", color,
                           Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {size, size}, position});
-    rays.Object().AddComponent<GlowRotator>().speed = {0, 0, degreesPerSecond};
+    rays.Object().Attach<GlowRotator>().speed = {0, 0, degreesPerSecond};
     return static_cast<RectTransform&>(rays.Object().GetTransform());
 }
 
@@ -107,7 +107,7 @@ Image& Panel(Scene& scene, Transform* parent, const std::string& name, const Pla
 }
 
 void FitToScreenShape(SceneObject& panel) {
-    panel.AddComponent<AspectRatioScaler>().RATIO_19x5_9 = TALL_PHONE_PANEL_SCALE;
+    panel.Attach<AspectRatioScaler>().RATIO_19x5_9 = TALL_PHONE_PANEL_SCALE;
 }
 
 }  // namespace UiBuild

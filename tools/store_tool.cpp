@@ -109,7 +109,7 @@ int LeaveInLog(const char* file, int count, char** pairs) {
         const std::string pair = pairs[i];
         const auto eq = pair.find('=');
         if (eq == std::string::npos) return Usage();
-        if (!store->SetInt(pair.substr(0, eq), std::atoi(pair.c_str() + eq + 1))) return 1;
+        if (!store->WriteInt(pair.substr(0, eq), std::atoi(pair.c_str() + eq + 1))) return 1;
     }
     std::fflush(nullptr);
     _exit(0);  // no close: the log stays as a killed run leaves it

@@ -30,7 +30,7 @@ constexpr float BOX_LABEL_SIZE = 1.2f;
 
 // An effect played only when asked (Emit).
 ParticleEffect& MakeBurst(SceneObject& obj) {
-    ParticleEffect& effect = obj.AddComponent<ParticleEffect>();
+    ParticleEffect& effect = obj.Attach<ParticleEffect>();
     effect.Settings().playOnReady = false;
     effect.Settings().looping = false;
     effect.Settings().rate = 0;
@@ -39,8 +39,8 @@ ParticleEffect& MakeBurst(SceneObject& obj) {
 
 // A trigger volume filling the object's unit box (its scale gives the volume's size).
 BoxCollider& MakeVolume(SceneObject& obj) {
-    BoxCollider& volume = obj.AddComponent<BoxCollider>(Vec3{1, 1, 1});
-    volume.SetTrigger(true);
+    BoxCollider& volume = obj.Attach<BoxCollider>(Vec3{1, 1, 1});
+    volume.SetIsVolume(true);
     return volume;
 }
 
@@ -63,14 +63,14 @@ MeshKind ShapeKind(const std::string& shape) {
 // stretched volume they would stretch the gem (and its collider) by the area's size.
 std::vector<Ref<GemCollectible>> GemsBelow(SceneObject& obj) {
     std::vector<Ref<GemCollectible>> gems;
-    const std::vector<GemCollectible*> found = obj.GetComponentsInChildren<GemCollectible>(true);
+    const std::vector<GemCollectible*> found = obj.FindAllBelow<GemCollectible>(true);
     if (found.empty()) return gems;
     SceneObject& holder = obj.GetScene().CreateObject("Gems", &obj.GetTransform());
     const Vec3 s = obj.GetTransform().LossyScale();
     auto undo = [](float v) { return std::fabs(v) > 1e-6f ? 1 / v : 1.0f; };
     holder.GetTransform().SetLocalScale({undo(s.x), undo(s.y), undo(s.z)});
     for (GemCollectible* gem : found) {
-        gem->GetTransform().SetParent(&holder.GetTransform(), true);
+        gem->GetTransform().Reparent(&holder.GetTransform(), true);
         gems.emplace_back(gem);
     }
     return gems;
@@ -125,23 +125,23 @@ bool IsCourseKindListed(std::string_view kind) {
 
 void BuildBlock(SceneObject& obj, const LevelObject& data) {
     const MeshKind shape = ShapeKind(data.Text("shape"));
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
+    MeshRenderer& look = obj.Attach<MeshRenderer>();
     look.SetKind(shape);
     look.SetColor(MeshRenderer::BASE_COLOR, data.Colour("color"));
     if (!data.Flag("solid")) return;
     // The character's ground sensor lands on solid scenery.
     obj.SetTag("Ground");
     if (shape == MeshKind::Sphere) {
-        obj.AddComponent<SphereCollider>(0.5f);
+        obj.Attach<SphereCollider>(0.5f);
         return;
     }
-    obj.AddComponent<BoxCollider>(Vec3{1, 1, 1});
+    obj.Attach<BoxCollider>(Vec3{1, 1, 1});
     // Solid boxes are the course's ground: islands floating in the sky.
     if (shape == MeshKind::Box) DressBlock(obj);
 }
 
 void BuildCourseText(SceneObject& obj, const LevelObject& data) {
-    Text& text = obj.AddComponent<Text>();
+    Text& text = obj.Attach<Text>();
     text.SetText(data.Text("text"));
     text.SetColor(data.Colour("color"));
     text.SetFont(Font::Display());
@@ -150,14 +150,14 @@ void BuildCourseText(SceneObject& obj, const LevelObject& data) {
     text.SetAlign(TextAlign::Center);
     text.SetVerticalAlign(TextVerticalAlign::Middle);
     // Hidden until the camera comes near, then faded in.
-    obj.AddComponent<TextShower>();
+    obj.Attach<TextShower>();
 }
 
 void BuildGem(SceneObject& obj, const LevelObject& data) {
-    obj.AddComponent<GemCollectible>();
-    obj.AddComponent<SphereCollider>(GEM_RADIUS).SetTrigger(true);
+    obj.Attach<GemCollectible>();
+    obj.Attach<SphereCollider>(GEM_RADIUS).SetIsVolume(true);
     DressGem(obj);
-    GemAnimation& motion = obj.AddComponent<GemAnimation>();
+    GemAnimation& motion = obj.Attach<GemAnimation>();
     motion.isAnimated = data.Flag("isAnimated");
     motion.isRotating = data.Flag("isRotating");
     motion.isFloating = data.Flag("isFloating");
@@ -177,9 +177,9 @@ void BuildGem(SceneObject& obj, const LevelObject& data) {
 
 void BuildKey(SceneObject& obj, const LevelObject&) {
     Scene& scene = obj.GetScene();
-    KeyCollectible& key = obj.AddComponent<KeyCollectible>();
-    SphereCollider& volume = obj.AddComponent<SphereCollider>(KEY_RADIUS);
-    volume.SetTrigger(true);
+    KeyCollectible& key = obj.Attach<KeyCollectible>();
+    SphereCollider& volume = obj.Attach<SphereCollider>(KEY_RADIUS);
+    volume.SetIsVolume(true);
     SceneObject& model = scene.CreateObject("Model", &obj.GetTransform());
     DressKey(model);
     key.ps = &MakeBurst(obj);
@@ -189,7 +189,7 @@ void BuildKey(SceneObject& obj, const LevelObject&) {
 
 void BuildFinish(SceneObject& obj, const LevelObject& data) {
     Scene& scene = obj.GetScene();
-    FinishLine& line = obj.AddComponent<FinishLine>();
+    FinishLine& line = obj.Attach<FinishLine>();
     const auto count = static_cast<int>(data.Integer("boxCount"));
     const Vec3 step = data.Vector("boxStep");
     const std::vector<FieldValue>& factors = data.List("Multipliers");
@@ -202,16 +202,16 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
         const Vec3 at = step * static_cast<float>(i);
         boxObj.GetTransform().SetLocalPosition(
             {s.x != 0 ? at.x / s.x : 0, s.y != 0 ? at.y / s.y : 0, s.z != 0 ? at.z / s.z : 0});
-        MultiplierBox& box = boxObj.AddComponent<MultiplierBox>();
+        MultiplierBox& box = boxObj.Attach<MultiplierBox>();
         MakeVolume(boxObj);
-        box.meshRenderer = &boxObj.AddComponent<MeshRenderer>();
+        box.meshRenderer = &boxObj.Attach<MeshRenderer>();
         box.hitPS = &MakeBurst(boxObj);
         SceneObject& label = scene.CreateObject("Label", &boxObj.GetTransform());
         // In front of the box, on the side the character comes from, unstretched by the box's size.
         label.GetTransform().SetLocalPosition({0, 0, -0.51f});
         label.GetTransform().SetLocalScale(
             {s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1});
-        Text& text = label.AddComponent<Text>();
+        Text& text = label.Attach<Text>();
         text.SetFont(Font::Display());
         UiStyle::OverScene(text);
         text.SetFontSize(BOX_LABEL_SIZE);
@@ -231,11 +231,11 @@ void BuildFinish(SceneObject& obj, const LevelObject& data) {
     }
     line.multiplierBoxes = boxes;
     // Boxes without authored factors are numbered in row order.
-    if (factors.empty()) obj.AddComponent<MultiplierBoxSetter>().Boxes = std::move(boxes);
+    if (factors.empty()) obj.Attach<MultiplierBoxSetter>().Boxes = std::move(boxes);
 }
 
 void BuildPrizeRoom(SceneObject& obj, const LevelObject& data) {
-    FirstPrizeRoom& room = obj.AddComponent<FirstPrizeRoom>();
+    FirstPrizeRoom& room = obj.Attach<FirstPrizeRoom>();
     room.Multiplier = static_cast<int>(data.Integer("Multiplier"));
     room.Gems = GemsBelow(obj);
     MakeVolume(obj);
@@ -243,11 +243,11 @@ void BuildPrizeRoom(SceneObject& obj, const LevelObject& data) {
 }
 
 void BuildGemArea(SceneObject& obj, const LevelObject&) {
-    obj.AddComponent<LastMultiplier>().Gems = GemsBelow(obj);
+    obj.Attach<LastMultiplier>().Gems = GemsBelow(obj);
     MakeVolume(obj);
 }
 
 void BuildSecretTrigger(SceneObject& obj, const LevelObject&) {
-    obj.AddComponent<SecretLevelTrigger>();
+    obj.Attach<SecretLevelTrigger>();
     MakeVolume(obj);
 }

@@ -38,16 +38,16 @@ Vec3 Unscaled(const SceneObject& obj) {
 }  // namespace
 
 void BuildGate(SceneObject& obj, const LevelObject& data) {
-    BoxCollider& volume = obj.AddComponent<BoxCollider>(Vec3::One());
-    volume.SetTrigger(true);
-    BalloonMultiplier& gate = obj.AddComponent<BalloonMultiplier>();
+    BoxCollider& volume = obj.Attach<BoxCollider>(Vec3::One());
+    volume.SetIsVolume(true);
+    BalloonMultiplier& gate = obj.Attach<BalloonMultiplier>();
     gate.AddType = GateKind(data);
     gate.Value = static_cast<int>(data.Integer("Value"));
     SceneObject& label = obj.GetScene().CreateObject("Label", &obj.GetTransform());
     // In front of the wall (the side the character comes from), unstretched by the wall's scale.
     label.GetTransform().SetLocalPosition({0, 0.25f, -0.6f});
     label.GetTransform().SetLocalScale(Unscaled(obj));
-    Text& text = label.AddComponent<Text>();
+    Text& text = label.Attach<Text>();
     text.SetFontSize(LABEL_FONT_SIZE);
     text.SetAlign(TextAlign::Center);
     text.SetVerticalAlign(TextVerticalAlign::Middle);
@@ -60,7 +60,7 @@ void BuildGate(SceneObject& obj, const LevelObject& data) {
 }
 
 void BuildBalloonGroup(SceneObject& obj, const LevelObject& data) {
-    CollectibleBalloonMaterialSetter& setter = obj.AddComponent<CollectibleBalloonMaterialSetter>();
+    CollectibleBalloonMaterialSetter& setter = obj.Attach<CollectibleBalloonMaterialSetter>();
     setter.ColorIndex = static_cast<int>(data.Integer("ColorIndex"));
     // The balloons may be built after their group: the setter collects them once the level's
     // tree is complete, unless they are already listed.
@@ -71,17 +71,17 @@ void BuildBalloon(SceneObject& obj, const LevelObject&) {
     SceneObject& balloon = obj.GetScene().CreateObject("LooseBalloon", &obj.GetTransform());
     balloon.GetTransform().SetLocalPosition({0, LOOSE_BALLOON_HEIGHT, 0});
     balloon.GetTransform().SetLocalScale(Vec3::One() * (LOOSE_BALLOON_RADIUS * 2));
-    balloon.AddComponent<BalloonCollectible>();
+    balloon.Attach<BalloonCollectible>();
     // Course balloons share one colour per level: the level's colour goes on at the balloon's
     // start, after its group's, so every loose balloon of a level is alike and the colour
     // changes from level to level.
-    balloon.AddComponent<BalloonMaterialRandomizer>();
-    balloon.AddComponent<SphereCollider>(0.5f).SetTrigger(true);
-    MeshRenderer& look = balloon.AddComponent<MeshRenderer>();
+    balloon.Attach<BalloonMaterialRandomizer>();
+    balloon.Attach<SphereCollider>(0.5f).SetIsVolume(true);
+    MeshRenderer& look = balloon.Attach<MeshRenderer>();
     look.SetKind(MeshKind::Sphere);
     look.SetSharedMaterial(SharedLookMaterials().balloon);
     SceneObject& string = obj.GetScene().CreateObject("String", &obj.GetTransform());
-    LineRenderer& line = string.AddComponent<LineRenderer>();
+    LineRenderer& line = string.Attach<LineRenderer>();
     line.SetUseWorldSpace(false);
     line.SetWidth(0.03f);
     line.SetColor({1, 1, 1, 0.85f});

@@ -56,7 +56,7 @@ std::unique_ptr<Template> MakeLevelTemplate(std::string name, LevelData data, bo
     return std::make_unique<Template>(
         std::move(name), [level, rootName = std::move(rootName), secret](Scene& scene) -> SceneObject& {
             SceneObject& root = scene.CreateObject(rootName);
-            if (secret) root.AddComponent<SecretLevel>();
+            if (secret) root.Attach<SecretLevel>();
             float length = 0;
             for (const LevelObject& o : level->objects) {
                 BuildObject(scene, root.GetTransform(), Vec3{1, 1, 1}, o);

@@ -20,32 +20,32 @@ constexpr float FAN_DELAY = 0.5f;
 constexpr float FRAGMENT_MASS = 0.2f;
 
 void TriggerBox(SceneObject& obj) {
-    obj.AddComponent<BoxCollider>(Vec3::One()).SetTrigger(true);
+    obj.Attach<BoxCollider>(Vec3::One()).SetIsVolume(true);
 }
 
 }  // namespace
 
 void BuildDeathZone(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
-    obj.AddComponent<DeathZone>();
+    obj.Attach<DeathZone>();
     DressDeathZone(obj);
 }
 
 void BuildFan(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
-    ObstacleGround& fan = obj.AddComponent<ObstacleGround>();
+    ObstacleGround& fan = obj.Attach<ObstacleGround>();
     fan.FanObject = &DressFan(obj);
 }
 
 void BuildSpikedPole(SceneObject& obj, const LevelObject& data) {
-    obj.AddComponent<CapsuleCollider>(0.5f, 1.0f).SetTrigger(true);
+    obj.Attach<CapsuleCollider>(0.5f, 1.0f).SetIsVolume(true);
     DressSpikedPole(obj);
-    obj.AddComponent<SpikedPoleObstacle>().MovementEnabled = data.Flag("MovementEnabled");
+    obj.Attach<SpikedPoleObstacle>().MovementEnabled = data.Flag("MovementEnabled");
 }
 
 void BuildJumpPad(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
-    JumpPadObstacle& pad = obj.AddComponent<JumpPadObstacle>();
+    JumpPadObstacle& pad = obj.Attach<JumpPadObstacle>();
     const JumpPadLook look = DressJumpPad(obj, JumpPadObstacle::PLATFORM_RISE);
     pad.JumpPlatform = look.platform;
     pad.Spring = look.spring;
@@ -55,16 +55,16 @@ void BuildJumpPad(SceneObject& obj, const LevelObject&) {
 void BuildGlassWall(SceneObject& obj, const LevelObject& data) {
     const Vec3 size = obj.GetTransform().LocalScale();
     obj.GetTransform().SetLocalScale(Vec3::One());
-    obj.AddComponent<BoxCollider>(size).SetTrigger(true);
-    GlassTrigger& glass = obj.AddComponent<GlassTrigger>();
+    obj.Attach<BoxCollider>(size).SetIsVolume(true);
+    GlassTrigger& glass = obj.Attach<GlassTrigger>();
     glass.Force = static_cast<float>(data.Number("Force"));
 
     const GlassLook look = DressGlassWall(obj, size, static_cast<int>(data.Integer("fragmentColumns")),
                                           static_cast<int>(data.Integer("fragmentRows")));
     glass.FullGlass = look.pane;
     for (SceneObject* fragment : look.fragments) {
-        fragment->AddComponent<BoxCollider>(Vec3::One());
-        fragment->AddComponent<RigidBody>().SetMass(FRAGMENT_MASS);
+        fragment->Attach<BoxCollider>(Vec3::One());
+        fragment->Attach<RigidBody>().SetMass(FRAGMENT_MASS);
         glass.GlassFragments.push_back(fragment);
     }
 
@@ -75,20 +75,20 @@ void BuildGlassWall(SceneObject& obj, const LevelObject& data) {
 
 void BuildBigFallTrigger(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
-    obj.AddComponent<BigFallTrigger>();
+    obj.Attach<BigFallTrigger>();
 }
 
 void BuildSpeedTrigger(SceneObject& obj, const LevelObject&) {
     TriggerBox(obj);
-    obj.AddComponent<SpeedTrigger>();
+    obj.Attach<SpeedTrigger>();
 }
 
 void BuildSceneryHider(SceneObject& obj, const LevelObject&) {
-    obj.AddComponent<ObstacleHider>();
+    obj.Attach<ObstacleHider>();
 }
 
 GroundObstacleMgr& BuildGroundObstacleMgr(Scene& scene) {
-    GroundObstacleMgr& mgr = scene.CreateObject("GroundObstacleMgr").AddComponent<GroundObstacleMgr>();
+    GroundObstacleMgr& mgr = scene.CreateObject("GroundObstacleMgr").Attach<GroundObstacleMgr>();
     mgr.Delay = FAN_DELAY;
     return mgr;
 }

@@ -32,7 +32,7 @@ void BunchStrings::OnLateFrame() {
     }
     SceneObject* left = hands[0].Get();
     SceneObject* right = hands[1].Get();
-    BalloonController* cluster = Object().GetComponent<BalloonController>();
+    BalloonController* cluster = Object().Find<BalloonController>();
     if (left == nullptr || right == nullptr || cluster == nullptr) return;
     const Vec3 grip = (left->GetTransform().Position() + right->GetTransform().Position()) * 0.5f + GRIP_ABOVE_HANDS;
     for (const Ref<Balloon>& held : cluster->ConnectedBalloons) {
@@ -40,7 +40,7 @@ void BunchStrings::OnLateFrame() {
         if (balloon == nullptr || !balloon->ConnectedToPlayer) continue;
         LineRenderer* line = balloon->Line.Get();
         const SceneObject* knot = balloon->BasePoint.Get();
-        if (line == nullptr || knot == nullptr || !line->Object().ActiveSelf()) continue;
+        if (line == nullptr || knot == nullptr || !line->Object().LiveSelf()) continue;
         line->SetPositions(knot->GetTransform().Position() + KNOT_TIP, grip);
     }
 }

@@ -65,7 +65,7 @@ void Bar(Scene& scene, Transform& parent, Vec3 centre, Vec3 size, Rgba color) {
     SceneObject& bar = scene.CreateObject("Bar", &parent);
     bar.GetTransform().SetLocalPosition(centre);
     bar.GetTransform().SetLocalScale(size);
-    MeshRenderer& look = bar.AddComponent<MeshRenderer>();
+    MeshRenderer& look = bar.Attach<MeshRenderer>();
     look.SetKind(MeshKind::Box);
     look.SetSharedMaterial(SharedLookMaterials().lacquer);
     look.SetColor(MeshRenderer::BASE_COLOR, color);

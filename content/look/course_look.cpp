@@ -27,7 +27,7 @@ MeshRenderer& Part(SceneObject& parent, const char* name, MeshKind kind, Vec3 at
     t.SetLocalPosition(at);
     t.SetLocalRotation(turn);
     t.SetLocalScale(size);
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
+    MeshRenderer& look = obj.Attach<MeshRenderer>();
     look.SetKind(kind);
     look.SetSharedMaterial(material);
     look.SetColor(MeshRenderer::BASE_COLOR, color);
@@ -93,7 +93,7 @@ void DressGate(SceneObject& gate, std::string_view label) {
     const float height = FittingHeight(label, 1.8f, size.x - 2 * post - 0.3f);
     BuildBlockLabel(gate.GetScene(), holder.GetTransform(), label,
                     {height, LookColors::LABEL, Darker(color, 0.45f)});
-    holder.AddComponent<NearCameraFade>();
+    holder.Attach<NearCameraFade>();
 }
 
 void DressSpikedPole(SceneObject& pole) {
@@ -161,7 +161,7 @@ SceneObject& DressFan(SceneObject& fan) {
     // Air rising: bright streaks up the height of the volume, thick enough to read as wind.
     SceneObject& air = scene.CreateObject("Air", &root.GetTransform());
     air.GetTransform().SetLocalPosition({0, 0.4f, 0});
-    ParticleSettings& s = air.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& s = air.Attach<ParticleEffect>().Settings();
     s.looping = true;
     // The air's particles draw from the game's random source: their number and lives stay as
     // they were so that a seeded run plays the same course; only their size and colour are the
@@ -198,7 +198,7 @@ JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
              LookColors::SPRING, m.metal, Quat::Euler(90, 0, 0));
     out.spring = &spring;
     out.springStretch = (platformAt + platformRise - springAt) / topCoil - 1;
-    spring.AddComponent<NearCameraFade>();
+    spring.Attach<NearCameraFade>();
     SceneObject& platform = scene.CreateObject("JumpPlatform", &root.GetTransform());
     platform.GetTransform().SetLocalPosition({0, platformAt, 0});
     out.platform = &platform;
@@ -211,7 +211,7 @@ JumpPadLook DressJumpPad(SceneObject& pad, float platformRise) {
         for (float side : {-1.0f, 1.0f})
             Part(plate.Object(), "Chevron", MeshKind::Box, {side * 0.14f, 0.55f, -0.22f + 0.3f * i},
                  {0.34f, 0.2f, 0.1f}, LookColors::LABEL, m.lacquer, Quat::Euler(0, side * 40.0f, 0));
-    LookWobble& bounce = plate.Object().AddComponent<LookWobble>();
+    LookWobble& bounce = plate.Object().Attach<LookWobble>();
     bounce.Rate = 2.2f;
     bounce.Stretch = 0.15f;
     bounce.Bob = h * 0.06f;
@@ -246,7 +246,7 @@ GlassLook DressGlassWall(SceneObject& wall, Vec3 size, int columns, int rows) {
             MeshRenderer& shard =
                 Part(root, "Fragment", MeshKind::Box, at, {w * 0.92f, h * 0.92f, std::max(size.z, 0.1f)},
                      LookColors::GLASS, m.glass, tilt);
-            shard.Object().SetActive(false);
+            shard.Object().SetLive(false);
             out.fragments.push_back(&shard.Object());
         }
     return out;
@@ -265,7 +265,7 @@ void DressGem(SceneObject& gem) {
     Part(root, "Table", MeshKind::Cylinder, {0, d * 0.31f, 0}, {d * 0.5f, d * 0.02f, d * 0.5f},
          Rgba::Lerp(LookColors::GEM, {1, 1, 1, 1}, 0.5f), m.gem);
     SceneObject& sparkle = scene.CreateObject("Sparkle", &root.GetTransform());
-    ParticleSettings& s = sparkle.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& s = sparkle.Attach<ParticleEffect>().Settings();
     s.looping = true;
     s.rate = 1.5f;
     s.lifetime = {0.25f, 0.45f};
@@ -290,9 +290,9 @@ void DressKey(SceneObject& model) {
     Part(root, "Shaft", MeshKind::Cylinder, {0, -0.25f, 0}, {0.16f, 1.2f, 0.16f}, gold, m.metal);
     Part(root, "Bit", MeshKind::Box, {0.16f, -0.72f, 0}, {0.28f, 0.14f, 0.12f}, gold, m.metal);
     Part(root, "Bit", MeshKind::Box, {0.13f, -0.46f, 0}, {0.22f, 0.12f, 0.12f}, gold, m.metal);
-    root.AddComponent<NearCameraFade>();
+    root.Attach<NearCameraFade>();
     SceneObject& glint = model.GetScene().CreateObject("Glint", &root.GetTransform());
-    ParticleSettings& s = glint.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& s = glint.Attach<ParticleEffect>().Settings();
     s.looping = true;
     s.rate = 2;
     s.lifetime = {0.3f, 0.5f};
@@ -304,7 +304,7 @@ void DressKey(SceneObject& model) {
 }
 
 void DressMultiplierBox(SceneObject& box, std::string_view label) {
-    if (MeshRenderer* own = box.GetComponent<MeshRenderer>()) {
+    if (MeshRenderer* own = box.Find<MeshRenderer>()) {
         own->SetKind(MeshKind::Box);
         own->SetSharedMaterial(SharedLookMaterials().lacquer);
     }
@@ -315,7 +315,7 @@ void DressMultiplierBox(SceneObject& box, std::string_view label) {
     const float height = FittingHeight(label, size.y * 0.5f, size.x * 0.85f);
     BuildBlockLabel(box.GetScene(), holder.GetTransform(), label,
                     {height, LookColors::LABEL, {0, 0, 0, 0.35f}});
-    holder.AddComponent<NearCameraFade>();
+    holder.Attach<NearCameraFade>();
 }
 
 void DressPrizeRoom(SceneObject& room, int multiplier) {
@@ -339,8 +339,8 @@ void DressPrizeRoom(SceneObject& room, int multiplier) {
     Part(sign, "Board", MeshKind::Box, {0, 0, 0.08f},
          {BlockLabelWidth(text, height) + 0.5f, height + 0.4f, 0.12f}, LookColors::PRIZE_WALL, m.lacquer);
     BuildBlockLabel(scene, sign.GetTransform(), text, {height, LookColors::LABEL, {0.6f, 0.2f, 0.4f, 1}});
-    sign.AddComponent<LookWobble>().Stretch = 0.04f;
-    sign.AddComponent<NearCameraFade>();
+    sign.Attach<LookWobble>().Stretch = 0.04f;
+    sign.Attach<NearCameraFade>();
 }
 
 void DressDeathZone(SceneObject& zone) {
@@ -369,7 +369,7 @@ void DressDeathZone(SceneObject& zone) {
 }
 
 void DressBlock(SceneObject& block) {
-    block.AddComponent<ShadowSurface>();
+    block.Attach<ShadowSurface>();
     SceneObject& root = LookRoot(block);
     const Vec3 size = SizeOf(block);
     const LookMaterials& m = SharedLookMaterials();
@@ -377,7 +377,7 @@ void DressBlock(SceneObject& block) {
     Part(root, "Underside", MeshKind::Box, {0, -size.y / 2 - depth / 2, 0},
          {size.x * 0.94f, depth, size.z * 0.98f}, LookColors::CLIFF, m.matte);
     // A pale kerb along both long edges of the top outlines the lane.
-    const MeshRenderer* top = block.GetComponent<MeshRenderer>();
+    const MeshRenderer* top = block.Find<MeshRenderer>();
     const Rgba color = top != nullptr ? top->Color() : Rgba{1, 1, 1, 1};
     const Rgba kerb = Rgba::Lerp(color, {1, 1, 1, color.a}, 0.45f);
     const float width = std::min(0.35f, size.x * 0.1f);

@@ -4,7 +4,7 @@
 #include "platform/scene/scene_object.h"
 
 void LookPlayOnEnable::OnEnable() {
-    for (ParticleEffect* effect : Object().GetComponents<ParticleEffect>()) {
+    for (ParticleEffect* effect : Object().FindAll<ParticleEffect>()) {
         effect->Clear();
         effect->Play();
     }
@@ -13,14 +13,14 @@ void LookPlayOnEnable::OnEnable() {
 namespace {
 
 ParticleSettings& Burst(SceneObject& obj, int count) {
-    ParticleSettings& s = obj.AddComponent<ParticleEffect>().Settings();
+    ParticleSettings& s = obj.Attach<ParticleEffect>().Settings();
     s.playOnReady = false;
     s.looping = false;
     s.rate = 0;
     s.duration = 0.2f;
     s.bursts = {{0, count}};
     s.space = ParticleSpace::World;
-    if (obj.GetComponent<LookPlayOnEnable>() == nullptr) obj.AddComponent<LookPlayOnEnable>();
+    if (obj.Find<LookPlayOnEnable>() == nullptr) obj.Attach<LookPlayOnEnable>();
     return s;
 }
 

@@ -39,7 +39,7 @@ MeshRenderer& Part(SceneObject& parent, const char* name, MeshKind kind, Vec3 at
     obj.GetTransform().SetLocalPosition(at);
     obj.GetTransform().SetLocalRotation(turn);
     obj.GetTransform().SetLocalScale(size);
-    MeshRenderer& look = obj.AddComponent<MeshRenderer>();
+    MeshRenderer& look = obj.Attach<MeshRenderer>();
     look.SetKind(kind);
     look.SetSharedMaterial(material);
     look.SetColor(MeshRenderer::BASE_COLOR, color);
@@ -181,7 +181,7 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine) {
     MeshRenderer& shadow =
         Part(root, "Shadow", MeshKind::Sphere, {0, 1, 0}, {1.1f, 0.01f, 1.1f}, {0, 0, 0, 0}, m.matte);
     shadow.SetBlobShadow(true, 0);
-    shadow.Object().AddComponent<GroundShadow>();
+    shadow.Object().Attach<GroundShadow>();
     SceneObject& head = Joint(torso, "Head", {0, 0.78f, 0});
     Part(head, "Neck", MeshKind::Cylinder, {0, -0.04f, 0}, {0.16f, 0.14f, 0.16f}, SKIN, m.matte);
     Part(head, "Face", MeshKind::Sphere, {0, 0.25f, 0}, {0.56f, 0.56f, 0.56f}, SKIN, m.matte);
@@ -203,7 +203,7 @@ PoseRig& BuildFigure(SceneObject& model, PoseMachine& machine) {
         Part(leg, "Shoe", MeshKind::Box, {0, -0.88f, 0.06f}, {0.24f, 0.14f, 0.36f}, SHOES, m.lacquer);
     }
 
-    PoseRig& rig = model.AddComponent<PoseRig>();
+    PoseRig& rig = model.Attach<PoseRig>();
     rig.SetMachine(&machine);
     for (SceneObject* joint : {&root, &hips, &torso, &head}) rig.AddJoint(joint->Name(), *joint);
     for (Transform* child : torso.GetTransform().Children())
@@ -235,5 +235,5 @@ void ShowHelmet(SceneObject& model, int id) {
     SceneObject* helmets = FigureHelmets(model);
     if (helmets == nullptr) return;
     int index = 0;
-    for (Transform* child : helmets->GetTransform().Children()) child->Object().SetActive(index++ == id);
+    for (Transform* child : helmets->GetTransform().Children()) child->Object().SetLive(index++ == id);
 }

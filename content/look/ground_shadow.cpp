@@ -16,7 +16,7 @@ constexpr float ABOVE_TOLERANCE = 0.25f;
 }  // namespace
 
 void GroundShadow::OnLateFrame() {
-    MeshRenderer* look = Object().GetComponent<MeshRenderer>();
+    MeshRenderer* look = Object().Find<MeshRenderer>();
     if (look == nullptr) return;
     const Vec3 p = GetTransform().Position();
     std::optional<float> ground;

@@ -27,7 +27,7 @@ void Cloud(SceneObject& parent, Vec3 at, float scale, Rgba color = {1, 1, 1, 1})
         SceneObject& puff = parent.GetScene().CreateObject("Puff", &cloud.GetTransform());
         puff.GetTransform().SetLocalPosition(p.at * scale);
         puff.GetTransform().SetLocalScale(Vec3{1.5f, 1.0f, 1.2f} * (p.size * scale * 1.6f));
-        MeshRenderer& look = puff.AddComponent<MeshRenderer>();
+        MeshRenderer& look = puff.Attach<MeshRenderer>();
         look.SetKind(MeshKind::Sphere);
         look.SetSharedMaterial(SharedLookMaterials().matte);
         look.SetColor(MeshRenderer::BASE_COLOR, color);
@@ -65,7 +65,7 @@ void BuildClouds(SceneObject& camera) {
     Scene& scene = camera.GetScene();
     // In the camera's own axes: x right, y up, z ahead.
     SceneObject& far = scene.CreateObject("Clouds", &camera.GetTransform());
-    CloudLayer& farLayer = far.AddComponent<CloudLayer>();
+    CloudLayer& farLayer = far.Attach<CloudLayer>();
     farLayer.Drift = 0.6f;
     farLayer.Near = 80;
     farLayer.Reach = 60;
@@ -78,7 +78,7 @@ void BuildClouds(SceneObject& camera) {
     Cloud(far, {-44, 6, 100}, 4.0f, distant);
     // Nearer, whiter heaps beside and below the course slide past as the camera goes on.
     SceneObject& nearby = scene.CreateObject("NearClouds", &camera.GetTransform());
-    CloudLayer& nearLayer = nearby.AddComponent<CloudLayer>();
+    CloudLayer& nearLayer = nearby.Attach<CloudLayer>();
     nearLayer.Depth = 0.5f;
     nearLayer.Drift = 1.2f;
     nearLayer.Span = 100;

@@ -38,7 +38,7 @@ RectTransform& Stretched(Scene& scene, Transform& parent, const char* name, Vec2
 Text& TitleText(Scene& scene, Transform& parent, const char* name, Vec2 offset, Rgba color) {
     RectTransform& rect = Stretched(scene, parent, name, {0, 0.55f}, {1, 0.75f});
     rect.SetAnchoredPosition(offset);
-    Text& text = rect.Object().AddComponent<Text>();
+    Text& text = rect.Object().Attach<Text>();
     text.SetText("Upfloat");
     text.SetFont(Font::Display());
     text.SetFontSize(190);
@@ -61,14 +61,14 @@ void StartupTitle::OnFrame() {
     if (mainSince < 0) mainSince = Time::RealTime();
     const ScreenLoadTransition* cover = ScreenLoadTransition::Instance.Get();
     const CanvasGroup* group = cover != nullptr ? cover->canvasGroup.Get() : nullptr;
-    const bool covered = group != nullptr && group->Object().ActiveInHierarchy() && group->Alpha() >= 1;
+    const bool covered = group != nullptr && group->Object().LiveInTree() && group->Alpha() >= 1;
     if (covered || Time::RealTime() - mainSince > LONGEST) Object().GetScene().Destroy(Object());
 }
 
 void BuildStartupTitle(Scene& scene) {
     SceneObject& root = scene.CreateObject("StartupTitle");
     root.UseTransform<RectTransform>();
-    root.AddComponent<Canvas>().SetSortOrder(TITLE_CANVAS_ORDER);
+    root.Attach<Canvas>().SetSortOrder(TITLE_CANVAS_ORDER);
     Transform& at = root.GetTransform();
     // The sky as the course's camera draws it: the horizon's colour low, deepening upwards.
     const RenderSettings sky = LookSkySettings();
@@ -76,11 +76,11 @@ void BuildStartupTitle(Scene& scene) {
         const float low = static_cast<float>(i) / SKY_BANDS, high = static_cast<float>(i + 1) / SKY_BANDS;
         const float mid = (low + high) / 2;
         const float t = std::clamp((mid - sky.skyBlendFrom) / (sky.skyBlendTo - sky.skyBlendFrom), 0.0f, 1.0f);
-        Image& band = Stretched(scene, at, "Sky", {0, low}, {1, high}).Object().AddComponent<Image>();
+        Image& band = Stretched(scene, at, "Sky", {0, low}, {1, high}).Object().Attach<Image>();
         band.SetColor(Rgba::Lerp(sky.skyColor, sky.skyTopColor, t));
         band.SetTouchTarget(false);
     }
     TitleText(scene, at, "TitleShadow", {6, -8}, TITLE_SHADOW);
     TitleText(scene, at, "Title", {0, 0}, TITLE_COLOR);
-    root.AddComponent<StartupTitle>();
+    root.Attach<StartupTitle>();
 }

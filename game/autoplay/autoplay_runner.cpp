@@ -193,7 +193,7 @@ void ReadEndedLevel(AutoplayResult& result, bool won, double startedAt) {
     if (won) {
         if (const FinishTrigger* finish = FinishTrigger::Instance.Get()) result.box = finish->TouchedBonus();
         if (level != nullptr)
-            for (const FirstPrizeRoom* room : level->GetComponentsInChildren<FirstPrizeRoom>())
+            for (const FirstPrizeRoom* room : level->FindAllBelow<FirstPrizeRoom>())
                 if (room->activated) result.box = static_cast<float>(room->Multiplier);
     }
     const BalloonController* cluster = BalloonController::Instance.Get();
@@ -202,8 +202,8 @@ void ReadEndedLevel(AutoplayResult& result, bool won, double startedAt) {
     result.key.reset();
     // A level that shows no key has it deactivated; a taken key stays active, unseen.
     if (level != nullptr)
-        if (const auto* key = level->GetComponentInChildren<KeyCollectible>(true);
-            key != nullptr && key->Object().ActiveSelf())
+        if (const auto* key = level->FindBelow<KeyCollectible>(true);
+            key != nullptr && key->Object().LiveSelf())
             result.key = key->AlreadyCollected();
 }
 

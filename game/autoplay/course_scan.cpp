@@ -33,13 +33,13 @@ void Add(std::vector<CourseFeature>& out, Kind kind, CourseBox box) {
 
 template <class T>
 void AddEach(std::vector<CourseFeature>& out, SceneObject& level, Kind kind) {
-    for (T* c : level.GetComponentsInChildren<T>()) Add(out, kind, ColliderBox(c->Object()));
+    for (T* c : level.FindAllBelow<T>()) Add(out, kind, ColliderBox(c->Object()));
 }
 
 }  // namespace
 
 CourseBox ColliderBox(const SceneObject& obj) {
-    const Collider* collider = obj.GetComponent<Collider>();
+    const Collider* collider = obj.Find<Collider>();
     if (collider == nullptr) return {{1, 1, 1}, {0, 0, 0}};
     const Transform& t = obj.GetTransform();
     const Vec3 s = t.LossyScale();
@@ -69,7 +69,7 @@ CourseBox ColliderBox(const SceneObject& obj) {
 std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     std::vector<CourseFeature> out;
     // A row of gates is passed once one of them is used: the others of the row are no choice.
-    const std::vector<BalloonMultiplier*> gates = level.GetComponentsInChildren<BalloonMultiplier>();
+    const std::vector<BalloonMultiplier*> gates = level.FindAllBelow<BalloonMultiplier>();
     std::vector<float> usedRows;
     for (const BalloonMultiplier* gate : gates)
         if (gate->usedUp) usedRows.push_back(gate->GetTransform().Position().z);
@@ -88,10 +88,10 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     }
     // A group of loose balloons is one feature: the box around its hanging balloons.
     for (CollectibleBalloonMaterialSetter* group :
-         level.GetComponentsInChildren<CollectibleBalloonMaterialSetter>()) {
+         level.FindAllBelow<CollectibleBalloonMaterialSetter>()) {
         CourseBox box{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
         int count = 0;
-        for (BalloonCollectible* b : group->Object().GetComponentsInChildren<BalloonCollectible>()) {
+        for (BalloonCollectible* b : group->Object().FindAllBelow<BalloonCollectible>()) {
             if (b->alreadyCollected) continue;
             const CourseBox one = ColliderBox(b->Object());
             if (one.Empty()) continue;
@@ -105,13 +105,13 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
         Add(out, Kind::Balloons, box);
         out.back().value = count;
     }
-    for (GemCollectible* gem : level.GetComponentsInChildren<GemCollectible>())
+    for (GemCollectible* gem : level.FindAllBelow<GemCollectible>())
         if (!gem->AlreadyCollected()) Add(out, Kind::Gem, ColliderBox(gem->Object()));
     // A level that shows no key has it deactivated: not found here.
-    for (KeyCollectible* key : level.GetComponentsInChildren<KeyCollectible>())
+    for (KeyCollectible* key : level.FindAllBelow<KeyCollectible>())
         if (!key->AlreadyCollected()) Add(out, Kind::Key, ColliderBox(key->Object()));
     AddEach<ObstacleGround>(out, level, Kind::Fan);
-    for (SpikedPoleObstacle* pole : level.GetComponentsInChildren<SpikedPoleObstacle>()) {
+    for (SpikedPoleObstacle* pole : level.FindAllBelow<SpikedPoleObstacle>()) {
         CourseBox box = ColliderBox(pole->Object());
         if (box.Empty()) continue;
         if (pole->MovementEnabled) {
@@ -124,32 +124,32 @@ std::vector<CourseFeature> ScanCourse(SceneObject& level) {
     }
     AddEach<JumpPadObstacle>(out, level, Kind::JumpPad);
     AddEach<DeathZone>(out, level, Kind::DeathZone);
-    for (SpeedTrigger* t : level.GetComponentsInChildren<SpeedTrigger>())
+    for (SpeedTrigger* t : level.FindAllBelow<SpeedTrigger>())
         if (!t->used) Add(out, Kind::SpeedTrigger, ColliderBox(t->Object()));
     // A used one still sets the fall back to normal at every landing: kept, with value 1.
-    for (BigFallTrigger* t : level.GetComponentsInChildren<BigFallTrigger>()) {
+    for (BigFallTrigger* t : level.FindAllBelow<BigFallTrigger>()) {
         Add(out, Kind::BigFall, ColliderBox(t->Object()));
         if (!out.empty() && out.back().kind == Kind::BigFall) out.back().value = t->used ? 1 : 0;
     }
-    for (GlassTrigger* glass : level.GetComponentsInChildren<GlassTrigger>()) {
+    for (GlassTrigger* glass : level.FindAllBelow<GlassTrigger>()) {
         Add(out, Kind::Glass, ColliderBox(glass->Object()));
         if (SceneObject* waypoint = glass->Waypoint.Get())
             out.back().factor = waypoint->GetTransform().Position().y;
     }
-    for (MultiplierBox* box : level.GetComponentsInChildren<MultiplierBox>()) {
+    for (MultiplierBox* box : level.FindAllBelow<MultiplierBox>()) {
         Add(out, Kind::FinishBox, ColliderBox(box->Object()));
         out.back().factor = box->Multiplier;
     }
-    for (FirstPrizeRoom* room : level.GetComponentsInChildren<FirstPrizeRoom>()) {
+    for (FirstPrizeRoom* room : level.FindAllBelow<FirstPrizeRoom>()) {
         if (room->activated) continue;
         Add(out, Kind::PrizeRoom, ColliderBox(room->Object()));
         out.back().factor = static_cast<float>(room->Multiplier);
     }
-    for (SecretLevelTrigger* t : level.GetComponentsInChildren<SecretLevelTrigger>())
+    for (SecretLevelTrigger* t : level.FindAllBelow<SecretLevelTrigger>())
         if (!t->used) Add(out, Kind::Secret, ColliderBox(t->Object()));
     // Solid scenery the character stands on.
-    for (Collider* c : level.GetComponentsInChildren<Collider>())
-        if (!c->IsTrigger() && c->Object().CompareTag("Ground") && c->Object().GetComponent<Collider>() == c)
+    for (Collider* c : level.FindAllBelow<Collider>())
+        if (!c->IsVolume() && c->Object().HasTag("Ground") && c->Object().Find<Collider>() == c)
             Add(out, Kind::Ground, ColliderBox(c->Object()));
     std::stable_sort(out.begin(), out.end(), [](const CourseFeature& a, const CourseFeature& b) {
         return a.box.min.z < b.box.min.z;

@@ -47,13 +47,13 @@ const RectTransform* RectOf(const SceneObject* o) {
 
 bool Shown(const Ref<SceneObject>& o) {
     const SceneObject* obj = o.Get();
-    return obj != nullptr && obj->ActiveInHierarchy();
+    return obj != nullptr && obj->LiveInTree();
 }
 
 template <class C>
 bool Shown(const Ref<C>& c) {
     const C* comp = c.Get();
-    return comp != nullptr && comp->Object().ActiveInHierarchy();
+    return comp != nullptr && comp->Object().LiveInTree();
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ std::string InterfaceFlow::Fault() const {
 bool InterfaceFlow::Tappable(const SceneObject* target) const {
     const UiSystem* ui = UiSystem::Current();
     const RectTransform* rect = RectOf(target);
-    if (ui == nullptr || rect == nullptr || !target->ActiveInHierarchy()) return false;
+    if (ui == nullptr || rect == nullptr || !target->LiveInTree()) return false;
     const UiRect r = rect->ScreenRect();
     if (r.size.x <= 0 || r.size.y <= 0) return false;
     const Graphic* hit = ui->HitTest(r.Center());
@@ -205,7 +205,7 @@ void InterfaceFlow::Results(LevelCompletedDialog_Full& d, double now, LevelExit&
 void InterfaceFlow::Failed(LevelFailedDialog& d, double now) {
     waitingFor = "on the failed dialog, trying again";
     SceneObject* button = FindNamed(d.Object(), "ContinueButton");
-    Tap(button ? button->GetComponent<ButtonBase>() : nullptr, now);
+    Tap(button ? button->Find<ButtonBase>() : nullptr, now);
 }
 
 void InterfaceFlow::Chests(ChestsDialog& d, double now, LevelExit& exit) {
@@ -230,7 +230,7 @@ void InterfaceFlow::Chests(ChestsDialog& d, double now, LevelExit& exit) {
             choices.moreKeys ? "on the chests dialog, taking more keys" : "on the chests dialog, declining";
         const SceneObject* button =
             (choices.moreKeys ? d.buyMoreKeysButton : d.buyMoreKeysNoThanksButton).Get();
-        Tap(button ? button->GetComponent<ButtonBase>() : nullptr, now);
+        Tap(button ? button->Find<ButtonBase>() : nullptr, now);
         return;
     }
     waitingFor = "on the chests dialog, waiting for it to close";

@@ -283,7 +283,7 @@ std::string Describe(FieldType type) {
     return "value";
 }
 
-std::string Expected(const FieldSpec& spec, FieldType type, double min, double max) {
+std::string Expected(const FieldRule& spec, FieldType type, double min, double max) {
     switch (type) {
         case FieldType::Number:
             return "a number from " + Num(min) + " to " + Num(max);
@@ -330,7 +330,7 @@ std::optional<Rgba> ParseColour(const std::string& text) {
 }
 
 // One scalar or Vec3 value of type; a message when it does not fit.
-std::optional<FieldValue> ReadValue(const FieldSpec& spec, FieldType type, double min, double max,
+std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, double min, double max,
                                     const json& j, const std::string& path, LevelReport& report) {
     const auto refuse = [&] {
         report.Add(path, "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
@@ -443,7 +443,7 @@ class LevelReader {
         std::vector<LevelObject> out;
         out.reserve(objects.size());
         for (auto& object : objects) {
-            const KindSpec* spec = schema.Find(object.kind);
+            const KindRule* spec = schema.Find(object.kind);
             if (spec && spec->expand) {
                 for (auto& made : spec->expand(object)) out.push_back(std::move(made));
             } else {
@@ -454,7 +454,7 @@ class LevelReader {
         objects = std::move(out);
     }
 
-    void Count(const KindSpec& spec, const std::string& path, const LevelObject& object) {
+    void Count(const KindRule& spec, const std::string& path, const LevelObject& object) {
         const std::size_t adds = spec.expandedCount ? spec.expandedCount(object) : 1;
         total += adds;
         if (total > limits.maxObjects && !overflow) {
@@ -472,7 +472,7 @@ class LevelReader {
     }
 
     bool ReadTransform(const json& j, const std::string& path, const std::string& key, Vec3& out) {
-        static const FieldSpec vec{"", FieldType::Vec3};
+        static const FieldRule vec{"", FieldType::Vec3};
         double min, max;
         if (key == "position") {
             min = std::min({schema.positionMin.x, schema.positionMin.y, schema.positionMin.z});
@@ -504,7 +504,7 @@ class LevelReader {
         return true;
     }
 
-    bool ReadObject(const json& j, const std::string& path, const KindSpec* parent, LevelObject& out) {
+    bool ReadObject(const json& j, const std::string& path, const KindRule* parent, LevelObject& out) {
         if (!j.is_object()) {
             report.Add(path, "expected a course object {\"kind\": ...}, found " + Found(j));
             return false;
@@ -519,7 +519,7 @@ class LevelReader {
             report.Add(path, "missing \"kind\"; expected one of " + Join(names()));
             return false;
         }
-        const KindSpec* spec =
+        const KindRule* spec =
             kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
         if (spec == nullptr) {
             report.Add(path + "/kind", "expected one of " + Join(names()) + ", found " + Found(*kindIt));
@@ -557,7 +557,7 @@ class LevelReader {
                 continue;
             }
             const auto field = std::find_if(spec->fields.begin(), spec->fields.end(),
-                                            [&](const FieldSpec& f) { return f.name == key; });
+                                            [&](const FieldRule& f) { return f.name == key; });
             if (field == spec->fields.end()) {
                 std::vector<std::string> known;
                 for (const auto& f : spec->fields) known.push_back(f.name);
@@ -665,7 +665,7 @@ std::vector<std::string> LevelReport::Messages() const {
     return out;
 }
 
-const KindSpec* LevelSchema::Find(std::string_view kind) const {
+const KindRule* LevelSchema::Find(std::string_view kind) const {
     for (const auto& k : kinds)
         if (k.name == kind) return &k;
     return nullptr;

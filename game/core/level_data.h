@@ -36,9 +36,9 @@ struct FieldValue : std::variant<double, long long, bool, std::string, Vec3, Rgb
 /// One authored field of a kind. Ranges are inclusive: a number's or integer's value, each
 /// component of a Vec3, a string's length in bytes; a list's items keep to min..max and it holds
 /// at most maxItems of them.
-struct FieldSpec {
-    FieldSpec() = default;
-    FieldSpec(std::string name, FieldType type) : name(std::move(name)), type(type) {}
+struct FieldRule {
+    FieldRule() = default;
+    FieldRule(std::string name, FieldType type) : name(std::move(name)), type(type) {}
 
     std::string name;
     FieldType type = FieldType::Number;
@@ -80,9 +80,9 @@ class LevelReport {
 };
 
 /// What one kind of course object may carry.
-struct KindSpec {
+struct KindRule {
     std::string name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldRule> fields;
     /// Kinds that may be its children; empty: it holds none.
     std::vector<std::string> childKinds;
     std::size_t minChildren = 0;
@@ -103,11 +103,11 @@ struct KindSpec {
 
 /// Every kind a level may hold, and the bounds of placements.
 struct LevelSchema {
-    std::vector<KindSpec> kinds;
+    std::vector<KindRule> kinds;
     Vec3 positionMin{-1000, -1000, -1000}, positionMax{1000, 1000, 1000};
     float rotationLimit = 360;  // each Euler angle in -limit..limit degrees
     float scaleMin = 0.01f, scaleMax = 1000;
-    const KindSpec* Find(std::string_view kind) const;
+    const KindRule* Find(std::string_view kind) const;
 };
 
 /// One course object as authored, every field of its kind present (defaults filled in).

@@ -53,14 +53,14 @@ Routine LevelMgr::LoadLevelCr(bool secret) {
         tmpl = Levels[static_cast<size_t>(index)];
     }
     SceneObject* parent = levelParent.Get();
-    SceneObject& level = GetScene().Instantiate(*tmpl, parent ? &parent->GetTransform() : nullptr);
+    SceneObject& level = GetScene().Make(*tmpl, parent ? &parent->GetTransform() : nullptr);
     CurrentLevel = &level;
 
-    if (LevelKey* key = level.GetComponentInChildren<LevelKey>()) {
+    if (LevelKey* key = level.FindBelow<LevelKey>()) {
         const int levelTotal = Storage::LevelTotal.Value();
         Logs::I("LevelTotal " + std::to_string(levelTotal));
         const bool show = ShowsKey(levelTotal);
-        if (!show) key->Object().SetActive(false);
+        if (!show) key->Object().SetLive(false);
         Logs::I(std::string("ShowKey ") + (show ? "True" : "False"));
     }
     co_await WaitEndOfFrame();

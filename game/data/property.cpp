@@ -102,7 +102,7 @@ bool BoolProperty::Get() const {
     return stored ? *stored == 1 : defaultValue;
 }
 void BoolProperty::Set(bool val) {
-    PlayerStore::Get().SetInt(propertyName, val ? 1 : 0);
+    PlayerStore::Get().WriteInt(propertyName, val ? 1 : 0);
 }
 
 int IntProperty::Get() const {
@@ -110,7 +110,7 @@ int IntProperty::Get() const {
     return stored ? static_cast<int>(*stored) : defaultValue;
 }
 void IntProperty::Set(int val) {
-    PlayerStore::Get().SetInt(propertyName, val);
+    PlayerStore::Get().WriteInt(propertyName, val);
 }
 void IntProperty::Increase(int val) {
     Set(std::clamp(SaturatingAdd(Get(), val), min, max));
@@ -125,14 +125,14 @@ float FloatProperty::Get() const {
     return defaultValue;
 }
 void FloatProperty::Set(float val) {
-    PlayerStore::Get().SetFloat(propertyName, val);
+    PlayerStore::Get().WriteFloat(propertyName, val);
 }
 
 std::string StringProperty::Get() const {
     return ReadStoredText(propertyName).value_or(defaultValue);
 }
 void StringProperty::Set(std::string val) {
-    PlayerStore::Get().SetString(propertyName, val);
+    PlayerStore::Get().WriteText(propertyName, val);
 }
 
 int64_t LongProperty::Get() const {
@@ -141,7 +141,7 @@ int64_t LongProperty::Get() const {
 }
 
 void LongProperty::Set(int64_t val) {
-    PlayerStore::Get().SetString(propertyName, std::to_string(val));
+    PlayerStore::Get().WriteText(propertyName, std::to_string(val));
 }
 
 DateTime DateTimeProperty::Get() const {
@@ -163,5 +163,5 @@ void DateTimeProperty::Set(DateTime val) {
     }
     // A failed write is logged by the store and keeps the earlier value: writing the default
     // over it would only lose more.
-    PlayerStore::Get().SetString(propertyName, std::to_string(packed.value_or(0)));
+    PlayerStore::Get().WriteText(propertyName, std::to_string(packed.value_or(0)));
 }

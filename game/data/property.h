@@ -171,7 +171,7 @@ class DynamicBoolProperty : public DynamicProperty<K, bool> {
         return stored ? *stored == 1 : this->defaultValue;
     }
     void Set(const K& variable, bool val) override {
-        PlayerStore::Get().SetInt(this->KeyOf(variable), val ? 1 : 0);
+        PlayerStore::Get().WriteInt(this->KeyOf(variable), val ? 1 : 0);
     }
 };
 
@@ -188,7 +188,7 @@ class DynamicIntProperty : public DynamicProperty<K, int> {
                                               std::numeric_limits<int>::max());
         return stored ? static_cast<int>(*stored) : this->defaultValue;
     }
-    void Set(const K& variable, int val) override { PlayerStore::Get().SetInt(this->KeyOf(variable), val); }
+    void Set(const K& variable, int val) override { PlayerStore::Get().WriteInt(this->KeyOf(variable), val); }
 };
 
 template <class K>
@@ -201,6 +201,6 @@ class DynamicStringProperty : public DynamicProperty<K, std::string> {
         return ReadStoredText(this->KeyOf(variable)).value_or(this->defaultValue);
     }
     void Set(const K& variable, std::string val) override {
-        PlayerStore::Get().SetString(this->KeyOf(variable), val);
+        PlayerStore::Get().WriteText(this->KeyOf(variable), val);
     }
 };

@@ -65,9 +65,9 @@ const bool sharedReset = RunState::AtReset([] { shared = {}; });
 }  // namespace
 
 void Balloon::OnCreate() {
-    rb = GetComponent<RigidBody>();
-    balloonMaterialRandomizer = GetComponent<BalloonMaterialRandomizer>();
-    if (const SphereCollider* sphere = GetComponent<SphereCollider>()) {
+    rb = Find<RigidBody>();
+    balloonMaterialRandomizer = Find<BalloonMaterialRandomizer>();
+    if (const SphereCollider* sphere = Find<SphereCollider>()) {
         const Vec3 scale = GetTransform().LossyScale();
         spreadRadius = sphere->Radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
     }
@@ -91,8 +91,8 @@ void Balloon::FindReferences() {
     (void)sharedReset;
     const Scene& scene = GetScene();
     const bool fresh = shared.frame == Time::FrameCount() && shared.scene == &scene;
-    if (!fresh || !shared.waypoint) shared.waypoint = scene.FindWithTag("BalloonWaypoint");
-    if (!fresh || !shared.endPoint) shared.endPoint = scene.FindWithTag("RopeEnd");
+    if (!fresh || !shared.waypoint) shared.waypoint = scene.FindTagged("BalloonWaypoint");
+    if (!fresh || !shared.endPoint) shared.endPoint = scene.FindTagged("RopeEnd");
     shared.frame = Time::FrameCount();
     shared.scene = &scene;
     Waypoint = shared.waypoint;
@@ -121,7 +121,7 @@ void Balloon::OnStep() {
         const Quat turned = Quat::Slerp(current, look, Time::FixedDeltaTime() * RotationSpeed) *
                             Quat::AngleAxis(TILT_DEGREES, Vec3::Right());
         if (body != nullptr)
-            body->MoveRotation(turned);
+            body->TurnKinematicTo(turned);
         else
             self.SetRotation(turned);
     }
@@ -141,7 +141,7 @@ Vec3 Balloon::PullVelocity() const {
 
 void Balloon::HideString() {
     if (LineRenderer* line = Line.Get())
-        if (line->Object().ActiveSelf()) line->Object().SetActive(false);
+        if (line->Object().LiveSelf()) line->Object().SetLive(false);
 }
 
 void Balloon::OnHit(const Collision& collision) {
@@ -153,7 +153,7 @@ void Balloon::OnVolumeEnter(Collider& other) {
 }
 
 void Balloon::HitBy(SceneObject& other) {
-    if (other.GetComponent<SpikedPoleObstacle>() == nullptr) return;
+    if (other.Find<SpikedPoleObstacle>() == nullptr) return;
     BalloonController* controller = Controller.Get();
     if (controller == nullptr) return;
     // A balloon already let go is popped without counting as the cluster's loss.

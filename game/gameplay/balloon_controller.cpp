@@ -48,15 +48,15 @@ Balloon* BalloonController::CreateBalloon(Vec3 position, Transform* parent) {
         DebugLog::Log("BalloonController: no BalloonTemplate, so no balloon is made");
         return nullptr;
     }
-    SceneObject& made = GetScene().Instantiate(*BalloonTemplate, position, Quat::Identity(), parent);
-    Balloon* balloon = made.GetComponent<Balloon>();
+    SceneObject& made = GetScene().Make(*BalloonTemplate, position, Quat::Identity(), parent);
+    Balloon* balloon = made.Find<Balloon>();
     if (balloon == nullptr) {
         DebugLog::Log("BalloonController: the template \"" + BalloonTemplate->Name() + "\" has no Balloon");
         GetScene().Destroy(made);
         return nullptr;
     }
     balloon->Controller = this;
-    if (auto* colour = made.GetComponent<BalloonMaterialRandomizer>()) colour->IsPlayerBalloon = true;
+    if (auto* colour = made.Find<BalloonMaterialRandomizer>()) colour->IsPlayerBalloon = true;
     ConnectedBalloons.push_back(balloon);
     ++BalloonCount;
     return balloon;
@@ -92,7 +92,7 @@ void BalloonController::AddBalloon() {
 }
 
 void BalloonController::OnVolumeEnter(Collider& other) {
-    BalloonCollectible* loose = other.Object().GetComponent<BalloonCollectible>();
+    BalloonCollectible* loose = other.Object().Find<BalloonCollectible>();
     if (loose == nullptr || loose->alreadyCollected) return;
     loose->alreadyCollected = true;
     AddBalloon();
@@ -103,7 +103,7 @@ void BalloonController::OnVolumeEnter(Collider& other) {
         Ref<SceneObject> text = pool->Spawn("CollectTextPool");
         const Camera* camera = Camera::Main();
         if (SceneObject* t = text.Get(); t != nullptr && camera != nullptr)
-            t->GetTransform().SetPosition(camera->WorldToScreenPoint(loose->GetTransform().Position()));
+            t->GetTransform().SetPosition(camera->WorldToScreen(loose->GetTransform().Position()));
     }
     StartRoutine(MoveIntoMainBalloon(&loose->Object()));
 }
@@ -130,7 +130,7 @@ Ref<Balloon> BalloonController::ReleaseNewest() {
     Ref<Balloon> newest = ConnectedBalloons.back();
     if (Balloon* balloon = newest.Get()) {
         balloon->ConnectedToPlayer = false;
-        if (Collider* collider = balloon->GetComponent<Collider>()) collider->SetTrigger(true);
+        if (Collider* collider = balloon->Find<Collider>()) collider->SetIsVolume(true);
     }
     ConnectedBalloons.pop_back();
     --BalloonCount;
@@ -206,11 +206,11 @@ void BalloonController::CheckForFail() {
                      [main] {
                          if (MainBalloonController* m = main.Get()) m->DestroyBalloon();
                      })
-        .SetTarget(&failRelease)
+        .Label(&failRelease)
         .LinkTo(*this);
     mgr->OnFail(2);
     if (PlayerController* player = PlayerController::Instance.Get())
-        if (PoseMachine* animator = player->Animator.Get()) animator->SetBool("SadIdle", true);
+        if (PoseMachine* animator = player->Animator.Get()) animator->SetFlag("SadIdle", true);
 }
 
 void BalloonController::OnLevelFail() {
@@ -220,13 +220,13 @@ void BalloonController::OnLevelFail() {
                      [main] {
                          if (MainBalloonController* m = main.Get()) m->DropBalloon();
                      })
-        .SetTarget(&failRelease)
+        .Label(&failRelease)
         .LinkTo(*this);
     for (size_t i = 0; i < ConnectedBalloons.size(); ++i) {
         if (Balloon* balloon = ConnectedBalloons[i].Get()) balloon->HideString();
         CurrentTweens()
             .DelayedCall(static_cast<float>(i) * RELEASE_SPACING, [this] { DropBalloon(); })
-            .SetTarget(&failRelease)
+            .Label(&failRelease)
             .LinkTo(*this);
     }
 }

@@ -12,7 +12,7 @@ BalloonMultiplier::BalloonMultiplier() {
 }
 
 void BalloonMultiplier::FindText() {
-    if (text.Get() == nullptr) text = Object().GetComponentInChildren<Text>(true);
+    if (text.Get() == nullptr) text = Object().FindBelow<Text>(true);
 }
 
 void BalloonMultiplier::OnCreate() {
@@ -36,7 +36,7 @@ void BalloonMultiplier::RefreshLabel() {
 
 void BalloonMultiplier::OnVolumeEnter(Collider& other) {
     if (usedUp) return;
-    BalloonController* balloons = other.Object().GetComponent<BalloonController>();
+    BalloonController* balloons = other.Object().Find<BalloonController>();
     if (balloons == nullptr) return;
     VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     usedUp = true;

@@ -13,7 +13,7 @@ int BalloonMaterialRandomizer::ColorIndex(bool isPlayerBalloon, int levelTotal, 
 }
 
 void BalloonMaterialRandomizer::OnReady() {
-    meshRenderer = GetComponent<MeshRenderer>();
+    meshRenderer = Find<MeshRenderer>();
     MeshRenderer* renderer = meshRenderer.Get();
     if (renderer == nullptr) return;
     const std::vector<Rgba>& colors = Const::Colors().BalloonColors;

@@ -12,7 +12,7 @@
 namespace {
 
 bool IsCharacter(const Collider& other) {
-    return other.Object().GetComponent<PlayerController>() != nullptr;
+    return other.Object().Find<PlayerController>() != nullptr;
 }
 
 Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
@@ -90,10 +90,10 @@ Routine SecretLevelTrigger::LoadSecretLevel() {
 
 void SecretLevel::OnReady() {
     if (const LevelMgr* loader = LevelMgr::Instance.Get())
-        if (SceneObject* background = loader->BGParent.Get()) background->SetActive(false);
+        if (SceneObject* background = loader->BGParent.Get()) background->SetLive(false);
 }
 
 void SecretLevel::OnDestroy() {
     if (const LevelMgr* loader = LevelMgr::Instance.Get())
-        if (SceneObject* background = loader->BGParent.Get()) background->SetActive(true);
+        if (SceneObject* background = loader->BGParent.Get()) background->SetLive(true);
 }

@@ -64,7 +64,7 @@ void CameraFollow::OnDestroy() {
 }
 
 const Camera* CameraFollow::Lens() const {
-    const Camera* lens = GetComponent<Camera>();
+    const Camera* lens = Find<Camera>();
     return lens != nullptr && !lens->Orthographic() ? lens : nullptr;
 }
 
@@ -118,7 +118,7 @@ float CameraFollow::NeededPullOut() const {
     std::vector<std::pair<Vec3, float>>& balls = spheres;
     balls.clear();
     auto sphere = [&](const Balloon& b) {
-        if (b.Object().ActiveInHierarchy())
+        if (b.Object().LiveInTree())
             balls.emplace_back(view.Of(b.GetTransform().Position() - base),
                                b.SpreadRadius() * SPHERE_OUTLINE);
     };

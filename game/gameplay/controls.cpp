@@ -123,7 +123,7 @@ Collider* Controls::PointerHit3D() const {
     PhysicsWorld* world = PhysicsWorld::Current();
     if (camera == nullptr || world == nullptr) return nullptr;
     const Vec2 mouse = ToScreen(Input::Current().MousePosition());
-    const Ray ray = camera->ScreenPointToRay({mouse.x, mouse.y, 0});
+    const Ray ray = camera->RayAtScreen({mouse.x, mouse.y, 0});
     std::array<RaycastHit, 1> hits;
     if (world->Raycast(ray.origin, ray.direction, RAY_LENGTH, hits) == 0) return nullptr;
     return hits[0].collider.Get();

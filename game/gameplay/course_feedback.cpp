@@ -41,8 +41,8 @@ void Flash(BalloonMultiplier& gate) {
         Rgba own;
     };
     auto parts = std::make_shared<std::vector<Part>>();
-    for (MeshRenderer* r : gate.Object().GetComponentsInChildren<MeshRenderer>(false))
-        if (r->Object().GetComponentInParent<NearCameraFade>() == nullptr)
+    for (MeshRenderer* r : gate.Object().FindAllBelow<MeshRenderer>(false))
+        if (r->Object().FindAbove<NearCameraFade>() == nullptr)
             parts->push_back({r, r->GetColor(MeshRenderer::BASE_COLOR)});
     if (parts->empty()) return;
     const Rgba white{1, 1, 1, 1};
@@ -56,7 +56,7 @@ void Flash(BalloonMultiplier& gate) {
                             r->SetColor(MeshRenderer::BASE_COLOR, c);
                         }
                 })
-        .SetEase(Ease::OutQuad)
+        .Eased(Ease::OutQuad)
         .LinkTo(gate);
 }
 }  // namespace
@@ -67,11 +67,11 @@ void CourseFeedback::ShowText(Vec3 world, std::string_view text, Rgba color) {
     if (pool == nullptr || camera == nullptr) return;
     SceneObject* item = pool->Spawn("CollectTextPool").Get();
     if (item == nullptr) return;
-    if (Text* label = item->GetComponent<Text>()) {
+    if (Text* label = item->Find<Text>()) {
         label->SetText(std::string(text));
         label->SetColor(color);
     }
-    item->GetTransform().SetPosition(camera->WorldToScreenPoint(world));
+    item->GetTransform().SetPosition(camera->WorldToScreen(world));
 }
 
 std::string CourseFeedback::GateText(const BalloonMultiplier&, int change) {

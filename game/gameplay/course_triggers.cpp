@@ -33,7 +33,7 @@ void BigFallTrigger::OnGround() {
 
 void BigFallTrigger::OnVolumeEnter(Collider& other) {
     if (used) return;
-    PlayerController* character = other.Object().GetComponent<PlayerController>();
+    PlayerController* character = other.Object().Find<PlayerController>();
     if (character == nullptr) return;
     used = true;
     character->fallingSpeedMultiplier = 1;
@@ -53,7 +53,7 @@ void BigFallTrigger::OnVolumeEnter(Collider& other) {
 
 void SpeedTrigger::OnVolumeEnter(Collider& other) {
     if (used) return;
-    PlayerController* character = other.Object().GetComponent<PlayerController>();
+    PlayerController* character = other.Object().Find<PlayerController>();
     if (character == nullptr) return;
     used = true;
     const Ref<PlayerController> target = character;
@@ -66,7 +66,7 @@ void SpeedTrigger::OnVolumeEnter(Collider& other) {
                     const SceneObject* s = self.Get();
                     if (c != nullptr && s != nullptr && !s->DestroyPending()) c->ForwardSpeedInAir = v;
                 })
-        .SetEase(Ease::Linear)
+        .Eased(Ease::Linear)
         .LinkTo(*this);
 }
 
@@ -74,7 +74,7 @@ void ObstacleHider::OnReady() {
     renderers.clear();
     propBlocks.clear();
     ownColors.clear();
-    for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(false)) {
+    for (MeshRenderer* r : Object().FindAllBelow<MeshRenderer>(false)) {
         if (!r->Enabled()) continue;
         renderers.push_back(r);
         propBlocks.push_back(r->GetColor(MeshRenderer::BASE_COLOR));

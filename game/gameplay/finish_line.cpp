@@ -60,7 +60,7 @@ Routine FinishTrigger::FinishRoutine(float delay, float bonus) {
 }
 
 void MultiplierBox::OnVolumeEnter(Collider& other) {
-    if (alreadyTouched || other.Object().GetComponent<PlayerController>() == nullptr) return;
+    if (alreadyTouched || other.Object().Find<PlayerController>() == nullptr) return;
     alreadyTouched = true;
     if (ParticleEffect* effect = hitPS.Get()) effect->Emit(1);
     if (FinishTrigger* finish = FinishTrigger::Instance.Get()) finish->OnFinishMultiplierTouched(Multiplier);

@@ -14,7 +14,7 @@
 #include "platform/time/time.h"
 
 void GemHarvester::OnVolumeEnter(Collider& other) {
-    GemCollectible* gem = other.Object().GetComponent<GemCollectible>();
+    GemCollectible* gem = other.Object().Find<GemCollectible>();
     if (gem == nullptr || gem->AlreadyCollected()) return;
     gem->AlreadyCollected(true);
     if (GMgr* mgr = GMgr::Instance.Get()) mgr->CollectedGems(mgr->CollectedGems() + 1);
@@ -24,7 +24,7 @@ void GemHarvester::OnVolumeEnter(Collider& other) {
     if (MenuPool* pool = MenuPool::Instance.Get()) {
         if (SceneObject* icon = pool->Spawn("GemCollectPool").Get()) {
             if (const Camera* camera = Camera::Main())
-                icon->GetTransform().SetPosition(camera->WorldToScreenPoint(gem->GetTransform().Position()));
+                icon->GetTransform().SetPosition(camera->WorldToScreen(gem->GetTransform().Position()));
         }
     }
     gem->GetScene().Destroy(gem->Object());
@@ -65,7 +65,7 @@ void GemAnimation::OnFrame() {
 }
 
 void KeyCollectible::OnVolumeEnter(Collider& other) {
-    if (alreadyCollected || other.Object().GetComponent<PlayerController>() == nullptr) return;
+    if (alreadyCollected || other.Object().Find<PlayerController>() == nullptr) return;
     alreadyCollected = true;
     InLevelKeyPanel* panel = InterfaceHook<InLevelKeyPanel>::Get();
     // The raise of the keys-changed event shows the new count; the stored count goes back at
@@ -76,6 +76,6 @@ void KeyCollectible::OnVolumeEnter(Collider& other) {
     if (panel != nullptr) panel->SetKeyCount(Storage::Keys() + 1);
     if (GMgr* mgr = GMgr::Instance.Get()) mgr->KeyCollectedOnThisLevel(true);
     if (ParticleEffect* effect = ps.Get()) effect->Emit(60);
-    if (SceneObject* visible = model.Get()) visible->SetActive(false);
+    if (SceneObject* visible = model.Get()) visible->SetLive(false);
     if (Collider* c = collider.Get()) c->SetEnabled(false);
 }

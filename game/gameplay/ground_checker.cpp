@@ -32,7 +32,7 @@ void GroundChecker::OnFrame() {
         count = world->Raycast(GetTransform().Position() + Vec3{0, 1, 0}, {0, -1, 0}, 2.0f, m_Results);
     for (int i = 0; i < count; ++i) {
         Collider* hit = m_Results[static_cast<size_t>(i)].collider.Get();
-        if (hit == nullptr || !hit->Object().CompareTag("Ground")) continue;
+        if (hit == nullptr || !hit->Object().HasTag("Ground")) continue;
         if (IsGrounded) return;
         IsGrounded = true;
         OnGrounded.Raise();

@@ -15,7 +15,7 @@
 #include "platform/ui/text.h"
 
 void SpeedLinesShower::OnCreate() {
-    lines = GetComponent<ParticleEffect>();
+    lines = Find<ParticleEffect>();
     Follow(GroundChecker::OnGrounded, GroundChecker::OnLeavingGround);
 }
 
@@ -39,7 +39,7 @@ float NearCameraShare(Vec3 position, float near, float far) {
 void NearCameraFade::OnFrame() {
     if (!read) {
         read = true;
-        for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true))
+        for (MeshRenderer* r : Object().FindAllBelow<MeshRenderer>(true))
             parts.push_back({r, r->Color().a});
     }
     const float share = NearCameraShare(GetTransform().Position(), FadeTo, FadeFrom);
@@ -74,7 +74,7 @@ float TextShower::ScreenShare(const Text& text) const {
 }
 
 void TextShower::Apply() {
-    Text* text = GetComponent<Text>();
+    Text* text = Find<Text>();
     if (text == nullptr) return;
     Rgba c = text->Color();
     c.a = shown * std::min(NearCameraShare(GetTransform().Position(), FadeOutTo, FadeOutFrom), ScreenShare(*text));
@@ -82,7 +82,7 @@ void TextShower::Apply() {
 }
 
 void TextShower::OnFrame() {
-    Text* text = GetComponent<Text>();
+    Text* text = Find<Text>();
     const Camera* camera = Camera::Main();
     if (text == nullptr || camera == nullptr) return;
     if (fading || GetTransform().Position().z >= camera->GetTransform().Position().z + ActivationOffset) {
@@ -101,7 +101,7 @@ void TextShower::OnFrame() {
                 ref->Apply();
             },
             1.0f, FadeDuration)
-        .SetTarget(this)
+        .Label(this)
         .LinkTo(*this);
     Apply();
 }
@@ -109,7 +109,7 @@ void TextShower::OnFrame() {
 void FailPanel::OnCreate() {
     SceneSingleton<FailPanel>::OnCreate();
     if (!IsRegisteredInstance()) return;
-    group = GetComponent<CanvasGroup>();
+    group = Find<CanvasGroup>();
 }
 
 void FailPanel::Animate() {
@@ -123,7 +123,7 @@ void FailPanel::Animate() {
                 if (ref) ref->SetAlpha(a);
             },
             1.0f, FADE_IN)
-        .SetTarget(g)
+        .Label(g)
         .LinkTo(*g);
 }
 
@@ -138,6 +138,6 @@ void SlowmoToggler::Slowmo(bool slowmo) {
 }
 
 void FixMobileDepth::OnCreate() {
-    if (Camera* camera = GetComponent<Camera>())
+    if (Camera* camera = Find<Camera>())
         camera->SetDepthTextureMode(camera->GetDepthTextureMode() | DepthTextureDepth);
 }

@@ -27,14 +27,14 @@ void MainBalloonController::OnDestroy() {
 void MainBalloonController::SetRopeShown(bool shown) {
     SceneObject* rope = Rope.Get();
     if (rope == nullptr) return;
-    if (MeshRenderer* renderer = rope->GetComponent<MeshRenderer>()) renderer->SetEnabled(shown);
-    if (::Rope* simulation = rope->GetComponentInChildren<::Rope>(true))
+    if (MeshRenderer* renderer = rope->Find<MeshRenderer>()) renderer->SetEnabled(shown);
+    if (::Rope* simulation = rope->FindBelow<::Rope>(true))
         simulation->SetRendererEnabled(shown);
 }
 
 void MainBalloonController::OnBeforeLevelLoaded() {
     SetRopeShown(true);
-    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetActive(true);
+    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetLive(true);
 }
 
 void MainBalloonController::OnLevelLoaded() {
@@ -43,17 +43,17 @@ void MainBalloonController::OnLevelLoaded() {
 
 void MainBalloonController::ResetRope() {
     if (SceneObject* rope = Rope.Get())
-        if (::Rope* simulation = rope->GetComponentInChildren<::Rope>(true)) simulation->ResetToRest();
+        if (::Rope* simulation = rope->FindBelow<::Rope>(true)) simulation->ResetToRest();
 }
 
 void MainBalloonController::DropBalloon() {
-    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetActive(false);
+    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetLive(false);
     SetRopeShown(false);
 }
 
 void MainBalloonController::DestroyBalloon() {
     SetRopeShown(false);
-    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetActive(false);
+    if (Balloon* balloon = MainBalloon.Get()) balloon->Object().SetLive(false);
     if (AudioManager* audio = AudioManager::Instance.Get())
         audio->Play(FxType::BALLOONPOP, FxPlayMode::FRAME, 0.35f, 1);
 }

@@ -28,7 +28,7 @@ constexpr float GLASS_CARRY_SECONDS = 1;
 constexpr Vec3 GLASS_BLAST_BEHIND{0, 0, 50};
 
 PlayerController* CharacterOf(const Collider& other) {
-    return other.Object().GetComponent<PlayerController>();
+    return other.Object().Find<PlayerController>();
 }
 }  // namespace
 
@@ -38,14 +38,14 @@ void DeathZone::OnVolumeEnter(Collider& other) {
     if (character == nullptr || mgr == nullptr || !mgr->GameRunning) return;
     mgr->OnFail(1);
     PoseMachine* animator = character->Animator.Get();
-    if (animator != nullptr) animator->SetBool("Falling", true);
+    if (animator != nullptr) animator->SetFlag("Falling", true);
     CurrentTweens().DelayedCall(FAIL_SOUND_DELAY, [] {
         if (AudioManager* audio = AudioManager::Instance.Get()) audio->Play(FxType::FAIL, FxPlayMode::FRAME, 1, 1);
     });
     if (animator != nullptr)
         TransformTweens::MoveAxisTo(animator->GetTransform(), Axis::Y, -DEATH_FALL, DEATH_FALL_SECONDS)
-            .SetRelative()
-            .SetEase(Ease::OutQuad);
+            .ByOffset()
+            .Eased(Ease::OutQuad);
 }
 
 void GroundObstacleMgr::OnCreate() {
@@ -82,8 +82,8 @@ void ObstacleGround::OnReady() {
     SceneObject* fan = FanObject.Get();
     if (fan == nullptr) return;
     TransformTweens::LocalRotateTo(fan->GetTransform(), {0, 360, 0}, FAN_TURN_SECONDS, TurnPath::AsAngles)
-        .SetRelative()
-        .SetEase(Ease::Linear)
+        .ByOffset()
+        .Eased(Ease::Linear)
         .Repeat(-1, Loop::Restart);
 }
 
@@ -107,7 +107,7 @@ void SpikedPoleObstacle::OnReady() {
     startPos = self.Position();
     self.SetPosition({-movementWidth, startPos.y, startPos.z});
     TransformTweens::MoveAxisTo(self, Axis::X, movementWidth, POLE_SWEEP_SECONDS)
-        .SetEase(Ease::InOutSine)
+        .Eased(Ease::InOutSine)
         .Repeat(-1, Loop::PingPong);
 }
 
@@ -119,12 +119,12 @@ void JumpPadObstacle::OnVolumeEnter(Collider& other) {
     if (CharacterOf(other) == nullptr || characterColliders++ > 0) return;
     if (SceneObject* platform = JumpPlatform.Get())
         TransformTweens::MoveAxisTo(platform->GetTransform(), Axis::Y, PLATFORM_RISE, PAD_SECONDS)
-            .SetRelative()
-            .SetEase(Ease::OutBounce);
+            .ByOffset()
+            .Eased(Ease::OutBounce);
     if (SceneObject* spring = Spring.Get())
         TransformTweens::ScaleAxisTo(spring->GetTransform(), Axis::Z, SpringStretch, PAD_SECONDS)
-            .SetRelative()
-            .SetEase(Ease::OutBounce);
+            .ByOffset()
+            .Eased(Ease::OutBounce);
 }
 
 void JumpPadObstacle::OnVolumeExit(Collider& other) {
@@ -157,14 +157,14 @@ void GlassTrigger::Push() {
 }
 
 void GlassTrigger::Shatter(Vec3 centre, bool spin) {
-    if (SceneObject* pane = FullGlass.Get()) pane->SetActive(false);
+    if (SceneObject* pane = FullGlass.Get()) pane->SetLive(false);
     for (const Ref<SceneObject>& ref : GlassFragments) {
         SceneObject* fragment = ref.Get();
         if (fragment == nullptr) continue;
-        fragment->SetActive(true);
-        RigidBody* body = fragment->GetComponent<RigidBody>();
+        fragment->SetLive(true);
+        RigidBody* body = fragment->Find<RigidBody>();
         if (body == nullptr) continue;
-        body->AddExplosionForce(Force, centre, EXPLOSION_RADIUS, UPWARDS_MODIFIER);
+        body->AddBlastPush(Force, centre, EXPLOSION_RADIUS, UPWARDS_MODIFIER);
         if (spin) {
             const int a = Random::Range(0, 360), b = Random::Range(0, 360), c = Random::Range(0, 360);
             body->AddTorque({static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)});

@@ -23,7 +23,7 @@ void BalloonCollectible::OnReady() {
     pivot->SetLocalEulerAngles({0, 0, SWING_ANGLE});
     TransformTweens::LocalRotateTo(*pivot, {0, 0, -SWING_ANGLE},
                                    Random::Range(SWING_MIN_SECONDS, SWING_MAX_SECONDS))
-        .SetEase(Ease::InOutSine)
+        .Eased(Ease::InOutSine)
         .Repeat(-1, Loop::PingPong);
 }
 
@@ -33,7 +33,7 @@ void BalloonCollectible::OnDestroy() {
 
 void CollectibleBalloonMaterialSetter::CollectBalloons() {
     Balloons.clear();
-    for (BalloonCollectible* balloon : Object().GetComponentsInChildren<BalloonCollectible>(true))
+    for (BalloonCollectible* balloon : Object().FindAllBelow<BalloonCollectible>(true))
         Balloons.push_back(balloon);
 }
 
@@ -48,6 +48,6 @@ void CollectibleBalloonMaterialSetter::OnCreate() {
     }
     for (const Ref<BalloonCollectible>& ref : Balloons)
         if (BalloonCollectible* balloon = ref.Get())
-            if (MeshRenderer* look = balloon->GetComponent<MeshRenderer>())
+            if (MeshRenderer* look = balloon->Find<MeshRenderer>())
                 look->SetColor(MeshRenderer::BASE_COLOR, colours[static_cast<size_t>(ColorIndex)]);
 }

@@ -58,7 +58,7 @@ FlightModel::State PlayerController::MotionState() const {
 void PlayerController::OnCreate() {
     SceneSingleton<PlayerController>::OnCreate();
     if (!IsRegisteredInstance()) return;
-    rb = GetComponent<RigidBody>();
+    rb = Find<RigidBody>();
     ::GroundChecker::OnGrounded.Remove(this, &PlayerController::OnGrounded);
     ::GroundChecker::OnGrounded.Add(this, &PlayerController::OnGrounded);
     ::GroundChecker::OnLeavingGround.Remove(this, &PlayerController::OnLeavingGround);
@@ -115,7 +115,7 @@ void PlayerController::OnStep() {
     const Vec3 next = FlightModel::Step(state, dragShare, SpeedMultiplier, dt);
 
     if (RigidBody* body = rb.Get())
-        body->MovePosition(next);
+        body->MoveKinematicTo(next);
     else
         self.SetPosition(next);
     PlaceWaypoint();
@@ -129,21 +129,21 @@ void PlayerController::PlaceWaypoint() {
 
 void PlayerController::OnVolumeEnter(Collider& other) {
     SceneObject& entered = other.Object();
-    if (entered.GetComponent<SpikedPoleObstacle>() != nullptr) {
+    if (entered.Find<SpikedPoleObstacle>() != nullptr) {
         GMgr* mgr = GMgr::Instance.Get();
         if (mgr != nullptr && mgr->GameRunning) {
             mgr->OnFail(2);
             if (PoseMachine* animator = Animator.Get()) {
-                animator->SetBool("FallingBackwards", true);
+                animator->SetFlag("FallingBackwards", true);
                 TransformTweens::LocalMoveTo(animator->GetTransform(), {0, 0, -2}, 0.45f)
-                    .SetRelative()
+                    .ByOffset()
                     .LinkTo(*animator);
             }
             if (CameraPush* camera = InterfaceHook<CameraPush>::Get()) camera->AddExtraOffset({0, 0, -4.5f});
             VibrationMgr::Vibrate(VibrationType::HeavyImpact);
         }
     }
-    if (entered.GetComponent<JumpPadObstacle>() != nullptr) {
+    if (entered.Find<JumpPadObstacle>() != nullptr) {
         auto inside = std::find_if(padsInside.begin(), padsInside.end(),
                                    [&](const auto& pad) { return pad.first.Get() == &entered; });
         if (inside != padsInside.end()) {
@@ -157,12 +157,12 @@ void PlayerController::OnVolumeEnter(Collider& other) {
         padsInside.emplace_back(&entered, 1);
         Transform& self = GetTransform();
         TransformTweens::MoveAxisTo(self, Axis::Y, FlightModel::THROW_UP, FlightModel::THROW_SECONDS)
-            .SetRelative()
-            .SetEase(Ease::OutQuad)
+            .ByOffset()
+            .Eased(Ease::OutQuad)
             .LinkTo(*this);
         TransformTweens::MoveAxisTo(self, Axis::Z, ForwardSpeed, FlightModel::THROW_SECONDS)
-            .SetRelative()
-            .SetEase(Ease::OutQuad)
+            .ByOffset()
+            .Eased(Ease::OutQuad)
             .LinkTo(*this);
         VibrationMgr::Vibrate(VibrationType::HeavyImpact);
     }
@@ -186,7 +186,7 @@ void PlayerController::StopMovement() {
 void PlayerController::OnGrounded() {
     if (!MovementEnabled) return;
     PoseMachine* animator = Animator.Get();
-    if (animator != nullptr && !animator->GetBool("Grounded")) {
+    if (animator != nullptr && !animator->Flag("Grounded")) {
         if (GamePool* pool = GamePool::Instance.Get())
             pool->Spawn("SmokeExplosionPool", GetTransform().Position(), {0, 0, 0});
         if (AudioManager* audio = AudioManager::Instance.Get())
@@ -194,16 +194,16 @@ void PlayerController::OnGrounded() {
         VibrationMgr::Vibrate(VibrationType::MediumImpact);
     }
     if (animator != nullptr) {
-        animator->SetBool("Grounded", true);
-        animator->SetLayerWeight(AIR_LAYER, 0);
+        animator->SetFlag("Grounded", true);
+        animator->SetLayerBlend(AIR_LAYER, 0);
     }
 }
 
 void PlayerController::OnLeavingGround() {
     if (MovementEnabled) {
         if (PoseMachine* animator = Animator.Get()) {
-            animator->SetLayerWeight(AIR_LAYER, AIR_LAYER_WEIGHT);
-            animator->SetBool("Grounded", false);
+            animator->SetLayerBlend(AIR_LAYER, AIR_LAYER_WEIGHT);
+            animator->SetFlag("Grounded", false);
         }
         VibrationMgr::Vibrate(VibrationType::LightImpact);
     }
@@ -213,7 +213,7 @@ void PlayerController::OnLeavingGround() {
         CurrentTweens()
             .FromTo(FlightModel::RAMP_FROM, FlightModel::RAMP_TO, FlightModel::RAMP_SECONDS,
                     [this](float v) { fallingAcceleration = v; })
-            .SetEase(Ease::OutQuad)
+            .Eased(Ease::OutQuad)
             .LinkTo(*this);
 }
 
@@ -222,7 +222,7 @@ void PlayerController::PlaceAtStart() {
     // A launch or a fall still under way belongs to the last level.
     TransformTweens::Kill(self);
     self.SetPosition({0, 0, 0});
-    if (RigidBody* body = rb.Get()) body->MovePosition({0, 0, 0});
+    if (RigidBody* body = rb.Get()) body->MoveKinematicTo({0, 0, 0});
 }
 
 void PlayerController::OnLevelLoaded() {
@@ -237,13 +237,13 @@ void PlayerController::OnLevelLoaded() {
         Transform& model = animator->GetTransform();
         TransformTweens::Kill(model);
         model.SetPosition({0, 0, 0});
-        animator->SetBool("Grounded", true);
-        animator->SetBool("Idle", true);
-        animator->SetBool("Dance", false);
-        animator->SetBool("FallingBackwards", false);
-        animator->SetBool("SadIdle", false);
-        animator->SetBool("Falling", false);
-        animator->SetLayerWeight(AIR_LAYER, 0);
+        animator->SetFlag("Grounded", true);
+        animator->SetFlag("Idle", true);
+        animator->SetFlag("Dance", false);
+        animator->SetFlag("FallingBackwards", false);
+        animator->SetFlag("SadIdle", false);
+        animator->SetFlag("Falling", false);
+        animator->SetLayerBlend(AIR_LAYER, 0);
     }
     PlaceWaypoint();
 }
@@ -264,7 +264,7 @@ void PlayerController::OnStart() {
     prevTouchPos = touchPos = {touch.x, touch.y, 0};
     if (RigidBody* body = rb.Get()) body->SetKinematic(false);
     MovementEnabled = true;
-    if (PoseMachine* animator = Animator.Get()) animator->SetBool("Idle", false);
+    if (PoseMachine* animator = Animator.Get()) animator->SetFlag("Idle", false);
 }
 
 void PlayerController::OnLevelFinished() {
@@ -273,7 +273,7 @@ void PlayerController::OnLevelFinished() {
 
 void PlayerController::OnLevelWin() {
     if (PoseMachine* animator = Animator.Get()) {
-        animator->SetBool("Grounded", true);
-        animator->SetBool("Dance", true);
+        animator->SetFlag("Grounded", true);
+        animator->SetFlag("Dance", true);
     }
 }

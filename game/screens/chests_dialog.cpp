@@ -28,7 +28,7 @@ void PlayFx(FxType type, float pitch) {
     if (AudioManager* audio = AudioManager::Instance.Get()) audio->Play(type, FxPlayMode::FRAME, 1, pitch);
 }
 void SetShown(const Ref<SceneObject>& obj, bool shown) {
-    if (SceneObject* o = obj.Get()) o->SetActive(shown);
+    if (SceneObject* o = obj.Get()) o->SetLive(shown);
 }
 }  // namespace
 
@@ -63,7 +63,7 @@ Sequence IdleShake(RectTransform& rect, float shakeTime, float startDelay) {
     seq.Then(TransformTweens::ScaleTo(rect, pulse, grow));
     seq.Then(TransformTweens::ScaleTo(rect, 1.0f, settle));
     seq.Repeat(-1, Loop::Restart);
-    if (startDelay > 0) seq.SetDelay(startDelay);
+    if (startDelay > 0) seq.Delayed(startDelay);
     return seq;
 }
 
@@ -76,7 +76,7 @@ RectTransform* RectOf(const Component* c) {
 // KeyBubble
 
 void KeyBubble::OnCreate() {
-    if (auto* trigger = Object().GetComponent<ButtonBaseEventTrigger>())
+    if (auto* trigger = Object().Find<ButtonBaseEventTrigger>())
         trigger->Add(PointerKind::Up, [this] { OnButtonClicked(); });
 }
 
@@ -106,21 +106,21 @@ void KeyBubble::OnButtonClicked() {
         const Vec2 delta = target->CanvasRect().Center() - self->CanvasRect().Center();
         const Vec2 to = self->AnchoredPosition() +
                         Vec2{scale.x != 0 ? delta.x / scale.x : 0, scale.y != 0 ? delta.y / scale.y : 0};
-        fly.At(0, UiTweens::MoveAnchoredTo(*self, to, 0.7f).SetEase(Ease::OutSine));
+        fly.At(0, UiTweens::MoveAnchoredTo(*self, to, 0.7f).Eased(Ease::OutSine));
     }
-    fly.At(0.6f, TransformTweens::ScaleTo(GetTransform(), 0.0f, 1).SetEase(Ease::OutBack));
+    fly.At(0.6f, TransformTweens::ScaleTo(GetTransform(), 0.0f, 1).Eased(Ease::OutBack));
     fly.At(0.65f, [this] {
         Storage::SetKeys(Storage::Keys() + 1);
         if (UIMgr* u = UIMgr::Instance.Get())
             if (KeyPanel* p = u->duringBattleKeyPanel.Get()) p->Animate();
-        Object().SetActive(false);
+        Object().SetLive(false);
     });
 }
 
 // ChestButton
 
 void ChestButton::OnCreate() {
-    chestsDialog = Object().GetComponentInParent<ChestsDialog>();
+    chestsDialog = Object().FindAbove<ChestsDialog>();
 }
 
 void ChestButton::OnDestroy() {
@@ -181,7 +181,7 @@ void ChestsDialog::Initialize() {
     if (Text* t = diamondsCountText.Get()) t->SetText(std::to_string(Storage::CurrencyMain()));
     chestButtons.clear();
     if (SceneObject* parent = chestButtonsParent.Get())
-        for (ChestButton* chest : parent->GetComponentsInChildren<ChestButton>(true))
+        for (ChestButton* chest : parent->FindAllBelow<ChestButton>(true))
             chestButtons.push_back(chest);
     for (const Ref<ChestButton>& c : chestButtons) {
         ChestButton& chest = *c;
@@ -211,7 +211,7 @@ void ChestsDialog::Initialize() {
     SetKeyCount(KEYS_PER_ROUND);
     for (const Ref<SceneObject>& b : {buyMoreKeysButton, buyMoreKeysNoThanksButton}) {
         if (SceneObject* o = b.Get()) {
-            o->SetActive(false);
+            o->SetLive(false);
             o->GetTransform().SetLocalScale({0, 0, 0});
         }
     }
@@ -279,7 +279,7 @@ void ChestsDialog::ShowBuyMoreKeysButtons() {
     for (const auto& [button, at] : offers) {
         SceneObject* o = button.Get();
         if (o == nullptr) continue;
-        showButtonsSequence.At(at, [o] { o->SetActive(true); });
+        showButtonsSequence.At(at, [o] { o->SetLive(true); });
         showButtonsSequence.At(at, TransformTweens::ScaleTo(o->GetTransform(), 1.0f, 0.4f));
     }
 }
@@ -305,7 +305,7 @@ void ChestsDialog::OnVideoReward() {
         if (key == nullptr) continue;
         const float at = static_cast<float>(i) * 0.3f;
         key->GetTransform().SetLocalScale({0, 0, 0});
-        keysSequence.At(at, TransformTweens::ScaleTo(key->GetTransform(), 1.0f, 1).SetEase(Ease::OutElastic));
+        keysSequence.At(at, TransformTweens::ScaleTo(key->GetTransform(), 1.0f, 1).Eased(Ease::OutElastic));
         keysSequence.At(at + 0.3f, [i] { PlayFx(FxType::COLLECT_COIN, 1 + 0.1f * static_cast<float>(i)); });
     }
 }

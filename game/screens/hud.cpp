@@ -58,7 +58,7 @@ void KeyPanel::SetKeyCount(int count) {
     Count = count;
     const int shown = std::min(std::max(count, 0), 3);
     for (size_t i = 0; i < keys.size(); ++i)
-        if (Image* key = keys[i].Get()) key->Object().SetActive(static_cast<int>(i) < shown);
+        if (Image* key = keys[i].Get()) key->Object().SetLive(static_cast<int>(i) < shown);
 }
 
 void KeyPanel::Animate() {
@@ -69,7 +69,7 @@ void KeyPanel::Animate() {
         if (Image* key = keys[newest].Get()) {
             Transform& t = key->Object().GetTransform();
             t.SetLocalScale({0, 0, 0});
-            TransformTweens::ScaleTo(t, 1.0f, 1.0f).SetEase(Ease::OutElastic);
+            TransformTweens::ScaleTo(t, 1.0f, 1.0f).Eased(Ease::OutElastic);
         }
     if (AudioManager* audio = AudioManager::Instance.Get())
         audio->Play(FxType::COLLECT_COIN, FxPlayMode::FRAME, 1, 1);
@@ -97,7 +97,7 @@ void ProgressionPanelEntry::SetState(ProgressionPanelEntryState value) {
 
 void ProgressionPanel::OnCreate() {
     entries.clear();
-    for (ProgressionPanelEntry* e : Object().GetComponentsInChildren<ProgressionPanelEntry>(true))
+    for (ProgressionPanelEntry* e : Object().FindAllBelow<ProgressionPanelEntry>(true))
         entries.push_back(e);
     GMgr::OnLevelLoaded.Remove(this, &ProgressionPanel::Refresh);
     GMgr::OnLevelLoaded.Add(this, &ProgressionPanel::Refresh);
@@ -122,14 +122,14 @@ void ProgressionPanel::Refresh() {
         e->SetState(b == current  ? ProgressionPanelEntryState::CURRENT
                     : b < current ? ProgressionPanelEntryState::ACTIVE
                                   : ProgressionPanelEntryState::INACTIVE);
-        if (SceneObject* skull = e->skull.Get()) skull->SetActive(false);
+        if (SceneObject* skull = e->skull.Get()) skull->SetLive(false);
         const bool hasKey = (int64_t{e->Level} + 1) % Storage::KEYS_LEVEL_FREQUENCY == 0;
-        if (SceneObject* key = e->key.Get()) key->SetActive(hasKey);
+        if (SceneObject* key = e->key.Get()) key->SetLive(hasKey);
         if (Text* t = e->levelText.Get()) {
             t->SetText(std::to_string(int64_t{pageStart} + b + 1));
-            const bool skullShown = e->skull && e->skull->ActiveSelf();
-            const bool keyShown = e->key && e->key->ActiveSelf();
-            t->Object().SetActive(!skullShown && !keyShown);
+            const bool skullShown = e->skull && e->skull->LiveSelf();
+            const bool keyShown = e->key && e->key->LiveSelf();
+            t->Object().SetLive(!skullShown && !keyShown);
         }
     }
 }
@@ -182,16 +182,16 @@ void BalloonCountPanel::Show(int count, bool pop) {
         TransformTweens::Kill(tr, false);
         tr.SetLocalScale({1, 1, 1});
         TransformTweens::ScaleTo(tr, POP_SCALE, POP_TIME * 0.3f)
-            .SetEase(Ease::OutSine)
-            .OnComplete([ref = Ref<SceneObject>(target)] {
+            .Eased(Ease::OutSine)
+            .WhenDone([ref = Ref<SceneObject>(target)] {
                 if (SceneObject* o = ref.Get())
-                    TransformTweens::ScaleTo(o->GetTransform(), 1.0f, POP_TIME * 0.7f).SetEase(Ease::OutBack);
+                    TransformTweens::ScaleTo(o->GetTransform(), 1.0f, POP_TIME * 0.7f).Eased(Ease::OutBack);
             });
     }
     if (t != nullptr) {
         CurrentTweens().KillTweensOf(t);
         t->SetColor(count > before ? Rgba{0.45f, 1, 0.45f, 1} : Rgba{1, 0.4f, 0.35f, 1});
-        UiTweens::ColorTo(*t, Rgba{1, 1, 1, 1}, POP_TIME).SetDelay(POP_TIME * 0.5f);
+        UiTweens::ColorTo(*t, Rgba{1, 1, 1, 1}, POP_TIME).Delayed(POP_TIME * 0.5f);
     }
 }
 
@@ -235,7 +235,7 @@ void UIMgr::OnReady() {
     if (auto* rect = dynamic_cast<RectTransform*>(&arrow->GetTransform())) {
         const Vec2 p = rect->AnchoredPosition();
         UiTweens::MoveAnchoredTo(*rect, {-p.x, p.y}, 1.2f)
-            .SetEase(Ease::InOutSine)
+            .Eased(Ease::InOutSine)
             .Repeat(-1, Loop::PingPong);
     }
 }
@@ -256,18 +256,18 @@ void UIMgr::OnFrame() {
 }
 
 void UIMgr::OnLevelLoaded() {
-    if (SceneObject* o = beforeBattleUI.Get()) o->SetActive(true);
-    if (SceneObject* o = duringBattleUI.Get()) o->SetActive(false);
+    if (SceneObject* o = beforeBattleUI.Get()) o->SetLive(true);
+    if (SceneObject* o = duringBattleUI.Get()) o->SetLive(false);
 }
 
 void UIMgr::OnLevelBegin() {
-    if (SceneObject* o = beforeBattleUI.Get()) o->SetActive(false);
-    if (SceneObject* o = duringBattleUI.Get()) o->SetActive(true);
+    if (SceneObject* o = beforeBattleUI.Get()) o->SetLive(false);
+    if (SceneObject* o = duringBattleUI.Get()) o->SetLive(true);
 }
 
 void UIMgr::OnLevelEnd() {
-    if (SceneObject* o = beforeBattleUI.Get()) o->SetActive(false);
-    if (SceneObject* o = duringBattleUI.Get()) o->SetActive(false);
+    if (SceneObject* o = beforeBattleUI.Get()) o->SetLive(false);
+    if (SceneObject* o = duringBattleUI.Get()) o->SetLive(false);
 }
 
 void UIMgr::OnDragToMoveClick() {

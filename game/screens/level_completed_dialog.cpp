@@ -35,11 +35,11 @@
 namespace {
 
 void Show(const Ref<SceneObject>& o, bool active) {
-    if (SceneObject* obj = o.Get()) obj->SetActive(active);
+    if (SceneObject* obj = o.Get()) obj->SetLive(active);
 }
 template <class C>
 void Show(const Ref<C>& c, bool active) {
-    if (C* comp = c.Get()) comp->Object().SetActive(active);
+    if (C* comp = c.Get()) comp->Object().SetLive(active);
 }
 void Enable(const Ref<ButtonBase>& b, bool enabled) {
     if (ButtonBase* button = b.Get()) button->ButtonEnabled(enabled);
@@ -182,7 +182,7 @@ void LevelCompletedDialog_Full::InAnimationStarted() {
     CurrentTweens().KillTweensOf(arrow);
     arrow->SetAnchoredPosition({-ARROW_X, arrow->AnchoredPosition().y});
     UiTweens::MoveAnchoredTo(*arrow, {ARROW_X, arrow->AnchoredPosition().y}, ARROW_TIME)
-        .SetEase(Ease::InOutSine)
+        .Eased(Ease::InOutSine)
         .Repeat(-1, Loop::PingPong);
 }
 
@@ -214,7 +214,7 @@ void LevelCompletedDialog_Full::EvaluateArrow() {
         if (SceneObject* label = ZoneLabel(m, x).Get()) {
             Transform& t = label->GetTransform();
             TransformTweens::ScaleTo(t, 1.2f, 0.12f);
-            TransformTweens::ScaleTo(t, 1.0f, 0.2f).SetDelay(0.16f);
+            TransformTweens::ScaleTo(t, 1.0f, 0.2f).Delayed(0.16f);
         }
         VibrationMgr::Vibrate(VibrationType::Selection);
     }
@@ -384,7 +384,7 @@ void LevelCompletedDialog_Full::CompletePhase1() {
 void LevelCompletedDialog_Full::HidePhase1() {
     for (size_t i = 0; i < animatedElements1.size(); ++i)
         if (SceneObject* o = animatedElements1[i].Get())
-            TransformTweens::ScaleTo(o->GetTransform(), 0.0f, 0.3f).SetDelay(static_cast<float>(i) * 0.15f);
+            TransformTweens::ScaleTo(o->GetTransform(), 0.0f, 0.3f).Delayed(static_cast<float>(i) * 0.15f);
 }
 
 void LevelCompletedDialog_Full::ShowPhase2() {
@@ -421,10 +421,10 @@ void LevelCompletedDialog_Full::AnimateProgressSlider() {
         Show(giftSmokes, true);
         if (Transform* t = TransformOf(newSkinProgressSlider)) {
             TransformTweens::ScaleAxisTo(*t, Axis::X, 1.03f, Random::Range(0.3f, 0.6f))
-                .SetEase(Ease::InOutSine)
+                .Eased(Ease::InOutSine)
                 .Repeat(-1, Loop::PingPong);
             TransformTweens::ScaleAxisTo(*t, Axis::Y, 1.03f, Random::Range(0.3f, 0.6f))
-                .SetEase(Ease::InOutSine)
+                .Eased(Ease::InOutSine)
                 .Repeat(-1, Loop::PingPong);
         }
     });
@@ -444,16 +444,16 @@ void LevelCompletedDialog_Full::ContinuePhase2Clicked() {
     }
     Show(buttonPhase2, false);
     if (ButtonBase* collect = buttonCollectGift.Get()) {
-        collect->Object().SetActive(true);
+        collect->Object().SetLive(true);
         Transform& t = collect->Object().GetTransform();
         t.SetLocalScale({0, 0, 0});
         TransformTweens::ScaleTo(t, 1.0f, 0.3f);
     }
     Show(giftProgressWrapper, false);
     if (SceneObject* unlocked = giftUnlockedWrapper.Get()) {
-        unlocked->SetActive(true);
+        unlocked->SetLive(true);
         unlocked->GetTransform().SetLocalScale({0, 0, 0});
-        TransformTweens::ScaleTo(unlocked->GetTransform(), 1.0f, 0.7f).SetEase(Ease::OutBack);
+        TransformTweens::ScaleTo(unlocked->GetTransform(), 1.0f, 0.7f).Eased(Ease::OutBack);
     }
     if (Image* image = giftSkinImage.Get(); image != nullptr && UnlockedSkinResult) {
         const auto& sprites = Storage::FindSkinSpritesByType(UnlockedSkinResult->skin->Type());

@@ -45,13 +45,13 @@ void SettingsDialog::InAnimationStarted() {
         if (o == nullptr) continue;
         Transform& t = o->GetTransform();
         TransformTweens::ScaleTo(t, 1, 1)
-            .SetEase(Ease::OutExpo)
-            .SetDelay(static_cast<float>(i) * 0.3f)
+            .Eased(Ease::OutExpo)
+            .Delayed(static_cast<float>(i) * 0.3f)
             .LinkTo(*o);
         Tween rise = RowRect(*o) ? UiTweens::MoveAnchoredTo(
                                        *RowRect(*o), RowRect(*o)->AnchoredPosition() + Vec2{0, ROWS_RISE}, 1)
                                  : TransformTweens::MoveTo(t, t.Position() + Vec3{0, ROWS_RISE, 0}, 1);
-        rise.SetEase(Ease::OutExpo).SetDelay(0.3f).LinkTo(*o);
+        rise.Eased(Ease::OutExpo).Delayed(0.3f).LinkTo(*o);
     }
 }
 
@@ -109,9 +109,9 @@ void SettingsDialog::OpenTalvorWebsite() {
 
 void SettingsDialog::ToggleDeveloperModeSetByUser() {
     KeyValueStore& store = PlayerStore::Get();
-    const int v = store.GetInt(ResolutionScript::DeveloperModeForcedByUserKey, 0) == 0 ? 1 : 0;
+    const int v = store.ReadInt(ResolutionScript::DeveloperModeForcedByUserKey, 0) == 0 ? 1 : 0;
     DebugLog::SetEnabled(v == 1);
-    store.SetInt(ResolutionScript::DeveloperModeForcedByUserKey, v);
+    store.WriteInt(ResolutionScript::DeveloperModeForcedByUserKey, v);
     const std::string message = "DeveloperModeForced set to " + std::to_string(v);
     ScreenTextAnimation::Animate(message, {0.5f, 0.5f});
     DebugLog::Log(message);

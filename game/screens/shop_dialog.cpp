@@ -30,11 +30,11 @@ void PlayFx(FxType type, float volume, float pitch) {
         audio->Play(type, FxPlayMode::FRAME, volume, pitch);
 }
 void SetShown(const Ref<SceneObject>& obj, bool shown) {
-    if (SceneObject* o = obj.Get()) o->SetActive(shown);
+    if (SceneObject* o = obj.Get()) o->SetLive(shown);
 }
 template <class G>
 void SetShown(const Ref<G>& graphic, bool shown) {
-    if (G* g = graphic.Get()) g->Object().SetActive(shown);
+    if (G* g = graphic.Get()) g->Object().SetLive(shown);
 }
 }  // namespace
 
@@ -53,8 +53,8 @@ void ColorButton::SetText(const std::string& text) {
 // ShopSkinButton
 
 void ShopSkinButton::OnCreate() {
-    shopDialog = Object().GetComponentInParent<ShopDialog>();
-    button = Object().GetComponent<Button>();
+    shopDialog = Object().FindAbove<ShopDialog>();
+    button = Object().Find<Button>();
     if (Button* b = button.Get()) {
         b->SetInteractable(true);
         b->OnClicked.Add(this, &ShopSkinButton::OnButtonClick);
@@ -98,7 +98,7 @@ void ShopPage::Initialize() {
     if (parent == nullptr) return;
     const auto& icons = Const::Sprites().skinsHelmet;
     for (Transform* child : parent->GetTransform().Children()) {
-        ShopSkinButton* button = child->Object().GetComponent<ShopSkinButton>();
+        ShopSkinButton* button = child->Object().Find<ShopSkinButton>();
         if (button == nullptr) continue;
         const int id = StartIndex + static_cast<int>(buttons.size());
         button->ButtonSkinIndex = id;
@@ -293,7 +293,7 @@ void ShopDialog::FadeMoneyError() {
     s.LinkTo(*this);
     s.Then(UiTweens::ColorTo(*text, Rgba{1, 0, 0, 1}, 0.2f));
     s.Then(UiTweens::ColorTo(*text, Rgba{1, 1, 1, 1}, 0.2f));
-    s.SetTarget(text);
+    s.Label(text);
 }
 
 void ShopDialog::GetExtraGemsClicked() {
@@ -352,13 +352,13 @@ void SkinPreview_ActiveInactive::RefreshSkin() {
 
 void SkinPreview_ActiveInactive::ForceDisplaySkin(int index) {
     Transform& t = GetTransform();
-    for (int i = 0; i < t.ChildCount(); ++i) t.GetChild(i)->Object().SetActive(i == index);
+    for (int i = 0; i < t.ChildCount(); ++i) t.GetChild(i)->Object().SetLive(i == index);
 }
 
 // PlayerShopPreviewPlatform
 
 void PlayerShopPreviewPlatform::OnReady() {
-    if (PoseMachine* poses = animator.Get()) poses->SetBool("Dance", true);
+    if (PoseMachine* poses = animator.Get()) poses->SetFlag("Dance", true);
 }
 
 void PlayerShopPreviewPlatform::EnableForShop() {
@@ -373,7 +373,7 @@ void PlayerShopPreviewPlatform::EnableForLevelCompleted() {
 
 Camera* PlayerShopPreviewPlatform::PreviewCamera() const {
     SceneObject* o = cam.Get();
-    return o != nullptr ? o->GetComponent<Camera>() : nullptr;
+    return o != nullptr ? o->Find<Camera>() : nullptr;
 }
 
 void PlayerShopPreviewPlatform::ShowIn(CameraWindow* window) const {

@@ -89,18 +89,18 @@ void AudioManager::OnLateFrame() {
         if (fx == nullptr || !(fxMutesIn < Time::GameTime())) continue;
         // The pitch belongs to the shared source: the last request of the frame sets it for all.
         fx->SetPitch(request.Pitch());
-        fx->PlayOneShot(request.Clip(), request.Volume());
+        fx->PlayOnce(request.Clip(), request.Volume());
     }
     fxQueue.clear();
 }
 
 bool AudioManager::MusicEnabled() const {
-    return PlayerStore::Get().GetInt(MUSIC_ENABLED_KEY, 1) == 1;
+    return PlayerStore::Get().ReadInt(MUSIC_ENABLED_KEY, 1) == 1;
 }
 
 void AudioManager::SetMusicEnabled(bool value) {
     _musicEnabled = value;
-    PlayerStore::Get().SetInt(MUSIC_ENABLED_KEY, value ? 1 : 0);
+    PlayerStore::Get().WriteInt(MUSIC_ENABLED_KEY, value ? 1 : 0);
     if (AudioSource* music = musicAudioSource.Get()) {
         if (value)
             music->Play();
@@ -110,12 +110,12 @@ void AudioManager::SetMusicEnabled(bool value) {
 }
 
 bool AudioManager::SoundEnabled() const {
-    return PlayerStore::Get().GetInt(SOUND_ENABLED_KEY, 1) == 1;
+    return PlayerStore::Get().ReadInt(SOUND_ENABLED_KEY, 1) == 1;
 }
 
 void AudioManager::SetSoundEnabled(bool value) {
     _soundEnabled = value;
-    PlayerStore::Get().SetInt(SOUND_ENABLED_KEY, value ? 1 : 0);
+    PlayerStore::Get().WriteInt(SOUND_ENABLED_KEY, value ? 1 : 0);
 }
 
 void AudioManager::FilterFxQueue(FxType fxType) {

@@ -33,10 +33,10 @@ void DeveloperTools::OnSceneLoaded(const std::string& sceneName) {
 }
 
 void DeveloperTools::ToggleButtonsWrapper() {
-    if (SceneObject* wrapper = buttonsWrapper.Get()) wrapper->SetActive(!wrapper->ActiveSelf());
+    if (SceneObject* wrapper = buttonsWrapper.Get()) wrapper->SetLive(!wrapper->LiveSelf());
 }
 
 void DeveloperTools::Dev_DeleteSavedData() {
     DebugLog::Log("Dev_DeleteSavedData");
-    PlayerStore::Get().DeleteAll();
+    PlayerStore::Get().EraseAll();
 }

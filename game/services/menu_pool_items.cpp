@@ -35,7 +35,7 @@ void MenuPoolItem::MoveUnderMainCanvas() {
     _transform = dynamic_cast<RectTransform*>(&GetTransform());
     placementTaken = false;
     if (MenuPoolTargets* targets = Targets())
-        if (Canvas* canvas = targets->HudCanvas()) GetTransform().SetParent(&canvas->GetTransform(), true);
+        if (Canvas* canvas = targets->HudCanvas()) GetTransform().Reparent(&canvas->GetTransform(), true);
 }
 
 Vec2 MenuPoolItem::ScreenToItemCanvas(Vec2 screen) const {
@@ -53,7 +53,7 @@ void MenuPoolItem::TakePlacement() {
 
 void CollectTextPool::OnSpawned() {
     MenuPoolItem::OnSpawned();
-    text = GetComponent<Text>();
+    text = Find<Text>();
     MoveUnderMainCanvas();
     GetTransform().SetLocalScale({1, 1, 1});
     if (text != nullptr) {
@@ -81,8 +81,8 @@ void CollectTextPool::OnSpawned() {
                              return _transform->AnchoredPosition();
                          },
                          [this](Vec2 v) { _transform->SetAnchoredPosition(v); }, Vec2{0, RISE}, RISE_DURATION)
-                     .SetRelative();
-    rise.SetTarget(&rect).LinkTo(*this);
+                     .ByOffset();
+    rise.Label(&rect).LinkTo(*this);
     s.At(0, rise);
     s.At(0, UiTweens::ScaleTo(rect, {GROW_SCALE, GROW_SCALE}, GROW_DURATION, tweens));
     if (text != nullptr) s.At(FADE_AT, UiTweens::FadeTo(*text, 0, FADE_DURATION, tweens));
@@ -111,7 +111,7 @@ void GemCollectPool::OnSpawned() {
                      },
                      [this](Vec2 v) { _transform->SetAnchoredPosition(v); }, target.value_or(Vec2{}),
                      FLIGHT_DURATION)
-                 .SetRelative(!target.has_value());
-    flight.SetTarget(_transform).LinkTo(*this).OnComplete([this] { GiveBack(Object()); });
+                 .ByOffset(!target.has_value());
+    flight.Label(_transform).LinkTo(*this).WhenDone([this] { GiveBack(Object()); });
     GetTransform().SetLocalScale({FLIGHT_SCALE, FLIGHT_SCALE, FLIGHT_SCALE});
 }

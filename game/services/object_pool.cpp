@@ -17,11 +17,11 @@ void ObjectPool::LoadTemplates(Component& ownerComponent) {
     // those give the uniqueIDs.
     std::vector<const Template*> loaded;
     for (const Template* tmpl : Resources::LoadAllTemplates(policy.targetDir))
-        if (tmpl->Prototype().GetComponent<PoolableObject>() != nullptr) loaded.push_back(tmpl);
+        if (tmpl->Prototype().Find<PoolableObject>() != nullptr) loaded.push_back(tmpl);
 
     for (size_t k = 0; k < loaded.size(); ++k) {
         const Template& tmpl = *loaded[k];
-        const PoolableObject& authored = *tmpl.Prototype().GetComponent<PoolableObject>();
+        const PoolableObject& authored = *tmpl.Prototype().Find<PoolableObject>();
         PoolEntry entry;
         entry.tmpl = &tmpl;
         entry.templateName = tmpl.Name();
@@ -36,11 +36,11 @@ void ObjectPool::LoadTemplates(Component& ownerComponent) {
 }
 
 PoolObject& ObjectPool::MakeCopy(const PoolEntry& entry) {
-    SceneObject& gob = owner->GetScene().Instantiate(*entry.tmpl, Vec3{}, Quat::Identity());
+    SceneObject& gob = owner->GetScene().Make(*entry.tmpl, Vec3{}, Quat::Identity());
     gob.SetName(entry.templateName);
     PoolObject copy(entry.uniqueID, gob);
     copy.deactivation = entry.deactivation;
-    copy.poolableObject = gob.GetComponent<PoolableObject>();
+    copy.poolableObject = gob.Find<PoolableObject>();
     if (!copy.poolableObject) DebugLog::Error("The class doesnt extend PoolableObject! " + gob.Name());
     std::deque<PoolObject>& copies = POOL[entry.uniqueID];
     copies.push_back(std::move(copy));
@@ -56,15 +56,15 @@ void ObjectPool::Park(PoolObject& copy) {
     // the deque stays put while hooks make more copies).
     const Ref<SceneObject>& gob = copy.gob;
     if (!gob) return;
-    if (!gob->ActiveInHierarchy()) gob->SetActive(true);
+    if (!gob->LiveInTree()) gob->SetLive(true);
     if (!gob) return;
     if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnDespawned();
     if (!gob) return;
     if (policy.waitUnderPool) {
-        gob->GetTransform().SetParent(&owner->GetTransform(), true);
-        gob->SetActive(false);
+        gob->GetTransform().Reparent(&owner->GetTransform(), true);
+        gob->SetLive(false);
     } else if (copy.deactivation) {
-        gob->SetActive(false);
+        gob->SetLive(false);
     } else {
         gob->GetTransform().SetPosition(PARKING_POSITION);
     }
@@ -80,11 +80,11 @@ bool ObjectPool::Activate(PoolObject& copy) {
     // Taken before the hooks run, so that a hook asking for the same template gets another copy.
     copy.ready = false;
     if (policy.waitUnderPool) {
-        gob->SetActive(true);
+        gob->SetLive(true);
         if (gone()) return false;
-        gob->GetTransform().SetParent(nullptr, true);
+        gob->GetTransform().Reparent(nullptr, true);
     } else if (copy.deactivation) {
-        gob->SetActive(true);
+        gob->SetLive(true);
     }
     if (gone()) return false;
     if (PoolableObject* pooled = copy.poolableObject.Get()) pooled->OnSpawned();
@@ -134,13 +134,13 @@ Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 ro
 
 Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Vec3 position, Vec3 rotation, Transform* parent) {
     Ref<SceneObject> gob = Spawn(name, position, rotation);
-    if (gob && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+    if (gob && parent != nullptr) gob->GetTransform().Reparent(parent, true);
     return gob;
 }
 
 Ref<SceneObject> ObjectPool::Spawn(std::string_view name, Transform* parent) {
     Ref<SceneObject> gob = Spawn(name);
-    if (gob && parent != nullptr) gob->GetTransform().SetParent(parent, true);
+    if (gob && parent != nullptr) gob->GetTransform().Reparent(parent, true);
     return gob;
 }
 

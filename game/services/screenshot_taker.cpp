@@ -17,12 +17,12 @@ void ScreenshotTaker::OnFrame() {
     KeyValueStore& store = PlayerStore::Get();
     const int width = Screen::Width();
     const int height = Screen::Height();
-    int n = store.GetInt(SCREENSHOT_ID_KEY, 0);
+    int n = store.ReadInt(SCREENSHOT_ID_KEY, 0);
     // The counter starts again after the saved data is deleted: a picture already in the folder
     // under the next number is kept, and the new one takes the first free number after it.
     do {
         n = n < std::numeric_limits<int>::max() ? n + 1 : 1;
     } while (ScreenCapture::Taken(FileName(width, height, n)) && n != std::numeric_limits<int>::max());
-    store.SetInt(SCREENSHOT_ID_KEY, n);
+    store.WriteInt(SCREENSHOT_ID_KEY, n);
     ScreenCapture::Request(FileName(width, height, n));
 }

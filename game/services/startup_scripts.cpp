@@ -16,8 +16,8 @@
 
 namespace {
 
-void LoadScene(const char* name) {
-    if (Engine* engine = Engine::CurrentOrNull()) engine->Scenes().LoadScene(name);
+void OpenScene(const char* name) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->Scenes().OpenScene(name);
 }
 
 std::string Size(int width, int height) {
@@ -36,16 +36,16 @@ void ResolutionScript::TargetFor(int width, int height, int& outWidth, int& outH
 void ResolutionScript::OnCreate() {
     Component::OnCreate();
     developerConfirmation = false;
-    if (SceneObject* button = developerConfirmationButton.Get()) button->SetActive(false);
+    if (SceneObject* button = developerConfirmationButton.Get()) button->SetLive(false);
     SceneObject* tools = developerObject.Get();
-    const bool authoredOn = tools != nullptr && tools->ActiveSelf();
-    if (authoredOn || PlayerStore::Get().GetInt(DeveloperModeForcedByUserKey, 0) == 1) {
-        if (tools != nullptr) tools->SetActive(true);
+    const bool authoredOn = tools != nullptr && tools->LiveSelf();
+    if (authoredOn || PlayerStore::Get().ReadInt(DeveloperModeForcedByUserKey, 0) == 1) {
+        if (tools != nullptr) tools->SetLive(true);
         DeveloperTools::DebugMode = true;
         // Only a button can end the wait: without one start-up goes straight on.
         if (SceneObject* button = developerConfirmationButton.Get()) {
             developerConfirmation = true;
-            button->SetActive(true);
+            button->SetLive(true);
             DebugLog::Log("Developer mode: start-up goes on once the confirmation button is pressed");
         }
     } else {
@@ -61,7 +61,7 @@ void ResolutionScript::OnReady() {
 
 void ResolutionScript::SetDeveloperConfirmed() {
     developerConfirmation = false;
-    if (SceneObject* button = developerConfirmationButton.Get()) button->SetActive(false);
+    if (SceneObject* button = developerConfirmationButton.Get()) button->SetLive(false);
 }
 
 Routine ResolutionScript::StartCr() {
@@ -71,7 +71,7 @@ Routine ResolutionScript::StartCr() {
     if (Camera* camera = currentCamera.Get()) camera->SetEnabled(false);
     const int width = Screen::Width();
     const int height = Screen::Height();
-    if (width <= MIN_WIDTH || PlayerStore::Get().HasKey(RESOLUTION_TIMED_OUT_KEY)) {
+    if (width <= MIN_WIDTH || PlayerStore::Get().Has(RESOLUTION_TIMED_OUT_KEY)) {
         DebugLog::Log("No need to change resolution.");
         Finish();
         co_return;
@@ -96,7 +96,7 @@ Routine ResolutionScript::TimeOutCr() {
     co_await WaitSeconds(RESOLUTION_TIMEOUT);
     if (completed) co_return;
     completed = true;
-    PlayerStore::Get().SetInt(RESOLUTION_TIMED_OUT_KEY, 1);
+    PlayerStore::Get().WriteInt(RESOLUTION_TIMED_OUT_KEY, 1);
     DebugLog::Log("Resolution change timeout");
     Finish();
 }
@@ -104,7 +104,7 @@ Routine ResolutionScript::TimeOutCr() {
 void ResolutionScript::Finish() {
     DebugLog::Log("Resolution change ended. Loading InitialScene");
     if (Camera* camera = currentCamera.Get()) camera->SetEnabled(true);
-    LoadScene(NEXT_SCENE_NAME);
+    OpenScene(NEXT_SCENE_NAME);
 }
 
 void InitialScript::SetApplicationSettings() {
@@ -129,5 +129,5 @@ void InitialScript::OnReady() {
 
 Routine InitialScript::LoadMainCr() {
     co_await WaitSeconds(LOAD_DELAY);
-    LoadScene(NEXT_SCENE_NAME);
+    OpenScene(NEXT_SCENE_NAME);
 }

@@ -31,8 +31,8 @@ void BaseDialog::SetPosition(Vec3 p) {
 
 void BaseDialog::OnCreate() {
     rect = dynamic_cast<RectTransform*>(&Object().GetTransform());
-    group = Object().GetComponent<CanvasGroup>();
-    if (group == nullptr) group = &Object().AddComponent<CanvasGroup>();
+    group = Object().Find<CanvasGroup>();
+    if (group == nullptr) group = &Object().Attach<CanvasGroup>();
     type = GetAnimationType();
 
     group->SetInteractable(true);
@@ -83,9 +83,9 @@ void BaseDialog::BuildTimelines(float inTime, float outTime, Vec3 outTarget) {
     switch (type) {
         case DialogAnimationType::FADE:
             inSequence.At(
-                0, [this, inTime] { UiTweens::FadeTo(*group, 1, inTime).SetEase(AnimationInEaseType()); });
+                0, [this, inTime] { UiTweens::FadeTo(*group, 1, inTime).Eased(AnimationInEaseType()); });
             outSequence.At(
-                0, [this, outTime] { UiTweens::FadeTo(*group, 0, outTime).SetEase(AnimationOutEaseType()); });
+                0, [this, outTime] { UiTweens::FadeTo(*group, 0, outTime).Eased(AnimationOutEaseType()); });
             break;
         case DialogAnimationType::MOVE_BOT:
         case DialogAnimationType::MOVE_FROM_LEFT:
@@ -93,12 +93,12 @@ void BaseDialog::BuildTimelines(float inTime, float outTime, Vec3 outTarget) {
             inSequence.At(0, [this, inTime] {
                 if (rect == nullptr) return;
                 UiTweens::MoveAnchoredTo(*rect, {showingPosition.x, showingPosition.y}, inTime)
-                    .SetEase(AnimationInEaseType());
+                    .Eased(AnimationInEaseType());
             });
             outSequence.At(0, [this, outTime, outTarget] {
                 if (rect == nullptr) return;
                 UiTweens::MoveAnchoredTo(*rect, {outTarget.x, outTarget.y}, outTime)
-                    .SetEase(AnimationOutEaseType());
+                    .Eased(AnimationOutEaseType());
             });
             break;
         case DialogAnimationType::INSTANT_AND_SCALE: {
@@ -117,7 +117,7 @@ void BaseDialog::BuildTimelines(float inTime, float outTime, Vec3 outTarget) {
             });
             outSequence.At(0, [this, outTime] {
                 if (rect != nullptr)
-                    UiTweens::ScaleTo(*rect, {1.02f, 1.02f}, outTime).SetEase(AnimationOutEaseType());
+                    UiTweens::ScaleTo(*rect, {1.02f, 1.02f}, outTime).Eased(AnimationOutEaseType());
             });
             break;
         }

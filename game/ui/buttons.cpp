@@ -93,7 +93,7 @@ void ButtonBaseEventTrigger::OnPointer(const PointerEvent& event) {
 }
 
 void ButtonBase::OnCreate() {
-    eventTrigger = Object().GetComponent<ButtonBaseEventTrigger>();
+    eventTrigger = Object().Find<ButtonBaseEventTrigger>();
     ButtonBaseEventTrigger* trigger = eventTrigger.Get();
     if (trigger == nullptr) return;
     trigger->pointerUpCanceled.push_back([this] { CanceledRelease(); });
@@ -125,8 +125,8 @@ void ButtonBase::PointerDown() {
     Transform* visual = Visual();
     if (!scaleOnClick || visual == nullptr) return;
     TransformTweens::Kill(*visual, true);
-    TransformTweens::ScaleAxisTo(*visual, Axis::X, kPressedScale, kPressTime).SetEase(Ease::OutSine);
-    TransformTweens::ScaleAxisTo(*visual, Axis::Y, kPressedScale, kPressTime).SetEase(Ease::OutSine);
+    TransformTweens::ScaleAxisTo(*visual, Axis::X, kPressedScale, kPressTime).Eased(Ease::OutSine);
+    TransformTweens::ScaleAxisTo(*visual, Axis::Y, kPressedScale, kPressTime).Eased(Ease::OutSine);
 }
 
 void ButtonBase::PointerUp() {
@@ -135,8 +135,8 @@ void ButtonBase::PointerUp() {
     Transform* visual = Visual();
     if ((controls != nullptr && controls->InputLocked) || !scaleOnClick || visual == nullptr) return;
     TransformTweens::Kill(*visual, true);
-    TransformTweens::ScaleAxisTo(*visual, Axis::X, 1, kPressTime).SetEase(Ease::OutSine);
-    TransformTweens::ScaleAxisTo(*visual, Axis::Y, 1, kPressTime).SetEase(Ease::OutSine);
+    TransformTweens::ScaleAxisTo(*visual, Axis::X, 1, kPressTime).Eased(Ease::OutSine);
+    TransformTweens::ScaleAxisTo(*visual, Axis::Y, 1, kPressTime).Eased(Ease::OutSine);
 }
 
 void ButtonBase::CanceledRelease() {

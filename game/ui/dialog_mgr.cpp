@@ -12,8 +12,8 @@
 #include "platform/ui/ui_tweens.h"
 
 void DialogBackground::OnCreate() {
-    if (!background) background = Object().GetComponent<Image>();
-    if (!buttonBaseEventTrigger) buttonBaseEventTrigger = Object().GetComponent<ButtonBaseEventTrigger>();
+    if (!background) background = Object().Find<Image>();
+    if (!buttonBaseEventTrigger) buttonBaseEventTrigger = Object().Find<ButtonBaseEventTrigger>();
     if (Image* image = background.Get()) {
         image->SetTouchTarget(false);
         image->SetColor(defaultColor);
@@ -63,13 +63,13 @@ BaseDialog* DialogMgr::CreateFrom(const Template& t) {
         return nullptr;
     }
     // Made under the canvas, so its creation set-up measures the canvas it will be shown on.
-    SceneObject& obj = canvas->GetScene().Instantiate(t, &canvas->Object().GetTransform());
-    BaseDialog* dialog = obj.GetComponent<BaseDialog>();
+    SceneObject& obj = canvas->GetScene().Make(t, &canvas->Object().GetTransform());
+    BaseDialog* dialog = obj.Find<BaseDialog>();
     if (dialog == nullptr) {
         GetScene().Destroy(obj);
         return nullptr;
     }
-    obj.SetActive(false);
+    obj.SetLive(false);
     Transform& tr = obj.GetTransform();
     tr.SetLocalScale({1, 1, 1});
     tr.SetLocalPosition({0, 0, 0});
@@ -96,7 +96,7 @@ void DialogMgr::ShowDialog(BaseDialog& dialog) {
     }
     current = &dialog;
     dialog.OnBeforeActivation();
-    dialog.Object().SetActive(true);
+    dialog.Object().SetLive(true);
     if (auto* r = dynamic_cast<RectTransform*>(&dialog.Object().GetTransform())) {
         r->SetSizeDelta({0, 0});
         r->SetAnchoredPosition({0, 0});
@@ -120,8 +120,8 @@ void DialogMgr::ShowNextOrIdle() {
 
 void DialogMgr::OnDialogClosed(BaseDialog& dialog) {
     SceneObject& obj = dialog.Object();
-    obj.SetActive(false);
-    obj.GetTransform().SetParent(nullptr);
+    obj.SetLive(false);
+    obj.GetTransform().Reparent(nullptr);
     obj.GetScene().Destroy(obj);
     if (current.Get() == &dialog) current.Reset();
     ShowNextOrIdle();

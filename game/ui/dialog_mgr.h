@@ -61,7 +61,7 @@ class DialogMgr : public SceneSingleton<DialogMgr>, public OpenDialogs {
     template <class T>
     static const Template* GetTemplate() {
         for (const auto& t : Const::Dialogs().dialogs)
-            if (t && t->Prototype().GetComponent<T>() != nullptr) return t.get();
+            if (t && t->Prototype().Find<T>() != nullptr) return t.get();
         return nullptr;
     }
     /// A new dialog from GetTemplate<T>(), inactive under the dialog canvas, scale 1, at the

@@ -25,7 +25,7 @@ void ScreenLoadTransition::OnDestroy() {
 void ScreenLoadTransition::ShowImmediately() {
     CanvasGroup* group = canvasGroup.Get();
     if (group == nullptr) return;
-    group->Object().SetActive(true);
+    group->Object().SetLive(true);
     CurrentTweens().KillTweensOf(group);
     group->SetBlocksTouches(true);
     group->SetAlpha(1);
@@ -35,12 +35,12 @@ void ScreenLoadTransition::ShowImmediately() {
 void ScreenLoadTransition::Show() {
     CanvasGroup* group = canvasGroup.Get();
     if (group == nullptr) return;
-    group->Object().SetActive(true);
+    group->Object().SetLive(true);
     group->Object().GetTransform().SetAsLastSibling();
     CurrentTweens().KillTweensOf(group);
     group->SetBlocksTouches(true);
     const Ref<CanvasGroup> ref = group;
-    UiTweens::FadeTo(*group, 1, FADE_IN_TIME).OnComplete([ref] {
+    UiTweens::FadeTo(*group, 1, FADE_IN_TIME).WhenDone([ref] {
         if (CanvasGroup* g = ref.Get()) g->SetInteractable(true);
     });
 }
@@ -51,10 +51,10 @@ void ScreenLoadTransition::Hide() {
     CurrentTweens().KillTweensOf(group);
     group->SetInteractable(false);
     const Ref<CanvasGroup> ref = group;
-    UiTweens::FadeTo(*group, 0, FADE_OUT_TIME).OnComplete([ref] {
+    UiTweens::FadeTo(*group, 0, FADE_OUT_TIME).WhenDone([ref] {
         if (CanvasGroup* g = ref.Get()) {
             g->SetBlocksTouches(false);
-            g->Object().SetActive(false);
+            g->Object().SetLive(false);
         }
     });
 }
@@ -64,7 +64,7 @@ void ScreenLoadTransition::Hide() {
 void ScreenTextAnimation::OnCreate() {
     SceneSingleton<ScreenTextAnimation>::OnCreate();
     if (!IsRegisteredInstance()) return;
-    Object().SetActive(false);
+    Object().SetLive(false);
 }
 
 void ScreenTextAnimation::Animate(const std::string& message, Vec2 p) {
@@ -79,7 +79,7 @@ void ScreenTextAnimation::Animate(const std::string& message, Vec2 p) {
 
 void ScreenTextAnimation::Initialize(const std::string& message, Vec2 start) {
     SceneObject& obj = Object();
-    obj.SetActive(true);
+    obj.SetLive(true);
     Text* text = messageText.Get();
     if (text != nullptr) {
         text->SetText(message);
@@ -99,12 +99,12 @@ void ScreenTextAnimation::Initialize(const std::string& message, Vec2 start) {
     sequence.At(0, TransformTweens::ScaleTo(obj.GetTransform(), 1, 0.2f));
     if (rect != nullptr) sequence.At(0.2f, UiTweens::MoveAnchoredTo(*rect, {start.x, start.y + 100}, 1.5f));
     if (text != nullptr) sequence.At(2.4f, UiTweens::FadeTo(*text, 0, 0.5f));
-    sequence.OnComplete([this] { Deactivate(); });
+    sequence.WhenDone([this] { Deactivate(); });
     obj.GetTransform().SetAsLastSibling();
 }
 
 void ScreenTextAnimation::Deactivate() {
-    Object().SetActive(false);
+    Object().SetLive(false);
 }
 
 // UICoinsAnimation
@@ -129,7 +129,7 @@ void UICoinsAnimation::Animate(RectTransform& target, int amount, float radius) 
     sequence.LinkTo(*this);
     for (int i = 0; i < n; ++i) {
         SceneObject& coin = *live[static_cast<size_t>(i)];
-        coin.SetActive(true);
+        coin.SetLive(true);
         auto* rect = dynamic_cast<RectTransform*>(&coin.GetTransform());
         if (rect == nullptr) continue;
         const Vec2 r = Random::InsideUnitCircle();

@@ -22,10 +22,10 @@ void FloatingWarpAnimation::OnReady() {
     const Vec3 s0 = t.LocalScale();
     // The curves start and end at 0, so the loop has no seam: scale = start + curve(phase).
     TransformTweens::ScaleAxisTo(t, Axis::X, s0.x + 1, timeX)
-        .SetEase(Const::Curves().warpX)
+        .Eased(Const::Curves().warpX)
         .Repeat(-1, Loop::Restart);
     TransformTweens::ScaleAxisTo(t, Axis::Y, s0.y + 1, timeY)
-        .SetEase(Const::Curves().warpY)
+        .Eased(Const::Curves().warpY)
         .Repeat(-1, Loop::Restart);
 }
 
@@ -45,7 +45,7 @@ void ScaleShakeAnimation::OnReady() {
         .Then(TransformTweens::LocalRotateTo(t, Vec3{0, 0, 0}, 0.1f))
         .Then(TransformTweens::ScaleTo(t, s0 + Vec3{0.1f, 0.1f, 0.1f}, grow))
         .Then(TransformTweens::ScaleTo(t, s0, shrink))
-        .SetDelay(delay)
+        .Delayed(delay)
         .Repeat(-1);
 }
 
@@ -72,16 +72,16 @@ void VideoAnimationPanel::Animate() {
         t.SetLocalRotation(Quat::Euler(0, 0, 0));
         t.SetLocalScale({0, 0, 0});
         TransformTweens::LocalRotateTo(t, Vec3{0, 0, -360}, 0.7f, TurnPath::AsAngles);
-        TransformTweens::ScaleTo(t, 1.0f, 0.7f).SetEase(Ease::OutElastic);
+        TransformTweens::ScaleTo(t, 1.0f, 0.7f).Eased(Ease::OutElastic);
     }
     if (b != nullptr) {
         TransformTweens::Kill(b->GetTransform(), false);
         b->GetTransform().SetLocalScale({0, 0, 0});
-        TransformTweens::ScaleTo(b->GetTransform(), 1.0f, 0.2f).SetEase(Ease::OutBack).SetDelay(0.8f);
+        TransformTweens::ScaleTo(b->GetTransform(), 1.0f, 0.2f).Eased(Ease::OutBack).Delayed(0.8f);
     }
     if (Image* image = bg.Get()) {
         CurrentTweens().KillTweensOf(image);
-        UiTweens::FadeTo(*image, 0.8f, 0.7f).SetDelay(0.2f);
+        UiTweens::FadeTo(*image, 0.8f, 0.7f).Delayed(0.2f);
     }
 }
 
@@ -126,7 +126,7 @@ void AspectRatioScaler::OnReady() {
 
 void FollowAlpha::OnLateFrame() {
     const Graphic* lead = leader.Get();
-    auto* self = Object().GetComponent<Graphic>();
+    auto* self = Object().Find<Graphic>();
     if (lead == nullptr || self == nullptr || leaderFullAlpha <= 0) return;
     Rgba c = self->Color();
     c.a = fullAlpha * std::clamp(lead->Color().a / leaderFullAlpha, 0.0f, 1.0f);

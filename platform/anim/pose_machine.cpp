@@ -16,7 +16,7 @@ int PoseMachine::AddLayer(std::string name, float weight) {
     Layer l;
     l.name = std::move(name);
     layers.push_back(std::move(l));
-    SetLayerWeight(LayerCount() - 1, weight);
+    SetLayerBlend(LayerCount() - 1, weight);
     return LayerCount() - 1;
 }
 
@@ -34,11 +34,11 @@ const PoseMachine::Layer* PoseMachine::GetLayer(int layer) const {
     return layer >= 0 && layer < LayerCount() ? &layers[static_cast<size_t>(layer)] : nullptr;
 }
 
-void PoseMachine::SetLayerWeight(int layer, float weight) {
+void PoseMachine::SetLayerBlend(int layer, float weight) {
     if (Layer* l = GetLayer(layer)) l->weight = Clamp01(std::isnan(weight) ? 0.0f : weight);
 }
 
-float PoseMachine::LayerWeight(int layer) const {
+float PoseMachine::LayerBlend(int layer) const {
     const Layer* l = GetLayer(layer);
     return l ? l->weight : 0.0f;
 }
@@ -61,12 +61,12 @@ bool PoseMachine::HasState(std::string_view name, int layer) const {
     return l && FindState(*l, name) >= 0;
 }
 
-void PoseMachine::AddBool(std::string name, bool initial) {
+void PoseMachine::AddFlag(std::string name, bool initial) {
     if (Find(name, false, "") || Find(name, true, "")) return;
     parameters.push_back({std::move(name), false, initial});
 }
 
-void PoseMachine::AddTrigger(std::string name) {
+void PoseMachine::AddPulse(std::string name) {
     if (Find(name, false, "") || Find(name, true, "")) return;
     parameters.push_back({std::move(name), true, false});
 }
@@ -108,25 +108,25 @@ bool PoseMachine::AddTransition(std::string_view from, std::string_view to, std:
     return true;
 }
 
-void PoseMachine::SetBool(std::string_view name, bool value) {
-    if (Parameter* p = Find(name, false, "SetBool")) p->value = value;
+void PoseMachine::SetFlag(std::string_view name, bool value) {
+    if (Parameter* p = Find(name, false, "SetFlag")) p->value = value;
 }
 
-bool PoseMachine::GetBool(std::string_view name) const {
-    const Parameter* p = Find(name, false, "GetBool");
+bool PoseMachine::Flag(std::string_view name) const {
+    const Parameter* p = Find(name, false, "Flag");
     return p && p->value;
 }
 
-void PoseMachine::SetTrigger(std::string_view name) {
-    if (Parameter* p = Find(name, true, "SetTrigger")) p->value = true;
+void PoseMachine::Pulse(std::string_view name) {
+    if (Parameter* p = Find(name, true, "SetIsVolume")) p->value = true;
 }
 
-void PoseMachine::ResetTrigger(std::string_view name) {
-    if (Parameter* p = Find(name, true, "ResetTrigger")) p->value = false;
+void PoseMachine::ClearPulse(std::string_view name) {
+    if (Parameter* p = Find(name, true, "ClearPulse")) p->value = false;
 }
 
-bool PoseMachine::TriggerSet(std::string_view name) const {
-    const Parameter* p = Find(name, true, "TriggerSet");
+bool PoseMachine::PulseSet(std::string_view name) const {
+    const Parameter* p = Find(name, true, "PulseSet");
     return p && p->value;
 }
 

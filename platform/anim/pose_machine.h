@@ -40,16 +40,16 @@ class PoseMachine : public Component {
     /// Layer index by name, -1 when there is none.
     int FindLayer(std::string_view name) const;
     /// 0..1; out-of-range layers are ignored.
-    void SetLayerWeight(int layer, float weight);
-    float LayerWeight(int layer) const;
+    void SetLayerBlend(int layer, float weight);
+    float LayerBlend(int layer) const;
 
     /// Adds a state to a layer; the first state of a layer is where it starts. Adding a name
     /// twice keeps the first.
     void AddState(std::string_view name, int layer = 0);
     bool HasState(std::string_view name, int layer = 0) const;
 
-    void AddBool(std::string name, bool initial = false);
-    void AddTrigger(std::string name);
+    void AddFlag(std::string name, bool initial = false);
+    void AddPulse(std::string name);
 
     /// Adds a transition; from "" (or "*") means any state. Unknown states or parameters log one
     /// line and add nothing; returns whether it was added.
@@ -57,11 +57,11 @@ class PoseMachine : public Component {
                        float fadeSeconds = 0, int layer = 0);
 
     /// Setting or reading a parameter that was never added logs one line and does nothing.
-    void SetBool(std::string_view name, bool value);
-    bool GetBool(std::string_view name) const;
-    void SetTrigger(std::string_view name);
-    void ResetTrigger(std::string_view name);
-    bool TriggerSet(std::string_view name) const;
+    void SetFlag(std::string_view name, bool value);
+    bool Flag(std::string_view name) const;
+    void Pulse(std::string_view name);
+    void ClearPulse(std::string_view name);
+    bool PulseSet(std::string_view name) const;
 
     /// Moves a layer to a state at once, or with a fade; false for an unknown state.
     bool Play(std::string_view state, int layer = 0, float fadeSeconds = 0);

@@ -53,7 +53,7 @@ void PoseRig::Evaluate(const JointPose& p, Quat& rotation, Vec3& offset) const {
 }
 
 PoseMachine* PoseRig::Machine() {
-    if (!machine) machine = Object().GetComponent<PoseMachine>();
+    if (!machine) machine = Object().Find<PoseMachine>();
     return machine.Get();
 }
 
@@ -65,12 +65,12 @@ void PoseRig::Apply(float dt) {
     if (shownWeights.size() != static_cast<size_t>(layers)) {
         // A layer shows its weight from the start; only later changes are followed.
         shownWeights.resize(static_cast<size_t>(layers));
-        for (int l = 0; l < layers; ++l) shownWeights[static_cast<size_t>(l)] = poses->LayerWeight(l);
+        for (int l = 0; l < layers; ++l) shownWeights[static_cast<size_t>(l)] = poses->LayerBlend(l);
     } else {
         const float step = WeightFollowSeconds > 0 ? dt / WeightFollowSeconds : 1.0f;
         for (int l = 0; l < layers; ++l) {
             float& w = shownWeights[static_cast<size_t>(l)];
-            const float target = poses->LayerWeight(l);
+            const float target = poses->LayerBlend(l);
             w = w < target ? std::min(target, w + step) : std::max(target, w - step);
         }
     }

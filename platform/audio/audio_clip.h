@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/pcm_encoding.h"
+#include "platform/audio/internal/pcm_encoding.h"
 
 /// Where a streamed clip's samples are: a data chunk of frames * channels samples.
 struct StreamedPcm {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/audio/audio_stream.h"
+#include "platform/audio/internal/audio_stream.h"
 
 /// Identifies one playing voice; 0 is never a voice. Ids are unique for the whole run, so a
 /// stale id simply reads as not playing.

@@ -50,7 +50,7 @@ void AudioSource::PushParams() {
 }
 
 void AudioSource::Play() {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsLiveAndEnabled()) return;
     StartMain();
 }
 
@@ -72,18 +72,18 @@ bool AudioSource::IsPlaying() const {
     return mainVoice != 0 && AudioSystem::Current().IsPlaying(mainVoice);
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOnce(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (oneShot == nullptr) {
-        DebugLog::Warning("AudioSource on '" + Object().Name() + "': PlayOneShot called without a clip");
+        DebugLog::Warning("AudioSource on '" + Object().Name() + "': PlayOnce called without a clip");
         return;
     }
-    if (!IsActiveAndEnabled()) return;
+    if (!IsLiveAndEnabled()) return;
     PushParams();
     AudioSystem::Current().Play(oneShot, group, volumeScale, false, true, Object().Name());
 }
 
 void AudioSource::OnEnable() {
-    // IsActiveAndEnabled may not read true yet while the activation is under way.
+    // IsLiveAndEnabled may not read true yet while the activation is under way.
     if (playWhenEnabled) StartMain();
 }
 

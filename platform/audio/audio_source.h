@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/scene/component.h"
 
 class AudioSource : public Component {
@@ -44,7 +44,7 @@ class AudioSource : public Component {
     bool IsPlaying() const;
     /// Starts clip once, overlapping whatever plays, at the source's volume times volumeScale.
     /// A null clip logs a warning; a disabled source plays nothing.
-    void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.0f);
+    void PlayOnce(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.0f);
 
     void OnEnable() override;
     /// A disabled source falls silent: the main clip and its one-shots stop.

@@ -1,4 +1,4 @@
-#include "platform/audio/audio_stream.h"
+#include "platform/audio/internal/audio_stream.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,8 +10,8 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
-#include "platform/audio/audio_mixer.h"
-#include "platform/audio/clip_resampler.h"
+#include "platform/audio/internal/audio_mixer.h"
+#include "platform/audio/internal/clip_resampler.h"
 
 class AudioSystem {
   public:

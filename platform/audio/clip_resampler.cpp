@@ -1,4 +1,4 @@
-#include "platform/audio/clip_resampler.h"
+#include "platform/audio/internal/clip_resampler.h"
 
 #include <SDL.h>
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/device/debug_log.h"
 
 namespace {

@@ -49,7 +49,7 @@ struct Mat4 {
     }
 
     /// An affine point transform (w = 1, the bottom row ignored).
-    constexpr Vec3 TransformPoint(Vec3 p) const {
+    constexpr Vec3 PointToWorld(Vec3 p) const {
         return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
     }

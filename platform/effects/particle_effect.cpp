@@ -69,7 +69,7 @@ void ParticleEffect::EmitOne() {
 }
 
 Vec3 ParticleEffect::WorldPosition(const Particle& p) const {
-    return settings.space == ParticleSpace::World ? p.position : GetTransform().TransformPoint(p.position);
+    return settings.space == ParticleSpace::World ? p.position : GetTransform().PointToWorld(p.position);
 }
 
 void ParticleEffect::EmitBurstsBetween(float from, float to) {

@@ -116,16 +116,16 @@ void Engine::RunFrame(float realDelta) {
     // 4. Touches against the UI the player saw (laid out and drawn last frame).
     RunPhase(FramePhase::TouchDispatch);
     // 5. Before-first-frame hooks of new components, then every-frame hooks.
-    scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
+    scenes.ForEachScene([](Scene& s) { s.RunReadyHooks(); });
     const uint64_t updatePass = ++passCount;
-    scenes.ForEachScene([&](Scene& s) { s.RunUpdates(updatePass); });
+    scenes.ForEachScene([&](Scene& s) { s.RunFrameHooks(updatePass); });
     // 6. Routines whose wait is over.
     scenes.Routines().ResumeWaiting();
     // 7. Value animations (game time; delayed calls on real time).
     tweens->Advance(Time::deltaTime, Time::realDeltaTime);
     // 8. Late-frame hooks (the sound manager starts this frame's effects here).
     const uint64_t latePass = ++passCount;
-    scenes.ForEachScene([&](Scene& s) { s.RunLateUpdates(latePass); });
+    scenes.ForEachScene([&](Scene& s) { s.RunLateFrameHooks(latePass); });
     // 9. UI layout, then drawing.
     RunPhase(FramePhase::UiLayout);
     RunPhase(FramePhase::Render);
@@ -167,7 +167,7 @@ void Engine::RunFixedSteps() {
         fixedAccumulator -= step;
         Time::gameTime = frameEnd - fixedAccumulator;
         const uint64_t fixedPass = ++passCount;
-        scenes.ForEachScene([&](Scene& s) { s.RunFixedUpdates(fixedPass); });
+        scenes.ForEachScene([&](Scene& s) { s.RunStepHooks(fixedPass); });
         RunPhase(FramePhase::Physics);
         RunPhase(FramePhase::Contacts);
     }

@@ -95,7 +95,7 @@ class Engine {
     CurrentTweensScope tweensInstalled;  // CurrentTweens() answers ours while we exist
     double fixedAccumulator = 0;
     bool stepCapBiting = false;  // the step cap bit last frame: log only when it starts
-    uint64_t passCount = 0;      // numbers the frame walks, see Scene::RunUpdates
+    uint64_t passCount = 0;      // numbers the frame walks, see Scene::RunFrameHooks
     Engine* previous = nullptr;
     uint64_t serial;
 };

@@ -19,7 +19,7 @@ bool SceneManager::IsRegistered(const std::string& name) const {
     return builders.count(name) != 0;
 }
 
-bool SceneManager::LoadScene(const std::string& name) {
+bool SceneManager::OpenScene(const std::string& name) {
     if (!IsRegistered(name)) {
         DebugLog::Error("scene '" + name + "' is not registered; staying in '" + active->Name() + "'");
         return false;
@@ -28,7 +28,7 @@ bool SceneManager::LoadScene(const std::string& name) {
     return true;
 }
 
-bool SceneManager::LoadSceneNow(const std::string& name) {
+bool SceneManager::OpenSceneNow(const std::string& name) {
     auto it = builders.find(name);
     if (it == builders.end()) {
         DebugLog::Error("scene '" + name + "' is not registered; staying in '" + active->Name() + "'");
@@ -36,7 +36,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     }
     if (active->Busy()) {
         // Its hooks are on the stack: freeing the scene now would pull it from under them.
-        DebugLog::Warning("LoadSceneNow('" + name + "') while scene '" + active->Name() +
+        DebugLog::Warning("OpenSceneNow('" + name + "') while scene '" + active->Name() +
                           "' runs its hooks: it loads at the end of the frame instead");
         pendingLoad = name;
         return true;
@@ -57,7 +57,7 @@ void SceneManager::ProcessPendingLoad() {
     if (pendingLoad.empty()) return;
     std::string name = std::move(pendingLoad);
     pendingLoad.clear();
-    LoadSceneNow(name);
+    OpenSceneNow(name);
 }
 
 void SceneManager::KeepAcrossLoads(SceneObject& obj) {

@@ -16,17 +16,17 @@ class SceneManager {
     SceneManager();
     ~SceneManager();
 
-    /// Registers how a scene is built; LoadScene(name) runs the builder into a fresh scene.
+    /// Registers how a scene is built; OpenScene(name) runs the builder into a fresh scene.
     void Register(const std::string& name, SceneBuilder builder);
     bool IsRegistered(const std::string& name) const;
 
     /// Requests a load; it happens at the end of the current frame (all the old scene's
     /// objects are destroyed first). An unknown name logs one line and changes nothing.
     /// Returns false for an unknown name.
-    bool LoadScene(const std::string& name);
+    bool OpenScene(const std::string& name);
     /// Loads at once (start-up and tests). Called while the loaded scene runs its hooks (a frame
-    /// hook, a destroy hook, the hooks of its build) it acts as LoadScene, with one log line.
-    bool LoadSceneNow(const std::string& name);
+    /// hook, a destroy hook, the hooks of its build) it acts as OpenScene, with one log line.
+    bool OpenSceneNow(const std::string& name);
 
     Scene& Active() { return *active; }
     /// Objects moved here survive scene loads.

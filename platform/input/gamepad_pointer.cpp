@@ -1,4 +1,4 @@
-#include "platform/input/gamepad_pointer.h"
+#include "platform/input/internal/gamepad_pointer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "platform/input/gamepad_pointer.h"
+#include "platform/input/internal/gamepad_pointer.h"
 #include "platform/input/input_event.h"
 
 union SDL_Event;

@@ -22,7 +22,7 @@ void Collider::ShapeChanged() {
     if (world) world->MarkDirty(*this);
 }
 
-void Collider::SetTrigger(bool value) {
+void Collider::SetIsVolume(bool value) {
     if (trigger == value) return;
     if (world) {
         // Leaving trigger duty ends the overlaps it reported; taking it up starts fresh.

@@ -24,8 +24,8 @@ class Collider : public Component {
     Shape ShapeKind() const { return shape; }
 
     /// A trigger reports OnVolumeEnter / OnVolumeExit and takes part in no collision response.
-    bool IsTrigger() const { return trigger; }
-    void SetTrigger(bool value);
+    bool IsVolume() const { return trigger; }
+    void SetIsVolume(bool value);
     /// Physics layer, 0..31; the world's collision matrix says which layers meet. Another
     /// value is refused (logged) and the layer kept.
     int Layer() const { return layer; }

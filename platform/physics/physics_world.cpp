@@ -300,7 +300,7 @@ void PhysicsWorld::Add(RigidBody& b) {
         crowdForces.push_back({});
         clusterBodies.push_back(&b);
         MarkDirty(b);
-        for (Collider* c : b.Object().GetComponentsInChildren<Collider>(false))
+        for (Collider* c : b.Object().FindAllBelow<Collider>(false))
             if (c->world == this) MarkDirty(*c);
         return;
     }
@@ -317,7 +317,7 @@ void PhysicsWorld::Add(RigidBody& b) {
     list.push_back(&b);
     MarkDirty(b);
     // Colliders on the object and below it that were static become parts of this body.
-    for (Collider* c : b.Object().GetComponentsInChildren<Collider>(false))
+    for (Collider* c : b.Object().FindAllBelow<Collider>(false))
         if (c->world == this) MarkDirty(*c);
 }
 
@@ -438,8 +438,8 @@ btTransform ColliderPose(const Collider& c) {
 
 RigidBody* PhysicsWorld::NearestBody(const Collider& c) const {
     for (const Transform* t = &c.Object().GetTransform(); t != nullptr; t = t->Parent())
-        for (RigidBody* b : t->Object().GetComponents<RigidBody>())
-            if (b->world == this && b->IsActiveAndEnabled()) return b;
+        for (RigidBody* b : t->Object().FindAll<RigidBody>())
+            if (b->world == this && b->IsLiveAndEnabled()) return b;
     return nullptr;
 }
 
@@ -504,7 +504,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
 void PhysicsWorld::BuildBody(RigidBody& b) {
     auto* rec = static_cast<BodyRecord*>(b.native);
     rec->parts.clear();
-    for (Collider* c : b.Object().GetComponentsInChildren<Collider>(false))
+    for (Collider* c : b.Object().FindAllBelow<Collider>(false))
         if (c->attachedBody == &b && !c->trigger) rec->parts.push_back(c);
     if (!rec->rb) {
         // The crowd's sphere: the one the parts fit in around the body's origin.
@@ -654,7 +654,7 @@ void RigidBody::AddTorque(Vec3 torque) {
     rb->activate();
 }
 
-void RigidBody::AddExplosionForce(float strength, Vec3 center, float radius, float upwardsModifier) {
+void RigidBody::AddBlastPush(float strength, Vec3 center, float radius, float liftOffset) {
     btRigidBody* rb = Native(*this, native);
     const bool member = world && native && group == BodyGroup::Cluster;
     if ((!rb && !member) || kinematic) return;
@@ -662,7 +662,7 @@ void RigidBody::AddExplosionForce(float strength, Vec3 center, float radius, flo
     const float distance = Vec3::Distance(p, center);
     if (radius > 0 && distance >= radius) return;
     const float falloff = radius > 0 ? 1 - distance / radius : 1;
-    const Vec3 from = center - Vec3::Up() * upwardsModifier;
+    const Vec3 from = center - Vec3::Up() * liftOffset;
     Vec3 dir = (p - from).Normalized();
     if (dir == Vec3{}) dir = Vec3::Up();  // at the centre itself: straight up
     if (member) {
@@ -1074,7 +1074,7 @@ void DeliverTo(Collider& self, const Hook& hook) {
         SceneObject* obj = ref.Get();
         if (!obj || obj->DestroyPending()) continue;
         std::vector<Ref<Component>> comps;
-        for (Component* c : obj->GetComponents<Component>()) comps.emplace_back(c);
+        for (Component* c : obj->FindAll<Component>()) comps.emplace_back(c);
         for (auto& cref : comps) {
             Component* c = cref.Get();
             SceneObject* o = ref.Get();

@@ -81,10 +81,10 @@ void RigidBody::SetGroup(BodyGroup value) {
     }
 }
 
-void RigidBody::MovePosition(Vec3 p) {
+void RigidBody::MoveKinematicTo(Vec3 p) {
     movePosition = p;
 }
 
-void RigidBody::MoveRotation(Quat q) {
+void RigidBody::TurnKinematicTo(Quat q) {
     moveRotation = q.Normalized();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A rigid body: makes its object (and the colliders on it and below it) move under physics.
 // Dynamic bodies are moved by the world and written back to the transform after each step;
-// kinematic bodies follow their transform (or MovePosition / MoveRotation) and push dynamic
+// kinematic bodies follow their transform (or MoveKinematicTo / TurnKinematicTo) and push dynamic
 // ones out of the way. Velocities are world units (or radians) per second.
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class PhysicsWorld;
 /// Which solver moves a body. Cluster bodies (the balloons of a bunch) are members of the
 /// world's BalloonCrowd, not Bullet's: spheres (the one their solid colliders fit in) that push
 /// each other apart and meet the colliders and triggers of the level; they never turn by a
-/// contact (their rotation follows MoveRotation or the transform) and take no torque.
+/// contact (their rotation follows TurnKinematicTo or the transform) and take no torque.
 /// Everything else is Bullet's.
 enum class BodyGroup : uint8_t { Default, Cluster };
 
@@ -70,8 +70,8 @@ class RigidBody : public Component {
 
     /// The world position the body goes to in the next step (kinematic: moving there, so it
     /// pushes what lies in the way; dynamic: placed there). The transform follows after the step.
-    void MovePosition(Vec3 world);
-    void MoveRotation(Quat world);
+    void MoveKinematicTo(Vec3 world);
+    void TurnKinematicTo(Quat world);
 
     /// A force (newtons) through the centre of mass for the next step.
     void AddForce(Vec3 force);
@@ -79,11 +79,11 @@ class RigidBody : public Component {
     void AddTorque(Vec3 torque);
     /// A force for the next step pointing from the centre to the body, whose size falls off
     /// linearly with the distance from strength at the centre to 0 at the radius (a radius of
-    /// 0: no falloff). upwardsModifier moves the centre that far below its place for the
+    /// 0: no falloff). liftOffset moves the centre that far below its place for the
     /// direction only, so the push also lifts. Bodies beyond the radius feel nothing. The
     /// force goes through the centre of mass: it pushes and never spins the body (the linear
     /// part of the usual explosion, which is what the game asks of it).
-    void AddExplosionForce(float strength, Vec3 center, float radius, float upwardsModifier = 0);
+    void AddBlastPush(float strength, Vec3 center, float radius, float liftOffset = 0);
 
     bool InWorld() const { return world != nullptr; }
     /// Allowed to sleep when at rest (default); set false to keep it always simulated.

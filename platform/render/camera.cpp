@@ -51,8 +51,8 @@ Mat4 Camera::ProjectionMatrixFor(float widthOverHeight) const {
     return Mat4::Orthographic(-halfW, halfW, -orthographicSize, orthographicSize, nearClip, farClip);
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec3 view = ViewMatrix().TransformPoint(world);
+Vec3 Camera::WorldToScreen(Vec3 world) const {
+    Vec3 view = ViewMatrix().PointToWorld(world);
     Vec4 clip = ProjectionMatrix() * Vec4{view, 1};
     float w = orthographic ? clip.w : SafeDepth(clip.w);
     float nx = clip.x / w, ny = clip.y / w;
@@ -76,14 +76,14 @@ Ray Camera::ViewRay(Vec3 screen) const {
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     // The point on the ray through the screen point at the asked depth (behind the camera,
-    // perspective mirrors, as WorldToScreenPoint does).
+    // perspective mirrors, as WorldToScreen does).
     Ray ray = ViewRay(screen);
     Vec3 view = ray.GetPoint((screen.z - ray.origin.z) / ray.direction.z);
-    return ViewToWorld().TransformPoint(view);
+    return ViewToWorld().PointToWorld(view);
 }
 
-Ray Camera::ScreenPointToRay(Vec3 screen) const {
+Ray Camera::RayAtScreen(Vec3 screen) const {
     Ray ray = ViewRay(screen);
     Mat4 toWorld = ViewToWorld();
-    return {toWorld.TransformPoint(ray.origin), toWorld.TransformVector(ray.direction).Normalized()};
+    return {toWorld.PointToWorld(ray.origin), toWorld.TransformVector(ray.direction).Normalized()};
 }

@@ -59,13 +59,13 @@ class Camera : public Component {
 
     /// World point to screen pixels; z is the distance in front of the camera (negative
     /// behind it, where perspective x and y mirror).
-    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 WorldToScreen(Vec3 world) const;
     /// Screen pixels plus z, the distance in front of the camera, to a world point.
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     /// The ray from the near plane through a screen point (x, y pixels; z is ignored). With
     /// clip planes or a field of view that leave no volume, the ray runs along the camera's
     /// forward axis from its position.
-    Ray ScreenPointToRay(Vec3 screen) const;
+    Ray RayAtScreen(Vec3 screen) const;
 
     /// Extra textures the camera renders beside its image, as DepthTextureMode flags.
     uint8_t GetDepthTextureMode() const { return depthTextureMode; }

@@ -1,4 +1,4 @@
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
-#include "platform/render/pose_history.h"
+#include "platform/render/internal/pose_history.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"

@@ -4,5 +4,5 @@
 
 Vec3 LineRenderer::WorldPosition(int index) const {
     const Vec3 p = GetPosition(index);
-    return worldSpace ? p : GetTransform().TransformPoint(p);
+    return worldSpace ? p : GetTransform().PointToWorld(p);
 }

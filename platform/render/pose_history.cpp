@@ -1,4 +1,4 @@
-#include "platform/render/pose_history.h"
+#include "platform/render/internal/pose_history.h"
 
 #include <algorithm>
 

@@ -21,8 +21,8 @@ Scene& Component::GetScene() const {
     return owner->GetScene();
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled && owner->ActiveInHierarchy();
+bool Component::IsLiveAndEnabled() const {
+    return enabled && owner->LiveInTree();
 }
 
 void Component::SetEnabled(bool value) {
@@ -32,9 +32,9 @@ void Component::SetEnabled(bool value) {
     if (scene.IsInert()) return;
     if (value) {
         if (scene.HooksHeld())
-            scene.pendingAwake.emplace_back(owner);
+            scene.pendingCreate.emplace_back(owner);
         else
-            scene.AwakenComponent(*this);
+            scene.RunComponentCreateHooks(*this);
     } else {
         Scene::HookScope hooks(scene, true);
         scene.DisableComponent(*this);
@@ -42,7 +42,7 @@ void Component::SetEnabled(bool value) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!owner->ActiveInHierarchy() || owner->DestroyPending() || GetScene().IsInert()) {
+    if (!owner->LiveInTree() || owner->DestroyPending() || GetScene().IsInert()) {
         DebugLog::Warning("routine not started: object '" + owner->Name() + "' is inactive");
         return {};
     }

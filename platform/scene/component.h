@@ -27,7 +27,7 @@ ComponentKind KindOf() {
     return kind;
 }
 
-/// A small number for each type components are made of (AddComponent's T), from 1.
+/// A small number for each type components are made of (Attach's T), from 1.
 uint32_t NextComponentType();
 template <class T>
 uint32_t ComponentTypeOf() {
@@ -89,10 +89,10 @@ class Component : public Lifetime {
     bool Enabled() const { return enabled; }
     void SetEnabled(bool value);
     /// Enabled and its object active in the hierarchy.
-    bool IsActiveAndEnabled() const;
+    bool IsLiveAndEnabled() const;
 
     template <class T>
-    T* GetComponent() const;
+    T* Find() const;
 
     /// Starts a routine owned by this component: it runs at once up to its first wait, and
     /// stops (its frame destroyed) when this component or its object is destroyed or the

@@ -45,7 +45,7 @@ SceneObject& Scene::CreateObject(std::string objName, Transform* parent) {
     auto made = std::make_unique<SceneObject>(*this, std::move(objName));
     SceneObject& obj = *made;
     AddObject(std::move(made));
-    if (parent) obj.GetTransform().SetParent(parent, false);
+    if (parent) obj.GetTransform().Reparent(parent, false);
     return obj;
 }
 
@@ -54,36 +54,36 @@ Scene::BuildScope::BuildScope(Scene& s) : scene(s) {
 }
 
 Scene::BuildScope::~BuildScope() {
-    if (--scene.buildDepth == 0) scene.FlushPendingAwakes();
+    if (--scene.buildDepth == 0) scene.FlushPendingCreates();
 }
 
-SceneObject& Scene::Instantiate(const Template& tmpl, Transform* parent) {
+SceneObject& Scene::Make(const Template& tmpl, Transform* parent) {
     BuildScope scope(*this);
     SceneObject& obj = tmpl.Build(*this);
     obj.SetName(tmpl.Name());
-    if (parent) obj.GetTransform().SetParent(parent, false);
+    if (parent) obj.GetTransform().Reparent(parent, false);
     return obj;
 }
 
-SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+SceneObject& Scene::Make(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
     BuildScope scope(*this);
     SceneObject& obj = tmpl.Build(*this);
     obj.SetName(tmpl.Name());
     Transform& t = obj.GetTransform();
-    if (parent) t.SetParent(parent, false);
+    if (parent) t.Reparent(parent, false);
     t.SetPosition(position);
     t.SetRotation(rotation);
     return obj;
 }
 
-void Scene::FlushPendingAwakes() {
+void Scene::FlushPendingCreates() {
     HookScope hooks(*this, true);
-    Borrowed<Ref<SceneObject>> batch(spareAwake);
-    while (!pendingAwake.empty()) {
+    Borrowed<Ref<SceneObject>> batch(spareCreate);
+    while (!pendingCreate.empty()) {
         batch->clear();
-        batch->swap(pendingAwake);
+        batch->swap(pendingCreate);
         for (const Ref<SceneObject>& o : *batch)
-            if (o && o->ActiveInHierarchy()) Awaken(o);
+            if (o && o->LiveInTree()) RunCreateHooks(o);
     }
 }
 
@@ -131,7 +131,7 @@ std::unique_ptr<SceneObject> Scene::TakeObject(SceneObject& o) {
 
 bool Scene::Listed(const Component& c, bool includeInactive) {
     const SceneObject& o = *c.owner;
-    return !c.destroyQueued && !o.destroyPending && (includeInactive || o.activeInHierarchy);
+    return !c.destroyQueued && !o.destroyPending && (includeInactive || o.liveInTree);
 }
 
 // Only between walks: a walk indexes the lists.
@@ -152,22 +152,22 @@ void Scene::Tidy() {
     objects.CompactIfSparse();
 }
 
-void Scene::Awaken(const Ref<SceneObject>& alive) {
+void Scene::RunCreateHooks(const Ref<SceneObject>& alive) {
     SceneObject& obj = *alive;
     if (inert) return;
     if (buildDepth > 0) {
-        pendingAwake.push_back(alive);
+        pendingCreate.push_back(alive);
         return;
     }
     HookScope hooks(*this, true);
     // Index loop: an OnCreate may add components (which awaken themselves as they attach). A
     // hook that moved the object to another scene and destroyed it there was not held back.
-    for (size_t i = 0; alive && i < obj.components.size(); ++i) AwakenComponent(*obj.components[i]);
+    for (size_t i = 0; alive && i < obj.components.size(); ++i) RunComponentCreateHooks(*obj.components[i]);
 }
 
-void Scene::AwakenComponent(Component& c) {
+void Scene::RunComponentCreateHooks(Component& c) {
     SceneObject& o = *c.owner;
-    if (c.destroyQueued || o.destroyPending || !o.activeInHierarchy) return;
+    if (c.destroyQueued || o.destroyPending || !o.liveInTree) return;
     if (c.activationHooks & (kCreateHook | kEnableHook)) {
         if (!RunActivationHooks(c)) return;
     } else {
@@ -186,13 +186,13 @@ void Scene::AwakenComponent(Component& c) {
 bool Scene::RunActivationHooks(Component& c) {
     SceneObject& o = *c.owner;
     HookScope hooks(*this, true);
-    const Ref<Component> alive(c);  // see Awaken
+    const Ref<Component> alive(c);  // see RunCreateHooks
     if (!c.awoken) {
         c.awoken = true;
         c.OnCreate();
         if (!alive) return false;
     }
-    if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.activeInHierarchy) {
+    if (c.enabled && !c.enabledHookRan && !c.destroyQueued && !o.destroyPending && o.liveInTree) {
         c.enabledHookRan = true;
         c.OnEnable();
         if (!alive) return false;
@@ -211,7 +211,7 @@ void Scene::Deactivated(const Ref<SceneObject>& alive) {
     HookScope hooks(*this, true);
     for (size_t i = 0; alive && i < obj.components.size(); ++i) {
         // An OnDisable may have turned the object back on: the rest stay enabled and running.
-        if (obj.activeInHierarchy) break;
+        if (obj.liveInTree) break;
         Component& c = *obj.components[i];
         if (c.enabledHookRan && (c.activationHooks & kDisableHook)) {
             const Ref<Component> component(c);
@@ -377,7 +377,7 @@ void Scene::FreeObjects(std::span<SceneObject* const> requested) {
 void Scene::FreeComponent(Component& c) {
     if (!inert) {
         HookScope hooks(*this, true);
-        const Ref<Component> alive(c);  // see Awaken
+        const Ref<Component> alive(c);  // see RunCreateHooks
         DisableComponent(c);
         if (alive && c.awoken) c.OnDestroy();
         if (!alive) return;
@@ -392,7 +392,7 @@ void Scene::FreeComponent(Component& c) {
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void Scene::RunStarts() {
+void Scene::RunReadyHooks() {
     HookScope walk(*this, true);
     Borrowed<Ref<Component>> batch(spareStarts);
     while (!startQueue.empty()) {
@@ -412,7 +412,7 @@ void Scene::RunStarts() {
 
 namespace {
 inline bool Runs(const Component* c) {
-    return c && c->Enabled() && c->Object().ActiveInHierarchy() && !c->Object().DestroyPending();
+    return c && c->Enabled() && c->Object().LiveInTree() && !c->Object().DestroyPending();
 }
 }  // namespace
 
@@ -431,19 +431,19 @@ void Scene::Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component:
     }
 }
 
-void Scene::RunFixedUpdates(uint64_t pass) {
+void Scene::RunStepHooks(uint64_t pass) {
     Walk(pass, stepWalk, &Component::OnStep);
 }
-void Scene::RunUpdates(uint64_t pass) {
+void Scene::RunFrameHooks(uint64_t pass) {
     Walk(pass, frameWalk, &Component::OnFrame);
 }
-void Scene::RunLateUpdates(uint64_t pass) {
+void Scene::RunLateFrameHooks(uint64_t pass) {
     Walk(pass, lateFrameWalk, &Component::OnLateFrame);
 }
 
-SceneObject* Scene::FindWithTag(std::string_view tag) const {
+SceneObject* Scene::FindTagged(std::string_view tag) const {
     for (size_t i = 0; i < objects.Size(); ++i)
-        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->LiveInTree() && o->Tag() == tag)
             return o.get();
     return nullptr;
 }
@@ -451,7 +451,7 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
     for (size_t i = 0; i < objects.Size(); ++i)
-        if (auto& o = objects.At(i); o && !o->destroyPending && o->ActiveInHierarchy() && o->Tag() == tag)
+        if (auto& o = objects.At(i); o && !o->destroyPending && o->LiveInTree() && o->Tag() == tag)
             out.push_back(o.get());
     return out;
 }
@@ -459,7 +459,7 @@ std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const 
 SceneObject* Scene::Find(std::string_view objName) const {
     for (size_t i = 0; i < objects.Size(); ++i)
         if (auto& o = objects.At(i);
-            o && !o->destroyPending && o->ActiveInHierarchy() && o->Name() == objName)
+            o && !o->destroyPending && o->LiveInTree() && o->Name() == objName)
             return o.get();
     return nullptr;
 }

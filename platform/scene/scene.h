@@ -10,7 +10,7 @@
 
 #include "platform/core/vec.h"
 #include "platform/routine/routine.h"
-#include "platform/scene/ordered_slots.h"
+#include "platform/scene/internal/ordered_slots.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/template.h"
 
@@ -30,8 +30,8 @@ class Scene {
     /// A new empty object, active, at the origin; under parent when given (local origin).
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
     /// Builds a template: hooks of the new tree run after the whole tree is built.
-    SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
-    SceneObject& Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    SceneObject& Make(const Template& tmpl, Transform* parent = nullptr);
+    SceneObject& Make(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
     /// Marks an object (and its subtree) for destruction at the end of the frame. Twice is harmless.
     void Destroy(SceneObject& obj);
@@ -58,7 +58,7 @@ class Scene {
 
     // Search. Inactive objects are found only with includeInactive; objects pending
     // destruction are never found.
-    SceneObject* FindWithTag(std::string_view tag) const;
+    SceneObject* FindTagged(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     SceneObject* Find(std::string_view name) const;
     /// The first component of type T. A type with kinds of its own (ListedKind) is read from its
@@ -108,12 +108,12 @@ class Scene {
     // Frame phases, called by the engine in its fixed order. A hook called from them may add,
     // destroy and move objects: the walk meets the components registered when it began, skips
     // those gone since, and the lists drop the gaps after the walk.
-    void RunStarts();
+    void RunReadyHooks();
     /// Each walk of a hook across the scenes has its own pass number (the engine counts them);
     /// a component gets at most one call per pass.
-    void RunFixedUpdates(uint64_t pass);
-    void RunUpdates(uint64_t pass);
-    void RunLateUpdates(uint64_t pass);
+    void RunStepHooks(uint64_t pass);
+    void RunFrameHooks(uint64_t pass);
+    void RunLateFrameHooks(uint64_t pass);
     /// Frees everything marked for destruction (repeats until nothing new is marked).
     void ProcessDestroyed();
 
@@ -150,8 +150,8 @@ class Scene {
         } else {
             for (size_t i = 0; i < objects.Size(); ++i) {
                 SceneObject* o = objects.At(i).get();
-                if (!o || o->destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-                for (T* c : o->GetComponents<T>())
+                if (!o || o->destroyPending || (!includeInactive && !o->LiveInTree())) continue;
+                for (T* c : o->FindAll<T>())
                     if (!fn(*c)) return;
             }
         }
@@ -185,11 +185,11 @@ class Scene {
     void Tidy();
     bool HooksHeld() const { return inert || buildDepth > 0; }
     void Walk(uint64_t pass, OrderedSlots<Component*>& list, void (Component::*hook)());
-    // Awaken and Deactivated take the caller's Ref of a live object: it tells them whether a
+    // RunCreateHooks and Deactivated take the caller's Ref of a live object: it tells them whether a
     // hook destroyed the object.
-    void Awaken(const Ref<SceneObject>& obj);
-    void AwakenComponent(Component& c);
-    // OnCreate and OnEnable as AwakenComponent runs them; false when they destroyed c.
+    void RunCreateHooks(const Ref<SceneObject>& obj);
+    void RunComponentCreateHooks(Component& c);
+    // OnCreate and OnEnable as RunComponentCreateHooks runs them; false when they destroyed c.
     bool RunActivationHooks(Component& c);
     void DisableComponent(Component& c);
     void Deactivated(const Ref<SceneObject>& obj);
@@ -197,7 +197,7 @@ class Scene {
     /// Frees the requested objects with their subtrees, in time linear in what is freed.
     void FreeObjects(std::span<SceneObject* const> requested);
     void FreeComponent(Component& c);
-    void FlushPendingAwakes();
+    void FlushPendingCreates();
     void AddObject(std::unique_ptr<SceneObject> obj);
 
     std::string name;
@@ -215,18 +215,18 @@ class Scene {
     std::vector<Ref<Component>> startQueue;
     size_t deadStarts = 0;  // components freed while queued to start (Tidy drops them)
     static constexpr size_t MIN_DEAD_STARTS = 32;
-    std::vector<Ref<SceneObject>> pendingAwake;
+    std::vector<Ref<SceneObject>> pendingCreate;
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     // Storage of the lists of a freeing, a build's end and the starts, kept between calls.
     std::vector<SceneObject*> spareRoots, spareOrder;
     std::vector<Transform*> spareStack;
     std::vector<std::pair<Transform*, bool>> spareWalk;
-    std::vector<Ref<SceneObject>> spareAwake;
+    std::vector<Ref<SceneObject>> spareCreate;
     std::vector<Ref<Component>> spareStarts;
     std::unique_ptr<RoutineScheduler> ownRoutines;
     RoutineScheduler* routines;
-    // The last answers of SceneObject::GetComponentsInChildren, each good while its subtree's
+    // The last answers of SceneObject::FindAllBelow, each good while its subtree's
     // version stays; the oldest makes room once there are MAX_SEARCH_ANSWERS.
     struct SearchAnswer {
         int root;  // instance id

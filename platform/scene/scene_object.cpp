@@ -65,22 +65,22 @@ void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks, uint8_t ac
     scene->Register(ref);
     if (scene->IsInert()) return;
     if (scene->HooksHeld())
-        scene->pendingAwake.emplace_back(this);
-    else if (activeInHierarchy && !destroyPending)
-        scene->AwakenComponent(ref);
+        scene->pendingCreate.emplace_back(this);
+    else if (liveInTree && !destroyPending)
+        scene->RunComponentCreateHooks(ref);
 }
 
-void SceneObject::SetActive(bool active) {
-    if (activeSelf == active) return;
-    activeSelf = active;
+void SceneObject::SetLive(bool active) {
+    if (liveSelf == active) return;
+    liveSelf = active;
     HierarchyActivationChanged();
 }
 
 void SceneObject::RecomputeActive(std::vector<ActivationChange>& changes) {
     Transform* p = transform->Parent();
-    bool now = activeSelf && (p == nullptr || p->Object().activeInHierarchy);
-    if (now == activeInHierarchy) return;  // nothing below can change either
-    activeInHierarchy = now;
+    bool now = liveSelf && (p == nullptr || p->Object().liveInTree);
+    if (now == liveInTree) return;  // nothing below can change either
+    liveInTree = now;
     SubtreeChanged();
     // Held by Ref: a hook may move an object of the list to another scene and destroy it there.
     changes.push_back({Ref<SceneObject>(this), now});
@@ -103,12 +103,12 @@ void SceneObject::HierarchyActivationChanged() {
         for (size_t i = base; i < end; ++i) {
             if (changes[i].entered) continue;
             const Ref<SceneObject> o = std::move(changes[i].object);
-            if (o && !o->activeInHierarchy) o->scene->Deactivated(o);
+            if (o && !o->liveInTree) o->scene->Deactivated(o);
         }
         for (size_t i = base; i < end; ++i) {
             if (!changes[i].entered) continue;
             const Ref<SceneObject> o = std::move(changes[i].object);
-            if (o && o->activeInHierarchy) o->scene->Awaken(o);
+            if (o && o->liveInTree) o->scene->RunCreateHooks(o);
         }
     }
     changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(base), changes.end());

@@ -21,7 +21,7 @@ class SceneObject : public Lifetime {
     void SetName(std::string n) { name = std::move(n); }
     const std::string& Tag() const { return tag; }
     void SetTag(std::string t) { tag = std::move(t); }
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool HasTag(std::string_view t) const { return tag == t; }
     /// Unique for the whole run; never reused.
     int InstanceId() const { return instanceId; }
     Scene& GetScene() const { return *scene; }
@@ -39,11 +39,11 @@ class SceneObject : public Lifetime {
         return ref;
     }
 
-    bool ActiveSelf() const { return activeSelf; }
-    bool ActiveInHierarchy() const { return activeInHierarchy; }
+    bool LiveSelf() const { return liveSelf; }
+    bool LiveInTree() const { return liveInTree; }
     /// Activation runs OnCreate (first time) and OnEnable down the tree, deactivation OnDisable,
     /// and stops the routines of every component that leaves the active hierarchy.
-    void SetActive(bool active);
+    void SetLive(bool active);
     /// Marked for destruction at the end of the frame.
     bool DestroyPending() const { return destroyPending; }
 
@@ -51,7 +51,7 @@ class SceneObject : public Lifetime {
     /// template build is under way, otherwise at activation / the end of the build. The scene
     /// walks it only for the frame hooks T overrides, and lists it under T's kinds if T has any.
     template <class T, class... A>
-    T& AddComponent(A&&... args) {
+    T& Attach(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
@@ -62,14 +62,14 @@ class SceneObject : public Lifetime {
         return ref;
     }
     template <class T>
-    T* GetComponent() const {
+    T* Find() const {
         for (auto& c : components)
             if (!c->destroyQueued)
                 if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
-    std::vector<T*> GetComponents() const {
+    std::vector<T*> FindAll() const {
         std::vector<T*> out;
         for (auto& c : components)
             if (!c->destroyQueued)
@@ -78,14 +78,14 @@ class SceneObject : public Lifetime {
     }
     /// Depth-first, this object first; inactive objects only when includeInactive.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    /// Every T in GetComponentInChildren's order. The scene keeps the last answers per object
+    T* FindBelow(bool includeInactive = false) const;
+    /// Every T in FindBelow's order. The scene keeps the last answers per object
     /// and type for as long as the subtree's version stays (see SubtreeVersion): asking again
     /// about a subtree nothing changed in costs a copy of the answer, not a walk.
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    std::vector<T*> FindAllBelow(bool includeInactive = false) const;
     template <class T>
-    T* GetComponentInParent() const;
+    T* FindAbove() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
     /// Changes whenever what a search of this subtree finds may have changed: a component added
     /// to it or destroyed in it, an object of it (this one included) entering or leaving the
@@ -112,7 +112,7 @@ class SceneObject : public Lifetime {
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     // A new version for this object and each of its ancestors.
     void SubtreeChanged();
-    // The scene's kept answer of GetComponentsInChildren for this subtree, type and flag, if the
+    // The scene's kept answer of FindAllBelow for this subtree, type and flag, if the
     // subtree has not changed since; and keeping one.
     const std::vector<void*>* KeptSearch(const void* type, bool includeInactive) const;
     void KeepSearch(const void* type, bool includeInactive, std::vector<void*> found) const;
@@ -126,8 +126,8 @@ class SceneObject : public Lifetime {
     std::string name;
     std::string tag;  // empty: no tag
     int instanceId;
-    bool activeSelf = true;
-    bool activeInHierarchy = true;
+    bool liveSelf = true;
+    bool liveInTree = true;
     bool destroyPending = false;
     bool freeing = false;  // its destroy hooks are running or done: the hierarchy around it is fixed
     uint64_t slotKey = 0;  // its place in the scene's object list
@@ -140,13 +140,13 @@ class SceneObject : public Lifetime {
 };
 
 template <class T>
-T* Component::GetComponent() const {
-    return owner->GetComponent<T>();
+T* Component::Find() const {
+    return owner->Find<T>();
 }
 
 template <class T>
 void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
-    if (!includeInactive && !ActiveInHierarchy()) return;
+    if (!includeInactive && !LiveInTree()) return;
     for (auto& c : components) {
         if (c->destroyQueued) continue;
         if (auto* t = ComponentAs<T>(c.get())) {
@@ -161,14 +161,14 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
 }
 
 template <class T>
-T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+T* SceneObject::FindBelow(bool includeInactive) const {
     std::vector<T*> out;
     CollectInChildren(out, includeInactive, true);
     return out.empty() ? nullptr : out.front();
 }
 
 template <class T>
-std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+std::vector<T*> SceneObject::FindAllBelow(bool includeInactive) const {
     std::vector<T*> out;
     // Kept as void* made from T*, so read back as T* exactly.
     using Stored = std::conditional_t<std::is_const_v<T>, const void*, void*>;
@@ -186,8 +186,8 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 }
 
 template <class T>
-T* SceneObject::GetComponentInParent() const {
+T* SceneObject::FindAbove() const {
     for (const Transform* t = transform.get(); t != nullptr; t = t->Parent())
-        if (auto* c = t->Object().GetComponent<T>()) return c;
+        if (auto* c = t->Object().Find<T>()) return c;
     return nullptr;
 }

@@ -19,7 +19,7 @@ class Template {
     Template& operator=(const Template&) = delete;
 
     const std::string& Name() const { return name; }
-    /// Runs the builder in the given scene; prefer Scene::Instantiate, which also runs hooks.
+    /// Runs the builder in the given scene; prefer Scene::Make, which also runs hooks.
     SceneObject& Build(Scene& scene) const { return build(scene); }
     /// A copy built once in an inert scene: read its components, never change them.
     const SceneObject& Prototype() const;

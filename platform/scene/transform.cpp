@@ -116,7 +116,7 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 void Transform::SetPosition(Vec3 world) {
-    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
+    SetLocalPosition(parent ? parent->PointToLocal(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
@@ -172,7 +172,7 @@ Transform* Transform::GetChild(int i) const {
     return children.at(i < 0 ? children.size() : leadingHoles + static_cast<size_t>(i));
 }
 
-bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+bool Transform::Reparent(Transform* newParent, bool keepWorldPose) {
     if (newParent == parent) return true;
     if (newParent && newParent->IsChildOf(*this)) return false;  // would make a cycle
     if (newParent && &newParent->Object().GetScene() != &Object().GetScene()) return false;
@@ -189,7 +189,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent = newParent;
     if (parent) parent->AddChild(*this);
     Invalidate();
-    if (worldPositionStays) {
+    if (keepWorldPose) {
         SetPosition(pos);
         SetRotation(rot);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();

@@ -43,7 +43,7 @@ class Transform {
     /// Local space to world space: the parents' placements applied to this one's.
     const Mat4& LocalToWorldMatrix() const { return World().localToWorld; }
     /// World space to local space, undoing each placement from the root down; an axis scaled
-    /// by 0 maps to 0 (the same as InverseTransformPoint).
+    /// by 0 maps to 0 (the same as PointToLocal).
     const Mat4& WorldToLocalMatrix() const;
     /// Changes whenever the world placement may have changed: a local position, rotation or
     /// scale of this transform or an ancestor was set to a new value, or one of them was
@@ -52,8 +52,8 @@ class Transform {
     /// placement up to date (a later change is then seen as a new value).
     uint64_t Version() const { return World().version; }
 
-    Vec3 TransformPoint(Vec3 local) const { return World().localToWorld.TransformPoint(local); }
-    Vec3 InverseTransformPoint(Vec3 world) const { return WorldToLocalMatrix().TransformPoint(world); }
+    Vec3 PointToWorld(Vec3 local) const { return World().localToWorld.PointToWorld(local); }
+    Vec3 PointToLocal(Vec3 world) const { return WorldToLocalMatrix().PointToWorld(world); }
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
@@ -61,10 +61,10 @@ class Transform {
     void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
 
     Transform* Parent() const { return parent; }
-    /// Reparents; with worldPositionStays the world position, rotation and scale are kept.
+    /// Reparents; with keepWorldPose the world position, rotation and scale are kept.
     /// Refuses (and returns false) a parent that is this transform or one of its descendants,
     /// and any move while this object or the new parent has its destroy hooks running.
-    bool SetParent(Transform* newParent, bool worldPositionStays = true);
+    bool Reparent(Transform* newParent, bool keepWorldPose = true);
     /// The children in sibling order. A child leaving the list while a loop reads it (destroyed,
     /// or moved to another parent) leaves an empty slot (null) for the loop instead of moving the
     /// others; the next read of the whole list squeezes the slots out.

@@ -13,7 +13,7 @@
 enum class StoreKind { Int = 1, Float = 2, String = 3 };
 
 /// A stored value as it lies, whatever its kind: integers at 64 bits (another program may have
-/// written a wider one than SetInt can), floats as doubles.
+/// written a wider one than WriteInt can), floats as doubles.
 using StoredValue = std::variant<int64_t, double, std::string>;
 
 /// Contract shared by every backend. Reading a key that is absent, or that holds another kind
@@ -28,23 +28,23 @@ class KeyValueStore {
     KeyValueStore& operator=(const KeyValueStore&) = delete;
     virtual ~KeyValueStore() = default;
 
-    virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) = 0;
-    virtual bool SetInt(std::string_view key, int32_t value) = 0;
-    virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) = 0;
+    virtual int32_t ReadInt(std::string_view key, int32_t defaultValue = 0) = 0;
+    virtual bool WriteInt(std::string_view key, int32_t value) = 0;
+    virtual float ReadFloat(std::string_view key, float defaultValue = 0.0f) = 0;
     /// Every float value is kept bit-exact except NaN payloads (a NaN reads back as a NaN).
-    virtual bool SetFloat(std::string_view key, float value) = 0;
-    virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) = 0;
-    virtual bool SetString(std::string_view key, std::string_view value) = 0;
+    virtual bool WriteFloat(std::string_view key, float value) = 0;
+    virtual std::string ReadText(std::string_view key, std::string_view defaultValue = {}) = 0;
+    virtual bool WriteText(std::string_view key, std::string_view value) = 0;
     /// The key's value whatever its kind, none when absent: for readers that check kinds and
     /// ranges themselves (values written by another program). A backend that does not say finds
     /// the kind through the getters above.
     virtual std::optional<StoredValue> GetStored(std::string_view key);
     /// Whether the key holds a value of any kind.
-    virtual bool HasKey(std::string_view key) = 0;
+    virtual bool Has(std::string_view key) = 0;
     /// Removes the key; removing an absent key succeeds.
-    virtual bool DeleteKey(std::string_view key) = 0;
+    virtual bool Erase(std::string_view key) = 0;
     /// Removes every key.
-    virtual bool DeleteAll() = 0;
+    virtual bool EraseAll() = 0;
     /// Puts every write made so far on the disk, so that even a power cut keeps it; the app
     /// calls it when its window loses focus and at exit. It waits for the disk: never call it
     /// every frame. False (after one error line) when the disk refused.

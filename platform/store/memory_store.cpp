@@ -16,47 +16,47 @@ void MemoryStore::Put(std::string_view key, Value value) {
         it->second = std::move(value);
 }
 
-int32_t MemoryStore::GetInt(std::string_view key, int32_t defaultValue) {
+int32_t MemoryStore::ReadInt(std::string_view key, int32_t defaultValue) {
     const auto* v = Find<int32_t>(key);
     return v ? *v : defaultValue;
 }
 
-bool MemoryStore::SetInt(std::string_view key, int32_t value) {
+bool MemoryStore::WriteInt(std::string_view key, int32_t value) {
     Put(key, value);
     return true;
 }
 
-float MemoryStore::GetFloat(std::string_view key, float defaultValue) {
+float MemoryStore::ReadFloat(std::string_view key, float defaultValue) {
     const auto* v = Find<float>(key);
     return v ? *v : defaultValue;
 }
 
-bool MemoryStore::SetFloat(std::string_view key, float value) {
+bool MemoryStore::WriteFloat(std::string_view key, float value) {
     Put(key, value);
     return true;
 }
 
-std::string MemoryStore::GetString(std::string_view key, std::string_view defaultValue) {
+std::string MemoryStore::ReadText(std::string_view key, std::string_view defaultValue) {
     const auto* v = Find<std::string>(key);
     return v ? *v : std::string(defaultValue);
 }
 
-bool MemoryStore::SetString(std::string_view key, std::string_view value) {
+bool MemoryStore::WriteText(std::string_view key, std::string_view value) {
     Put(key, std::string(value));
     return true;
 }
 
-bool MemoryStore::HasKey(std::string_view key) {
+bool MemoryStore::Has(std::string_view key) {
     return values.find(key) != values.end();
 }
 
-bool MemoryStore::DeleteKey(std::string_view key) {
+bool MemoryStore::Erase(std::string_view key) {
     auto it = values.find(key);
     if (it != values.end()) values.erase(it);
     return true;
 }
 
-bool MemoryStore::DeleteAll() {
+bool MemoryStore::EraseAll() {
     values.clear();
     return true;
 }

@@ -12,16 +12,16 @@
 /// Keeps transactions (StoreTransaction) by a copy of its values per open level.
 class MemoryStore : public KeyValueStore {
   public:
-    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
-    bool SetInt(std::string_view key, int32_t value) override;
-    float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
-    bool SetFloat(std::string_view key, float value) override;
-    std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
-    bool SetString(std::string_view key, std::string_view value) override;
+    int32_t ReadInt(std::string_view key, int32_t defaultValue = 0) override;
+    bool WriteInt(std::string_view key, int32_t value) override;
+    float ReadFloat(std::string_view key, float defaultValue = 0.0f) override;
+    bool WriteFloat(std::string_view key, float value) override;
+    std::string ReadText(std::string_view key, std::string_view defaultValue = {}) override;
+    bool WriteText(std::string_view key, std::string_view value) override;
     std::optional<StoredValue> GetStored(std::string_view key) override;
-    bool HasKey(std::string_view key) override;
-    bool DeleteKey(std::string_view key) override;
-    bool DeleteAll() override;
+    bool Has(std::string_view key) override;
+    bool Erase(std::string_view key) override;
+    bool EraseAll() override;
     bool Flush() override { return true; }  ///< nothing to put anywhere
 
     /// Number of keys held.

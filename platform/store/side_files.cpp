@@ -1,4 +1,4 @@
-#include "platform/store/side_files.h"
+#include "platform/store/internal/side_files.h"
 
 #include <cstring>
 #include <fstream>

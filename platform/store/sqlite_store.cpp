@@ -23,7 +23,7 @@
 
 #include "platform/device/clock.h"
 #include "platform/device/debug_log.h"
-#include "platform/store/side_files.h"
+#include "platform/store/internal/side_files.h"
 
 namespace fs = std::filesystem;
 
@@ -1097,7 +1097,7 @@ bool SqliteStore::Write(std::string_view key, StoreKind kind, int64_t sum, BindV
     return Execute(upsertStatement, key, "save", bound);
 }
 
-int32_t SqliteStore::GetInt(std::string_view key, int32_t defaultValue) {
+int32_t SqliteStore::ReadInt(std::string_view key, int32_t defaultValue) {
     Row row;
     if (!Read(key, row) || row.kind != static_cast<int>(StoreKind::Int) || row.type != SQLITE_INTEGER)
         return defaultValue;
@@ -1107,7 +1107,7 @@ int32_t SqliteStore::GetInt(std::string_view key, int32_t defaultValue) {
     return static_cast<int32_t>(row.integer);
 }
 
-bool SqliteStore::SetInt(std::string_view key, int32_t value) {
+bool SqliteStore::WriteInt(std::string_view key, int32_t value) {
     const int64_t sum = RowSum(key, static_cast<int>(StoreKind::Int), SQLITE_INTEGER)
                             .Add(static_cast<uint64_t>(value))
                             .Value();
@@ -1115,7 +1115,7 @@ bool SqliteStore::SetInt(std::string_view key, int32_t value) {
                  [&](StatementUse&) { return sqlite3_bind_int(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
-float SqliteStore::GetFloat(std::string_view key, float defaultValue) {
+float SqliteStore::ReadFloat(std::string_view key, float defaultValue) {
     Row row;
     if (!Read(key, row) || row.kind != static_cast<int>(StoreKind::Float)) return defaultValue;
     // SQLite has no NaN: binding one stores NULL, so NULL under a float kind is a NaN.
@@ -1124,7 +1124,7 @@ float SqliteStore::GetFloat(std::string_view key, float defaultValue) {
     return static_cast<float>(row.real);
 }
 
-bool SqliteStore::SetFloat(std::string_view key, float value) {
+bool SqliteStore::WriteFloat(std::string_view key, float value) {
     const int kind = static_cast<int>(StoreKind::Float);
     const int64_t sum = std::isnan(value) ? RowSum(key, kind, SQLITE_NULL).Value()
                                           : RowSum(key, kind, SQLITE_FLOAT).AddReal(value).Value();
@@ -1132,7 +1132,7 @@ bool SqliteStore::SetFloat(std::string_view key, float value) {
                  [&](StatementUse&) { return sqlite3_bind_double(upsertStatement, 3, value) == SQLITE_OK; });
 }
 
-std::string SqliteStore::GetString(std::string_view key, std::string_view defaultValue) {
+std::string SqliteStore::ReadText(std::string_view key, std::string_view defaultValue) {
     Row row;
     if (!Read(key, row) || row.kind != static_cast<int>(StoreKind::String) ||
         (row.type != SQLITE_TEXT && row.type != SQLITE_BLOB))
@@ -1140,13 +1140,13 @@ std::string SqliteStore::GetString(std::string_view key, std::string_view defaul
     return std::move(row.text);
 }
 
-bool SqliteStore::SetString(std::string_view key, std::string_view value) {
+bool SqliteStore::WriteText(std::string_view key, std::string_view value) {
     const int64_t sum =
         RowSum(key, static_cast<int>(StoreKind::String), SQLITE_TEXT).Add(value.data(), value.size()).Value();
     return Write(key, StoreKind::String, sum, [&](StatementUse& use) { return use.BindText(3, value); });
 }
 
-bool SqliteStore::HasKey(std::string_view key) {
+bool SqliteStore::Has(std::string_view key) {
     StatementUse use(hasStatement);
     if (!use.BindText(1, key)) return false;
     const int rc = sqlite3_step(hasStatement);
@@ -1157,12 +1157,12 @@ bool SqliteStore::HasKey(std::string_view key) {
     return false;
 }
 
-bool SqliteStore::DeleteKey(std::string_view key) {
+bool SqliteStore::Erase(std::string_view key) {
     StatementUse use(deleteStatement);
     return Execute(deleteStatement, key, "delete", use.BindText(1, key));
 }
 
-bool SqliteStore::DeleteAll() {
+bool SqliteStore::EraseAll() {
     StatementUse use(deleteAllStatement);
     return Execute(deleteAllStatement, std::nullopt, "delete every key", true);
 }

@@ -42,18 +42,18 @@ class SqliteStore final : public KeyValueStore {
     /// it, never the consistency of the others). No write waits for the disk, except the one
     /// in a few thousand that flushes a long log. A failed write logs one error line, returns
     /// false and leaves the earlier value.
-    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) override;
-    bool SetInt(std::string_view key, int32_t value) override;
-    float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
-    bool SetFloat(std::string_view key, float value) override;
-    std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
-    bool SetString(std::string_view key, std::string_view value) override;
+    int32_t ReadInt(std::string_view key, int32_t defaultValue = 0) override;
+    bool WriteInt(std::string_view key, int32_t value) override;
+    float ReadFloat(std::string_view key, float defaultValue = 0.0f) override;
+    bool WriteFloat(std::string_view key, float value) override;
+    std::string ReadText(std::string_view key, std::string_view defaultValue = {}) override;
+    bool WriteText(std::string_view key, std::string_view value) override;
     /// A value whose row fails its checksum (changed since it was written) reads as absent here
     /// and in the getters above, with one error line per key and run.
     std::optional<StoredValue> GetStored(std::string_view key) override;
-    bool HasKey(std::string_view key) override;
-    bool DeleteKey(std::string_view key) override;
-    bool DeleteAll() override;
+    bool Has(std::string_view key) override;
+    bool Erase(std::string_view key) override;
+    bool EraseAll() override;
     /// Moves the log into the database file and syncs it: afterwards the file alone holds every
     /// write (a copy of it without its "-wal" misses nothing), and a power cut loses none.
     /// Inside a transaction the flush waits for the outermost one to end. The log it leaves

@@ -7,7 +7,7 @@
 ///
 ///     StoreTransaction transaction(PlayerStore::Get());
 ///     if (!transaction.Began()) return;           // nothing may be written
-///     store.SetInt("a", 1); store.SetInt("b", 2);
+///     store.WriteInt("a", 1); store.WriteInt("b", 2);
 ///     if (!transaction.Commit()) ...;             // neither write is kept
 ///
 /// Leaving the scope without Commit (an early return, an exception) undoes every write made

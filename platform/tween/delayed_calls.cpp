@@ -2,7 +2,7 @@
 // loop and report changes like any tween, with no value to write.
 
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 bool AdvanceTweenSlot(DelayedCallSlot& s, double time) {
     s.elapsed = time;

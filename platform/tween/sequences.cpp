@@ -3,7 +3,7 @@
 
 #include "platform/device/debug_log.h"
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 namespace {
 // A sequence whose loops are far shorter than a frame skips loops beyond this many per update

@@ -3,7 +3,7 @@
 
 #include "platform/device/random.h"
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 namespace {
 

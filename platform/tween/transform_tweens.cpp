@@ -6,7 +6,7 @@
 namespace {
 
 Tween Bind(Tween tween, Transform& t) {
-    return tween.SetTarget(&t).LinkTo(t.Object().LifeToken());
+    return tween.Label(&t).LinkTo(t.Object().LifeToken());
 }
 
 float Get(Vec3 v, Axis axis) {

@@ -4,7 +4,7 @@
 // so TweenEngine::KillTweensOf(&transform) stops them. Without an engine argument they run on
 // the running engine's tweens.
 //
-//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).SetEase(Ease::InOutSine).Repeat(-1,
+//   TransformTweens::LocalMoveAxisTo(arrow, Axis::X, 360, 0.7f).Eased(Ease::InOutSine).Repeat(-1,
 //   Loop::PingPong);
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // so it stays safe to hold after the tween ended, and after the engine is gone: every call on a
 // dead handle does nothing (queries answer false or 0).
 //
-//   Tween t = engine.To(&alpha, 1.0f, 0.3f).SetEase(Ease::OutExpo).OnComplete([] { ... });
+//   Tween t = engine.To(&alpha, 1.0f, 0.3f).Eased(Ease::OutExpo).WhenDone([] { ... });
 //   t.Kill();      // stops where it stands, no completion callback
 //   t.Complete();  // jumps to the end value and runs the completion callback
 
@@ -46,11 +46,11 @@ class TweenHandle {
     void Restart();
 
     /// Seconds before it starts; start values are read when the delay is over.
-    Self& SetDelay(float seconds);
+    Self& Delayed(float seconds);
     /// count 1 plays once, -1 forever; 0 counts as 1.
     Self& Repeat(int count, Loop type = Loop::Restart);
     /// Identifies it for TweenEngine::KillTweensOf; never dereferenced.
-    Self& SetTarget(const void* target);
+    Self& Label(const void* target);
     /// Ends it silently (no setter call, no callback) as soon as the lifetime is over.
     Self& LinkTo(std::shared_ptr<const LifeState> life);
     Self& LinkTo(const Lifetime& owner) { return LinkTo(owner.LifeToken()); }
@@ -60,7 +60,7 @@ class TweenHandle {
     /// it then lives until killed.
     Self& KeepWhenDone(bool keep = true);
     /// Runs once when it reaches its end (or is completed); never on Kill.
-    Self& OnComplete(std::function<void()> fn);
+    Self& WhenDone(std::function<void()> fn);
     /// Runs after every update that changed its value. Do not replace a callback from inside itself.
     Self& OnChange(std::function<void()> fn);
 
@@ -82,12 +82,12 @@ class Tween : public TweenHandle<Tween> {
   public:
     Tween() = default;
 
-    Tween& SetEase(Ease ease);
+    Tween& Eased(Ease ease);
     /// Progress is the curve evaluated at normalised time (0..1); the curve is copied.
-    Tween& SetEase(const AnimationCurve& curve);
+    Tween& Eased(const AnimationCurve& curve);
     /// The end value given becomes a change added to the value the tween finds when it
     /// starts. Relative tweens write changes, not values, so several on one value add up.
-    Tween& SetRelative(bool relative = true);
+    Tween& ByOffset(bool relative = true);
     /// Seconds of one loop; 0 for a dead handle.
     float Duration() const;
 

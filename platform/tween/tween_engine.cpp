@@ -4,7 +4,7 @@
 #include "platform/tween/tween_engine.h"
 
 #include "platform/device/debug_log.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 struct TweenEngine::CallScope {
     TweenEngine& engine;

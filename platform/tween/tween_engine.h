@@ -22,9 +22,9 @@
 #include "platform/core/lifetime.h"
 #include "platform/core/vec.h"
 #include "platform/tween/current_tweens.h"
-#include "platform/tween/slot_pool.h"
+#include "platform/tween/internal/slot_pool.h"
 #include "platform/tween/tween.h"
-#include "platform/tween/tween_value.h"
+#include "platform/tween/internal/tween_value.h"
 
 // Each kind of tween has its own slots (platform/tween/tween_slots.h).
 struct TweenSlotCore;

@@ -2,7 +2,7 @@
 
 #include "platform/device/debug_log.h"
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 template <class Self>
 TweenHandle<Self>::TweenHandle(TweenEngine* e, uint32_t i, uint32_t g) : engine(e), id(i), generation(g) {}
@@ -49,7 +49,7 @@ void TweenHandle<Self>::Restart() {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::SetDelay(float seconds) {
+Self& TweenHandle<Self>::Delayed(float seconds) {
     if (TweenEngine* e = engine.Get())
         if (auto* s = e->Control(id, generation, true)) s->delay = SanitizeSeconds(seconds);
     return Me();
@@ -71,7 +71,7 @@ Self& TweenHandle<Self>::Repeat(int count, Loop type) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::SetTarget(const void* target) {
+Self& TweenHandle<Self>::Label(const void* target) {
     if (TweenEngine* e = engine.Get())
         if (auto* x = e->FindExtras(id, generation)) x->target = target;
     return Me();
@@ -99,7 +99,7 @@ Self& TweenHandle<Self>::KeepWhenDone(bool keep) {
 }
 
 template <class Self>
-Self& TweenHandle<Self>::OnComplete(std::function<void()> fn) {
+Self& TweenHandle<Self>::WhenDone(std::function<void()> fn) {
     if (TweenEngine* e = engine.Get())
         if (auto* x = e->FindExtras(id, generation)) x->onComplete = std::move(fn);
     return Me();
@@ -116,7 +116,7 @@ template class TweenHandle<Tween>;
 template class TweenHandle<Sequence>;
 
 // Eases apply to value tweens and shakes; a delayed call has no value to ease.
-Tween& Tween::SetEase(Ease ease) {
+Tween& Tween::Eased(Ease ease) {
     if (TweenEngine* e = engine.Get()) {
         const uint32_t index = IndexOfId(id);
         if (KindOfId(id) == TweenKind::Value) {
@@ -134,7 +134,7 @@ Tween& Tween::SetEase(Ease ease) {
     return *this;
 }
 
-Tween& Tween::SetEase(const AnimationCurve& curve) {
+Tween& Tween::Eased(const AnimationCurve& curve) {
     if (TweenEngine* e = engine.Get()) {
         const uint32_t index = IndexOfId(id);
         if (KindOfId(id) == TweenKind::Value) {
@@ -153,7 +153,7 @@ Tween& Tween::SetEase(const AnimationCurve& curve) {
 }
 
 // Shakes always write changes and delayed calls write nothing, so only value tweens take it.
-Tween& Tween::SetRelative(bool relative) {
+Tween& Tween::ByOffset(bool relative) {
     if (TweenEngine* e = engine.Get())
         if (KindOfId(id) == TweenKind::Value)
             if (ValueTweenSlot* s = e->values.Find(IndexOfId(id), generation)) s->relative = relative;

@@ -19,7 +19,7 @@
 #include "platform/tween/animation_curve.h"
 #include "platform/tween/easing.h"
 #include "platform/tween/tween.h"
-#include "platform/tween/tween_value.h"
+#include "platform/tween/internal/tween_value.h"
 
 enum class TweenKind : uint8_t { Value, Shake, DelayedCall, Sequence };
 

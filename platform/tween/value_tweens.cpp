@@ -2,7 +2,7 @@
 // relative (writing changes, so that several on one value add up).
 
 #include "platform/tween/tween_engine.h"
-#include "platform/tween/tween_slots.h"
+#include "platform/tween/internal/tween_slots.h"
 
 namespace {
 

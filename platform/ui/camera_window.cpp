@@ -4,7 +4,7 @@
 
 const Camera* CameraWindow::ShownCamera() const {
     const Camera* c = camera.Get();
-    if (c == nullptr || !c->Enabled() || !c->Object().ActiveInHierarchy() || c->Object().DestroyPending())
+    if (c == nullptr || !c->Enabled() || !c->Object().LiveInTree() || c->Object().DestroyPending())
         return nullptr;
     return c;
 }

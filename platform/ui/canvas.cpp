@@ -7,7 +7,7 @@
 #include "platform/device/debug_log.h"
 #include "platform/device/screen.h"
 #include "platform/scene/scene_object.h"
-#include "platform/ui/layout_counter.h"
+#include "platform/ui/internal/layout_counter.h"
 
 namespace {
 uint64_t canvasSerials = 0;

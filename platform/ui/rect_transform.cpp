@@ -1,7 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
 #include "platform/ui/canvas.h"
-#include "platform/ui/layout_counter.h"
+#include "platform/ui/internal/layout_counter.h"
 
 namespace {
 uint64_t layoutVersions = 0;

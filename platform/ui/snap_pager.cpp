@@ -105,7 +105,7 @@ void SnapPager::SnapTo(int index, bool animate) {
                            r->SetAnchoredPosition({x, r->AnchoredPosition().y});
                    },
                    target, snapDuration)
-               .SetTarget(this)
+               .Label(this)
                .LinkTo(*this);
 }
 

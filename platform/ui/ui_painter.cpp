@@ -84,7 +84,7 @@ void UiPainter::Paint(UiDrawList& out) {
 
 void UiPainter::Walk(const Transform& t, float alpha, const Clip& parentClip, float scale, UiDrawList& out) {
     const SceneObject& object = t.Object();
-    if (!object.ActiveInHierarchy() || object.DestroyPending()) return;
+    if (!object.LiveInTree() || object.DestroyPending()) return;
     const auto* rect = dynamic_cast<const RectTransform*>(&t);
     Clip clip = parentClip;
     for (const auto& c : object.Components()) {
@@ -199,8 +199,8 @@ void UiPainter::PaintWorldText(const Text& text, UiDrawList& out) {
         for (const GlyphQuad& g : layout.glyphs) {
             const Vec2 a = g.rect.min + d, b = g.rect.Max() + d;
             UiWorldQuad q;
-            q.corners = {world.TransformPoint({a.x, a.y, 0}), world.TransformPoint({b.x, a.y, 0}),
-                         world.TransformPoint({b.x, b.y, 0}), world.TransformPoint({a.x, b.y, 0})};
+            q.corners = {world.PointToWorld({a.x, a.y, 0}), world.PointToWorld({b.x, a.y, 0}),
+                         world.PointToWorld({b.x, b.y, 0}), world.PointToWorld({a.x, b.y, 0})};
             q.uvMin = InRegion(region, g.uvTopLeft);
             q.uvMax = InRegion(region, g.uvBottomRight);
             q.color = c;

@@ -22,7 +22,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/ui/image.h"
-#include "platform/ui/ui_textures.h"
+#include "platform/ui/internal/ui_textures.h"
 
 class Canvas;
 class CameraWindow;

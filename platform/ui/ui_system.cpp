@@ -20,7 +20,7 @@ namespace {
 UiSystem* installed = nullptr;
 
 PointerReceiver* AsReceiver(Component* c) {
-    return c != nullptr && c->IsActiveAndEnabled() ? dynamic_cast<PointerReceiver*>(c) : nullptr;
+    return c != nullptr && c->IsLiveAndEnabled() ? dynamic_cast<PointerReceiver*>(c) : nullptr;
 }
 
 /// The nearest receiver taking kind on object or above it.
@@ -57,7 +57,7 @@ bool IsRootCanvas(const Canvas& c) {
 /// siblings before earlier ones.
 Graphic* HitIn(const Transform& t, Vec2 point) {
     const SceneObject& object = t.Object();
-    if (!object.ActiveInHierarchy() || object.DestroyPending()) return nullptr;
+    if (!object.LiveInTree() || object.DestroyPending()) return nullptr;
     const RectTransform* rect = dynamic_cast<const RectTransform*>(&t);
     for (const auto& c : object.Components()) {
         if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled() && !g->BlocksTouches())
@@ -80,7 +80,7 @@ Graphic* HitIn(const Transform& t, Vec2 point) {
 }
 
 int LayOutTree(const Transform& t) {
-    if (!t.Object().ActiveInHierarchy()) return 0;
+    if (!t.Object().LiveInTree()) return 0;
     int visited = 1;
     if (auto* rect = dynamic_cast<const RectTransform*>(&t)) rect->LayoutVersion();
     for (const auto& c : t.Object().Components())
@@ -154,7 +154,7 @@ std::vector<Canvas*> UiSystem::Canvases() const {
     std::vector<Canvas*> out;
     auto collect = [&](Scene& scene) {
         scene.Each<Canvas>([&](Canvas& c) {
-            if (c.IsActiveAndEnabled() && !c.Object().DestroyPending() && IsRootCanvas(c)) out.push_back(&c);
+            if (c.IsLiveAndEnabled() && !c.Object().DestroyPending() && IsRootCanvas(c)) out.push_back(&c);
         });
     };
     SceneManager& scenes = engine->Scenes();

@@ -1,4 +1,4 @@
-#include "platform/ui/ui_textures.h"
+#include "platform/ui/internal/ui_textures.h"
 
 #include <algorithm>
 

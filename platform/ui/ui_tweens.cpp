@@ -17,7 +17,7 @@ Tween UiTweens::FadeTo(Graphic& graphic, float alpha, float duration, TweenEngin
                 if (g) g->SetAlpha(a);
             },
             alpha, duration)
-        .SetTarget(&graphic)
+        .Label(&graphic)
         .LinkTo(graphic);
 }
 
@@ -29,7 +29,7 @@ Tween UiTweens::FadeTo(CanvasGroup& group, float alpha, float duration, TweenEng
                 if (g) g->SetAlpha(a);
             },
             alpha, duration)
-        .SetTarget(&group)
+        .Label(&group)
         .LinkTo(group);
 }
 
@@ -41,7 +41,7 @@ Tween UiTweens::ColorTo(Graphic& graphic, Rgba color, float duration, TweenEngin
                 if (g) g->SetColor(c);
             },
             color, duration)
-        .SetTarget(&graphic)
+        .Label(&graphic)
         .LinkTo(graphic);
 }
 
@@ -53,7 +53,7 @@ Tween UiTweens::ValueTo(Slider& slider, float value, float duration, TweenEngine
                 if (s) s->SetValue(v);
             },
             value, duration)
-        .SetTarget(&slider)
+        .Label(&slider)
         .LinkTo(slider);
 }
 
@@ -71,7 +71,7 @@ Tween UiTweens::MoveAnchoredTo(RectTransform& rect, Vec2 position, float duratio
                 if (RectTransform* r = RectOf(o)) r->SetAnchoredPosition(p);
             },
             position, duration)
-        .SetTarget(&rect)
+        .Label(&rect)
         .LinkTo(rect.Object());
 }
 
@@ -86,6 +86,6 @@ Tween UiTweens::ScaleTo(RectTransform& rect, Vec2 scale, float duration, TweenEn
                 if (RectTransform* r = RectOf(o)) r->SetLocalScale({s.x, s.y, r->LocalScale().z});
             },
             scale, duration)
-        .SetTarget(&rect)
+        .Label(&rect)
         .LinkTo(rect.Object());
 }

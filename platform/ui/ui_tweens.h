@@ -5,7 +5,7 @@
 // so TweenEngine::KillTweensOf(&component) stops it. Without an engine argument they run on the
 // running engine's tweens.
 //
-//   UiTweens::FadeTo(group, 0, 0.3f).OnComplete([&] { panel.SetActive(false); });
+//   UiTweens::FadeTo(group, 0, 0.3f).WhenDone([&] { panel.SetLive(false); });
 
 #include "platform/core/vec.h"
 #include "platform/tween/tween_engine.h"

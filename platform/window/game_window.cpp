@@ -21,7 +21,7 @@
 #include "platform/store/player_store.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/window/dev_overlay.h"
-#include "platform/window/gamepads.h"
+#include "platform/window/internal/gamepads.h"
 
 // A private PNG reader for the icon: nothing else links one in for this file (the browser
 // build has no system stb library).

@@ -35,8 +35,8 @@
 #include <string>
 
 #include "platform/engine/engine.h"
-#include "platform/window/focus_pause.h"
-#include "platform/window/letterbox.h"
+#include "platform/window/internal/focus_pause.h"
+#include "platform/window/internal/letterbox.h"
 #include "platform/window/window.h"
 
 class GlRenderer;

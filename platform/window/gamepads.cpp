@@ -1,4 +1,4 @@
-#include "platform/window/gamepads.h"
+#include "platform/window/internal/gamepads.h"
 
 #include <SDL.h>
 

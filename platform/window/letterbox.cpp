@@ -1,4 +1,4 @@
-#include "platform/window/letterbox.h"
+#include "platform/window/internal/letterbox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/window/letterbox.h"
+#include "platform/window/internal/letterbox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>

@@ -90,9 +90,9 @@ class GameScenario : public ::testing::Test {
     /// The interface stand-ins on one object.
     void AddInterface() {
         SceneObject& ui = Active().CreateObject("Interface");
-        fakeDialogs = &ui.AddComponent<FakeDialogs>(journal);
-        ui.AddComponent<FakeTransition>(journal);
-        gemCounter = &ui.AddComponent<FakeGemCounter>();
+        fakeDialogs = &ui.Attach<FakeDialogs>(journal);
+        ui.Attach<FakeTransition>(journal);
+        gemCounter = &ui.Attach<FakeGemCounter>();
     }
 
     /// The progression events sent so far, as "<status> <level>".

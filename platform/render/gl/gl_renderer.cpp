@@ -11,7 +11,7 @@
 
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh_geometry.h"
+#include "platform/render/internal/mesh_geometry.h"
 
 namespace {
 

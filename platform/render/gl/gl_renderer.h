@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_draw_list.h"
 

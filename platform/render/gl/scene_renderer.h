@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/pose_history.h"
+#include "platform/render/internal/pose_history.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_draw_list.h"
 

@@ -156,7 +156,7 @@ TEST_F(PlayInWindow, APressOnTheStartAreaBeginsTheLevelADragSteersAndEscapeIsBac
     ASSERT_TRUE(RunUntil(
         [&] {
             area = engine->Scenes().Active().Find("DragToMove");
-            if (area == nullptr || !area->ActiveInHierarchy() || PlayerController::Instance.Get() == nullptr)
+            if (area == nullptr || !area->LiveInTree() || PlayerController::Instance.Get() == nullptr)
                 return false;
             const auto* rect = dynamic_cast<const RectTransform*>(&area->GetTransform());
             press = rect != nullptr ? rect->ScreenRect().Center() : Vec2{};
@@ -175,7 +175,7 @@ TEST_F(PlayInWindow, APressOnTheStartAreaBeginsTheLevelADragSteersAndEscapeIsBac
     ASSERT_TRUE(RunUntil([&] { return player.MovementEnabled; }, 60)) << "the press never began the level";
     EXPECT_TRUE(Started()) << "no progression Start event";
     EXPECT_TRUE(GMgr::Instance.Get() != nullptr && GMgr::Instance.Get()->GameRunning);
-    EXPECT_FALSE(area->ActiveInHierarchy()) << "the start area stays after the level began";
+    EXPECT_FALSE(area->LiveInTree()) << "the start area stays after the level began";
 
     // The same press dragged right, then left, a few pixels a frame, carries the character
     // that way (measured from where it stands with the mouse held still).
@@ -198,7 +198,7 @@ TEST_F(PlayInWindow, APressOnTheStartAreaBeginsTheLevelADragSteersAndEscapeIsBac
 
     // Escape is the back key, seen by the game's code in the frame it arrives.
     bool backSeen = false;
-    engine->Scenes().Active().CreateObject("BackProbe").AddComponent<BackProbe>(&backSeen);
+    engine->Scenes().Active().CreateObject("BackProbe").Attach<BackProbe>(&backSeen);
     PushKey(SDL_KEYDOWN, SDLK_ESCAPE, native);
     PushKey(SDL_KEYUP, SDLK_ESCAPE, native);
     EXPECT_TRUE(RunUntil([&] { return backSeen; }, 3)) << "Escape never reached the game";
@@ -210,7 +210,7 @@ TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
     ASSERT_TRUE(RunUntil(
         [&] {
             SceneObject* area = engine->Scenes().Active().Find("DragToMove");
-            if (area == nullptr || !area->ActiveInHierarchy() || PlayerController::Instance.Get() == nullptr)
+            if (area == nullptr || !area->LiveInTree() || PlayerController::Instance.Get() == nullptr)
                 return false;
             const Graphic* hit =
                 UiSystem::Current()->HitTest({Screen::Width() / 2.0f, Screen::Height() / 2.0f});
@@ -249,7 +249,7 @@ TEST_F(PlayInWindow, AControllerBeginsTheLevelSteersAndGoesBack) {
     }
 
     bool backSeen = false;
-    engine->Scenes().Active().CreateObject("BackProbe").AddComponent<BackProbe>(&backSeen);
+    engine->Scenes().Active().CreateObject("BackProbe").Attach<BackProbe>(&backSeen);
     pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
     pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B);
     EXPECT_TRUE(RunUntil([&] { return backSeen; }, 3)) << "B never reached the game as the back key";

@@ -48,14 +48,14 @@ class InterfaceAutoplay : public ScreensTest {
         return engine->Scenes()
             .Active()
             .CreateObject("Autoplay")
-            .AddComponent<AutoplayRunner>(
+            .Attach<AutoplayRunner>(
                 *script, levels, [this](const std::string& l) { lines.push_back(l); },
                 std::make_unique<InterfaceFlow>(*script, choices));
     }
     /// Until the autoplay's finger has begun the level on the press area.
     bool Begun() {
         return RunUntil(
-            [] { return UIMgr::Instance->duringBattleUI->ActiveSelf() && GMgr::Instance->GameRunning; }, 5);
+            [] { return UIMgr::Instance->duringBattleUI->LiveSelf() && GMgr::Instance->GameRunning; }, 5);
     }
     std::string LevelName() const { return LevelMgr::Instance->CurrentLevel->Name(); }
 
@@ -103,7 +103,7 @@ TEST_F(InterfaceAutoplay, AWinIsClaimedAtTheChosenZoneAndLeftForTheNextLevel) {
         EXPECT_FALSE(played) << "continue loaded the next level";
         EXPECT_EQ(LevelName(), c.levelTotal % 2 == 0 ? "Level2" : "Level1");
         EXPECT_FALSE(DialogMgr::Instance->AreThereActiveDialogs());
-        EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->ActiveSelf());
+        EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->LiveSelf());
         if (c.levelTotal == 4) {
             ASSERT_GE(gift, 0) << "the fifth win offers a helmet";
             EXPECT_TRUE(Storage::SkinHelmet.Unlocked.Value(gift)) << "and the autoplay collected it";

@@ -64,12 +64,12 @@ inline std::vector<std::string> PlayCourse(const CourseRun& run) {
         std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
         std::unique_ptr<UiSystem> ui = InstallUi(engine);
         RegisterContent(engine);
-        EXPECT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
+        EXPECT_TRUE(engine.Scenes().OpenSceneNow(kMainSceneName));
         AutoplayRunner& runner =
             engine.Scenes()
                 .Active()
                 .CreateObject("Autoplay")
-                .AddComponent<AutoplayRunner>(script, run.levels,
+                .Attach<AutoplayRunner>(script, run.levels,
                                               [&](const std::string& line) { lines.push_back(line); });
         if (run.style) runner.UseStyle(*run.style, run.seed);
         engine.RunUntil(

@@ -102,7 +102,7 @@ TEST(PlayStyles, TheLineSaysWhetherTheShownKeyWasTaken) {
         const std::vector<std::string> lines = PlayOne(PlayStyle::Still, c.levelTotal, [&](StyleRun& run) {
             if (!run.begun || run.ended || !c.take) return;
             if (SceneObject* level = LevelMgr::Instance->CurrentLevel.Get())
-                if (KeyCollectible* key = level->GetComponentInChildren<KeyCollectible>())
+                if (KeyCollectible* key = level->FindBelow<KeyCollectible>())
                     key->AlreadyCollected(true);
         });
         ASSERT_EQ(lines.size(), 1u);
@@ -133,7 +133,7 @@ TEST(PlayStyles, GreedyAndSteadyGoThroughTheGateTheirTastePicks) {
             SceneObject* level = loader ? loader->CurrentLevel.Get() : nullptr;
             if (!run.begun || run.ended || cluster == nullptr || level == nullptr) return;
             if (startCount < 0) startCount = cluster->BalloonCount;
-            for (const BalloonMultiplier* gate : level->GetComponentsInChildren<BalloonMultiplier>()) {
+            for (const BalloonMultiplier* gate : level->FindAllBelow<BalloonMultiplier>()) {
                 if (!gate->usedUp) continue;
                 const float z = gate->GetTransform().Position().z;
                 // A row used since the last frame: its gates were all still there then.

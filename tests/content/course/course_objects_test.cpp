@@ -75,7 +75,7 @@ class CourseObjects : public ::testing::Test {
         physics = InstallPhysics(*engine);
         ui = InstallUi(*engine);
         RegisterContent(*engine);
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+        ASSERT_TRUE(engine->Scenes().OpenSceneNow(kMainSceneName));
         ASSERT_TRUE(Loaded());
     }
     void TearDown() override {
@@ -125,13 +125,13 @@ class CourseObjects : public ::testing::Test {
     }
     template <class T>
     T& First() {
-        T* found = Level().GetComponentInChildren<T>(true);
+        T* found = Level().FindBelow<T>(true);
         EXPECT_NE(found, nullptr);
         return *found;
     }
     PlayerController& Character() { return *PlayerController::Instance; }
     /// The character's colliders: a volume reached by the character hears each of them.
-    std::vector<Collider*> Body() { return Character().Object().GetComponents<Collider>(); }
+    std::vector<Collider*> Body() { return Character().Object().FindAll<Collider>(); }
     void Enter(Component& volume) {
         for (Collider* c : Body()) volume.OnVolumeEnter(*c);
     }
@@ -142,8 +142,8 @@ class CourseObjects : public ::testing::Test {
     std::vector<std::string> FloatingTexts() {
         std::vector<std::string> out;
         for (CollectTextPool* item : Active().FindAll<CollectTextPool>())
-            if (item->Object().ActiveInHierarchy())
-                if (const Text* t = item->GetComponent<Text>()) out.push_back(t->GetText());
+            if (item->Object().LiveInTree())
+                if (const Text* t = item->Find<Text>()) out.push_back(t->GetText());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -167,19 +167,19 @@ TEST_F(CourseObjects, TheKeyShowsOnTheKeyPanelAsHeld) {
     Storage::SetKeys(2);
     Play(3);
     KeyCollectible& key = First<KeyCollectible>();
-    ASSERT_TRUE(key.Object().ActiveInHierarchy()) << "the third level shows its key";
+    ASSERT_TRUE(key.Object().LiveInTree()) << "the third level shows its key";
     KeyPanel& panel = *UIMgr::Instance->duringBattleKeyPanel;
-    ASSERT_TRUE(panel.Object().ActiveInHierarchy());
+    ASSERT_TRUE(panel.Object().LiveInTree());
     SilentAudioDevice* silent = AudioSystem::Current().Silent();
     ASSERT_NE(silent, nullptr);
     const int64_t sounds = silent->TotalStarts();
     Enter(key);
     EXPECT_EQ(Storage::Keys(), 2);
     EXPECT_EQ(panel.Count, 3);
-    EXPECT_TRUE(panel.keys[2]->Object().ActiveSelf());
+    EXPECT_TRUE(panel.keys[2]->Object().LiveSelf());
     EXPECT_EQ(panel.keys[2]->Object().GetTransform().LocalScale().x, 0) << "the newest key pops in";
     EXPECT_TRUE(GMgr::Instance->KeyCollectedOnThisLevel());
-    EXPECT_FALSE(key.model->ActiveSelf());
+    EXPECT_FALSE(key.model->LiveSelf());
     engine->RunFrames(2);
     EXPECT_GT(silent->TotalStarts(), sounds) << "the panel's sound";
     EXPECT_GT(key.ps->LiveCount(), 0) << "the pickup's particles";
@@ -208,7 +208,7 @@ TEST_F(CourseObjects, GemsInRoomsAndAreasPulseAboutTheirOwnSize) {
                 least = std::min({least, s.x, s.y, s.z});
                 most = std::max({most, s.x, s.y, s.z});
                 // The sphere's radius is scaled by the largest axis of the gem's world scale.
-                const auto* volume = gem->GetComponent<SphereCollider>();
+                const auto* volume = gem->Find<SphereCollider>();
                 widest = std::max(widest, volume->Radius() * std::max({s.x, s.y, s.z}));
             }
         }
@@ -246,7 +246,7 @@ TEST_F(CourseObjects, HiddenSceneryKeepsItsColoursWhenTheLevelBegins) {
     ASSERT_TRUE(Loaded());
     ObstacleHider& hider = First<ObstacleHider>();
     std::vector<std::pair<MeshRenderer*, Rgba>> built;
-    for (MeshRenderer* r : hider.Object().GetComponentsInChildren<MeshRenderer>(false))
+    for (MeshRenderer* r : hider.Object().FindAllBelow<MeshRenderer>(false))
         built.emplace_back(r, r->Color());
     ASSERT_GE(built.size(), 3u);
     GMgr::Instance->BeginLevel();
@@ -281,7 +281,7 @@ TEST_F(CourseObjects, AJumpPadsSpringReachesItsRisenPlatform) {
     EXPECT_LT(stretch, 20);
     // The top coil is in the platform's reach.
     float top = -1e9f;
-    for (MeshRenderer* coil : pad.Spring->GetComponentsInChildren<MeshRenderer>(false))
+    for (MeshRenderer* coil : pad.Spring->FindAllBelow<MeshRenderer>(false))
         top = std::max(top, coil->GetTransform().Position().y);
     EXPECT_NEAR(top, platform.Position().y, 0.3f);
 }
@@ -293,7 +293,7 @@ TEST_F(CourseObjects, StringsMeetTheHandsAndTheShadowLeavesTheVoidAlone) {
     Play(1);
     std::vector<Vec3> hands;
     MeshRenderer* shadow = nullptr;
-    for (MeshRenderer* r : Character().Object().GetComponentsInChildren<MeshRenderer>()) {
+    for (MeshRenderer* r : Character().Object().FindAllBelow<MeshRenderer>()) {
         if (r->Object().Name() == "Hand") hands.push_back(r->GetTransform().Position());
         if (r->CastsBlobShadow()) shadow = r;
     }
@@ -302,13 +302,13 @@ TEST_F(CourseObjects, StringsMeetTheHandsAndTheShadowLeavesTheVoidAlone) {
     EXPECT_TRUE(shadow->CastsBlobShadow()) << "on the first island";
     auto check = [&](const char* when) {
         hands.clear();
-        for (MeshRenderer* r : Character().Object().GetComponentsInChildren<MeshRenderer>())
+        for (MeshRenderer* r : Character().Object().FindAllBelow<MeshRenderer>())
             if (r->Object().Name() == "Hand") hands.push_back(r->GetTransform().Position());
         const Vec3 grip = (hands[0] + hands[1]) * 0.5f;
         int strings = 0, loose = 0;
         for (const Ref<Balloon>& held : BalloonController::Instance->ConnectedBalloons) {
             const Balloon* b = held.Get();
-            if (b == nullptr || !b->Line || !b->Line->Object().ActiveSelf()) continue;
+            if (b == nullptr || !b->Line || !b->Line->Object().LiveSelf()) continue;
             ++strings;
             const Vec3 knot = b->BasePoint->GetTransform().Position();
             if ((b->Line->GetPosition(1) - grip).Length() > 0.3f || (b->Line->GetPosition(0) - knot).Length() > 0.3f)
@@ -328,7 +328,7 @@ TEST_F(CourseObjects, StringsMeetTheHandsAndTheShadowLeavesTheVoidAlone) {
     EXPECT_FALSE(shadow->CastsBlobShadow());
     EXPECT_GT(body.Position().z, 140) << "the character is over the gap";
     bool sea = false;
-    for (MeshRenderer* r : Level().GetComponentsInChildren<MeshRenderer>())
+    for (MeshRenderer* r : Level().FindAllBelow<MeshRenderer>())
         sea = sea || r->Object().Name() == "Sea";
     EXPECT_TRUE(sea);
 }
@@ -342,7 +342,7 @@ TEST_F(CourseObjects, AGlassWallShattersOncePerPass) {
     const size_t before = Transients();
     Enter(glass);
     EXPECT_EQ(Transients() - before, 1u);
-    EXPECT_FALSE(glass.FullGlass->ActiveSelf());
+    EXPECT_FALSE(glass.FullGlass->LiveSelf());
     Leave(glass);
     Enter(glass);
     EXPECT_EQ(Transients() - before, 2u) << "a second pass shatters again";
@@ -354,16 +354,16 @@ TEST_F(CourseObjects, TheSecretLevelHasABackgroundOfItsOwn) {
     SceneObject& background = *LevelMgr::Instance->BGParent;
     const auto drawn = [](SceneObject& obj) {
         int n = 0;
-        for (MeshRenderer* r : obj.GetComponentsInChildren<MeshRenderer>(false)) n += r->Enabled() ? 1 : 0;
+        for (MeshRenderer* r : obj.FindAllBelow<MeshRenderer>(false)) n += r->Enabled() ? 1 : 0;
         return n;
     };
     Play(4);
-    EXPECT_TRUE(background.ActiveInHierarchy());
+    EXPECT_TRUE(background.LiveInTree());
     EXPECT_GT(drawn(background), 10) << "the ordinary levels' clouds";
     Enter(First<SecretLevelTrigger>());
     ASSERT_TRUE(Loaded());
-    ASSERT_NE(Level().GetComponent<SecretLevel>(), nullptr);
-    EXPECT_FALSE(background.ActiveInHierarchy());
+    ASSERT_NE(Level().Find<SecretLevel>(), nullptr);
+    EXPECT_FALSE(background.LiveInTree());
     SceneObject* own = nullptr;
     for (Transform* child : Level().GetTransform().Children())
         if (child->Object().Name() == "SecretSky") own = &child->Object();
@@ -371,7 +371,7 @@ TEST_F(CourseObjects, TheSecretLevelHasABackgroundOfItsOwn) {
     EXPECT_GT(drawn(*own), 10);
     LevelMgr::Instance->LoadLevel();
     ASSERT_TRUE(Loaded());
-    EXPECT_TRUE(background.ActiveInHierarchy());
+    EXPECT_TRUE(background.LiveInTree());
 }
 
 // Loose balloons share one colour per level, the level's by the stored counter.
@@ -382,9 +382,9 @@ TEST_F(CourseObjects, LooseBalloonsTakeTheLevelsColour) {
         Play(level);
         const Rgba expected = colours[static_cast<size_t>(level - 1) % colours.size()];
         int balloons = 0;
-        for (BalloonCollectible* loose : Level().GetComponentsInChildren<BalloonCollectible>(true)) {
+        for (BalloonCollectible* loose : Level().FindAllBelow<BalloonCollectible>(true)) {
             ++balloons;
-            EXPECT_EQ(loose->GetComponent<MeshRenderer>()->Color(), expected);
+            EXPECT_EQ(loose->Find<MeshRenderer>()->Color(), expected);
         }
         EXPECT_GT(balloons, 10);
     }
@@ -395,14 +395,14 @@ TEST_F(CourseObjects, LooseBalloonsTakeTheLevelsColour) {
 TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
     Play(3);
     BalloonController& cluster = *BalloonController::Instance;
-    std::vector<BalloonMultiplier*> gates = Level().GetComponentsInChildren<BalloonMultiplier>(true);
+    std::vector<BalloonMultiplier*> gates = Level().FindAllBelow<BalloonMultiplier>(true);
     ASSERT_FALSE(gates.empty());
     BalloonMultiplier* multiply = nullptr;
     for (BalloonMultiplier* g : gates)
         if (g->AddType == AddType::Multiply && multiply == nullptr) multiply = g;
     ASSERT_NE(multiply, nullptr);
     MeshRenderer* pane = nullptr;
-    for (MeshRenderer* r : multiply->Object().GetComponentsInChildren<MeshRenderer>(false))
+    for (MeshRenderer* r : multiply->Object().FindAllBelow<MeshRenderer>(false))
         if (r->Object().Name() == "Pane") pane = r;
     ASSERT_NE(pane, nullptr);
     const Rgba paneBefore = pane->Color();
@@ -421,7 +421,7 @@ TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
 
     // A pole through four balloons in one step.
     SpikedPoleObstacle& pole = First<SpikedPoleObstacle>();
-    Collider& spikes = *pole.GetComponent<Collider>();
+    Collider& spikes = *pole.Find<Collider>();
     for (int i = 0; i < 4; ++i) cluster.ConnectedBalloons[static_cast<size_t>(i)]->OnVolumeEnter(spikes);
     RunSeconds(CourseFeedback::LOSS_GATHER_SECONDS + 0.05);
     EXPECT_EQ(FloatingTexts(), (std::vector<std::string>{"-4"}));
@@ -429,12 +429,12 @@ TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
 
     // A loose balloon's pickup still says "+1" in white after the texts above.
     BalloonCollectible& loose = First<BalloonCollectible>();
-    cluster.OnVolumeEnter(*loose.GetComponent<Collider>());
+    cluster.OnVolumeEnter(*loose.Find<Collider>());
     engine->RunFrames(1);
     EXPECT_EQ(FloatingTexts(), (std::vector<std::string>{"+1"}));
     for (CollectTextPool* item : Active().FindAll<CollectTextPool>())
-        if (item->Object().ActiveInHierarchy()) {
-            EXPECT_EQ(item->GetComponent<Text>()->Color().g, 1);
+        if (item->Object().LiveInTree()) {
+            EXPECT_EQ(item->Find<Text>()->Color().g, 1);
         }
     RunSeconds(1);
 
@@ -450,10 +450,10 @@ TEST_F(CourseObjects, GatesAndLossesShowWhatTheyDidToTheCluster) {
             [&] {
                 std::vector<const CollectTextPool*> now;
                 for (const CollectTextPool* item : Active().FindAll<CollectTextPool>())
-                    if (item->Object().ActiveInHierarchy()) {
+                    if (item->Object().LiveInTree()) {
                         now.push_back(item);
                         if (std::find(out.begin(), out.end(), item) == out.end())
-                            shown.push_back(item->GetComponent<Text>()->GetText());
+                            shown.push_back(item->Find<Text>()->GetText());
                     }
                 out = now;
                 return Time::GameTimePrecise() >= until;
@@ -490,7 +490,7 @@ TEST(CourseFeedback, AGatesTextIsWhatItDidToTheCluster) {
     Engine engine;
     for (const Case& c : cases) {
         BalloonMultiplier& gate =
-            engine.Scenes().Active().CreateObject("Gate").AddComponent<BalloonMultiplier>();
+            engine.Scenes().Active().CreateObject("Gate").Attach<BalloonMultiplier>();
         gate.AddType = c.type;
         gate.Value = c.value;
         EXPECT_EQ(CourseFeedback::GateText(gate, c.change), c.shown);

@@ -40,7 +40,7 @@ TEST(BlockLabel, LettersAreBarsAsWideAsTheLabelSays) {
     SceneObject& label =
         BuildBlockLabel(scene, holder.GetTransform(), "x1.5", {1.4f, {1, 1, 1, 1}, {0, 0, 0, 0}});
     const float half = BlockLabelWidth("x1.5", 1.4f) / 2;
-    const auto bars = label.GetComponentsInChildren<MeshRenderer>();
+    const auto bars = label.FindAllBelow<MeshRenderer>();
     EXPECT_GT(bars.size(), 10u);
     for (const MeshRenderer* bar : bars) {
         const Transform& t = bar->GetTransform();
@@ -50,12 +50,12 @@ TEST(BlockLabel, LettersAreBarsAsWideAsTheLabelSays) {
     // A shadow doubles every bar.
     SceneObject& shaded =
         BuildBlockLabel(scene, holder.GetTransform(), "x1.5", {1.4f, {1, 1, 1, 1}, {0, 0, 0, 1}});
-    EXPECT_EQ(shaded.GetComponentsInChildren<MeshRenderer>().size(), 2 * bars.size());
+    EXPECT_EQ(shaded.FindAllBelow<MeshRenderer>().size(), 2 * bars.size());
 
     ScopedLogCapture log;
     SceneObject& odd = BuildBlockLabel(scene, holder.GetTransform(), "7?", {1, {1, 1, 1, 1}, {0, 0, 0, 0}});
     EXPECT_TRUE(log.Contains("BlockLabel: no letter for '?' in \"7?\""));
-    EXPECT_FALSE(odd.GetComponentsInChildren<MeshRenderer>().empty());
+    EXPECT_FALSE(odd.FindAllBelow<MeshRenderer>().empty());
 }
 
 TEST(CourseLook, PartsKeepWorldSizesOnAScaledObject) {
@@ -73,7 +73,7 @@ TEST(CourseLook, PartsKeepWorldSizesOnAScaledObject) {
     EXPECT_NEAR(std::fabs(posts[0]->GetTransform().Position().x - 2), (4.3f - 0.35f) / 2, 1e-3f);
     // The label fits between the posts.
     for (SceneObject* label : Named(gate, "Label"))
-        for (const MeshRenderer* bar : label->GetComponentsInChildren<MeshRenderer>())
+        for (const MeshRenderer* bar : label->FindAllBelow<MeshRenderer>())
             EXPECT_LT(std::fabs(bar->GetTransform().Position().x - 2), 4.3f / 2 - 0.35f);
 }
 
@@ -84,18 +84,18 @@ TEST(CourseLook, GlassBreaksIntoShardsThatTileThePane) {
     SceneObject& wall = Placed(scene, "glass", {0, 7, 520}, {2, 2, 2});
     const GlassLook glass = DressGlassWall(wall, {9, 14, 0.3f}, 4, 3);
     ASSERT_NE(glass.pane, nullptr);
-    EXPECT_TRUE(glass.pane->ActiveSelf());
-    EXPECT_LT(glass.pane->GetComponent<MeshRenderer>()->Color().a, 1);
+    EXPECT_TRUE(glass.pane->LiveSelf());
+    EXPECT_LT(glass.pane->Find<MeshRenderer>()->Color().a, 1);
     ASSERT_EQ(glass.fragments.size(), 12u);
     // Row by row from the top left, each in its own cell of the pane, all hidden until it breaks.
     for (size_t i = 0; i < glass.fragments.size(); ++i) {
         const SceneObject& shard = *glass.fragments[i];
-        EXPECT_FALSE(shard.ActiveSelf());
+        EXPECT_FALSE(shard.LiveSelf());
         const Vec3 at = shard.GetTransform().Position();
         const int column = static_cast<int>(i % 4), row = static_cast<int>(i / 4);
         EXPECT_NEAR(at.x, -4.5f + (column + 0.5f) * 9 / 4, 1e-3f) << i;
         EXPECT_NEAR(at.y, 7 + 7 - (row + 0.5f) * 14 / 3, 1e-3f) << i;
-        EXPECT_LT(shard.GetComponent<MeshRenderer>()->Color().a, 1);
+        EXPECT_LT(shard.Find<MeshRenderer>()->Color().a, 1);
     }
     // Nonsense counts still give a pane of one shard.
     SceneObject& small = Placed(scene, "glass", {0, 0, 0}, {1, 1, 1});
@@ -131,12 +131,12 @@ TEST(CourseLook, FansPadsGemsAndKeysMoveOnTheirOwn) {
     EXPECT_GT(most, rest.y * 0.05f);
     EXPECT_LT(most, rest.y * 0.4f);
     // The fan's air rises, the gem sparkles, the key glints.
-    EXPECT_GT(fan.GetComponentInChildren<ParticleEffect>()->LiveCount(), 0);
+    EXPECT_GT(fan.FindBelow<ParticleEffect>()->LiveCount(), 0);
     int sparkles = 0, glints = 0;
     for (int i = 0; i < 240; ++i) {
         engine.RunFrame(1.0f / 60);
-        sparkles = std::max(sparkles, gem.GetComponentInChildren<ParticleEffect>()->LiveCount());
-        glints = std::max(glints, key.GetComponentInChildren<ParticleEffect>()->LiveCount());
+        sparkles = std::max(sparkles, gem.FindBelow<ParticleEffect>()->LiveCount());
+        glints = std::max(glints, key.FindBelow<ParticleEffect>()->LiveCount());
     }
     EXPECT_GT(sparkles, 0);
     EXPECT_GT(glints, 0);
@@ -229,7 +229,7 @@ TEST_F(CoursePicture, PolesAreBandedRedAndWhiteAndTheVoidBelowTheCourseIsASea) {
 
 TEST_F(CoursePicture, ADressedCourseWithTheCharacterAndAHundredBalloonsIsAFewDrawCalls) {
     SceneObject& ground = Placed(scene, "ground", {0, -0.5f, 20}, {12, 1, 60});
-    auto& top = ground.AddComponent<MeshRenderer>();
+    auto& top = ground.Attach<MeshRenderer>();
     top.SetKind(MeshKind::Box);
     top.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0x7fb069));
     DressBlock(ground);
@@ -242,17 +242,17 @@ TEST_F(CoursePicture, ADressedCourseWithTheCharacterAndAHundredBalloonsIsAFewDra
     for (int i = 0; i < 6; ++i) DressGem(Placed(scene, "gem", {0, 2 + 0.4f * i, 6 + 2.5f * i}, {1, 1, 1}));
     DressKey(Placed(scene, "key", {2.5f, 8, 30}, {1, 1, 1}));
     SceneObject& box = Placed(scene, "box", {0, 1.25f, 44}, {4, 2.4f, 2});
-    box.AddComponent<MeshRenderer>().SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0xff5e62));
+    box.Attach<MeshRenderer>().SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0xff5e62));
     DressMultiplierBox(box, "x1.5");
     DressPrizeRoom(Placed(scene, "room", {3.2f, 4, 40}, {3, 6, 8}), 3);
     SceneObject& model = scene.CreateObject("Model");
-    PoseMachine& poses = model.AddComponent<PoseMachine>();
+    PoseMachine& poses = model.Attach<PoseMachine>();
     poses.AddState("Idle");
     BuildFigure(model, poses);
     for (int i = 0; i < 100; ++i) {
         SceneObject& b = Placed(scene, "balloon", {-2.0f + (i % 10) * 0.45f, 9 + (i / 10) * 0.45f, 0.5f},
                                 {0.9f, 0.9f, 0.9f});
-        auto& r = b.AddComponent<MeshRenderer>();
+        auto& r = b.Attach<MeshRenderer>();
         r.SetKind(MeshKind::Sphere);
         r.SetSharedMaterial(SharedLookMaterials().balloon);
         r.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0xff3b58 + 0x1000 * (i % 7)));

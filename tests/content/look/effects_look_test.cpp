@@ -22,7 +22,7 @@ TEST(EffectsLook, PooledBurstsPlayAfreshEachTimeTheyAreHandedOut) {
         c.dress(effect);
         auto live = [&] {
             int n = 0;
-            for (ParticleEffect* e : effect.GetComponents<ParticleEffect>()) n += e->LiveCount();
+            for (ParticleEffect* e : effect.FindAll<ParticleEffect>()) n += e->LiveCount();
             return n;
         };
         engine.RunFrames(1);
@@ -30,13 +30,13 @@ TEST(EffectsLook, PooledBurstsPlayAfreshEachTimeTheyAreHandedOut) {
         engine.RunFrames(120);
         EXPECT_EQ(live(), 0) << c.name;  // a burst, not a stream
 
-        effect.SetActive(false);
+        effect.SetLive(false);
         effect.GetTransform().SetPosition({5, 2, 40});
-        effect.SetActive(true);
+        effect.SetLive(true);
         engine.RunFrames(1);
         EXPECT_GT(live(), 0) << c.name;
         // In the world, from where it was handed out.
-        const ParticleEffect& first = *effect.GetComponents<ParticleEffect>().front();
+        const ParticleEffect& first = *effect.FindAll<ParticleEffect>().front();
         EXPECT_LT(Vec3::Distance(first.WorldPosition(first.Particles().front()), {5, 2, 40}), 0.5f) << c.name;
     }
 }

@@ -26,7 +26,7 @@ struct Figure {
 
     explicit Figure(Scene& scene)
         : model(scene.CreateObject("Model")),
-          poses(model.AddComponent<PoseMachine>()),
+          poses(model.Attach<PoseMachine>()),
           rig(BuildFigure(model, Machine(poses))),
           air(poses.FindLayer("Air")) {}
 
@@ -69,11 +69,11 @@ TEST(FigurePoses, EachPoseMovesTheFigureTheWayItIsNamed) {
     // The second layer pulls the arms higher still, by its weight.
     const float hangHand = handOf("ArmL").y;
     // Ten seconds on, every swing of the pose is where it was.
-    f.poses.SetLayerWeight(f.air, 0.4f);
+    f.poses.SetLayerBlend(f.air, 0.4f);
     f.poses.Advance(10);
     f.rig.Apply(10);
     EXPECT_GT(handOf("ArmL").y, hangHand + 0.02f);
-    f.poses.SetLayerWeight(f.air, 0);
+    f.poses.SetLayerBlend(f.air, 0);
     f.poses.Advance(1);
     f.rig.Apply(1);
 
@@ -126,7 +126,7 @@ TEST(FigureHelmets, OneHelmetPerSkinIdShowsAtATime) {
         ShowHelmet(f.model, id);
         int shown = 0, index = 0;
         for (Transform* child : helmets->GetTransform().Children()) {
-            if (child->Object().ActiveSelf()) {
+            if (child->Object().LiveSelf()) {
                 ++shown;
                 EXPECT_EQ(index, id);
             }
@@ -145,7 +145,7 @@ TEST(FigurePreview, TheShopsFigureDancesInTheSelectedHelmet) {
     Storage::SkinHelmet.SetSelected(6);
     SceneObject& platform = BuildShopPreviewPlatform(engine.Scenes().Active());
     engine.RunFrames(30);
-    const PlayerShopPreviewPlatform& preview = *platform.GetComponent<PlayerShopPreviewPlatform>();
+    const PlayerShopPreviewPlatform& preview = *platform.Find<PlayerShopPreviewPlatform>();
     ASSERT_TRUE(preview.animator);
     SceneObject& model = preview.animator->Object();
     EXPECT_EQ(preview.animator->State(), "Dance");
@@ -153,9 +153,9 @@ TEST(FigurePreview, TheShopsFigureDancesInTheSelectedHelmet) {
     ASSERT_EQ(FigureHelmets(model), &preview.skinPreviewActiveInactive->Object());
     int index = 0;
     for (Transform* helmet : FigureHelmets(model)->GetTransform().Children())
-        EXPECT_EQ(helmet->Object().ActiveSelf(), index++ == 6);
+        EXPECT_EQ(helmet->Object().LiveSelf(), index++ == 6);
     Storage::SkinHelmet.SetSelected(2);
-    EXPECT_TRUE(FigureHelmets(model)->GetTransform().Children()[2]->Object().ActiveSelf());
+    EXPECT_TRUE(FigureHelmets(model)->GetTransform().Children()[2]->Object().LiveSelf());
     const Vec3 before = Figure::Find(model, "Hand")->GetTransform().Position();
     engine.RunFrames(12);  // a quarter of a swing
     EXPECT_GT(Vec3::Distance(before, Figure::Find(model, "Hand")->GetTransform().Position()), 0.1f);
@@ -202,10 +202,10 @@ TEST_F(FigurePicture, TheFigureStandsOutOfTheSkyAndCastsAShadowOnTheGround) {
     SceneObject& ground = scene.CreateObject("ground");
     ground.GetTransform().SetPosition({0, -0.5f, 0});
     ground.GetTransform().SetLocalScale({20, 1, 20});
-    auto& plane = ground.AddComponent<MeshRenderer>();
+    auto& plane = ground.Attach<MeshRenderer>();
     plane.SetKind(MeshKind::Box);
     plane.SetColor(MeshRenderer::BASE_COLOR, Rgba::Hex(0x9be07a));
-    ground.AddComponent<ShadowSurface>();
+    ground.Attach<ShadowSurface>();
     LookFrom({0, 3, -5}, {25, 0, 0});
     engine.RunFrames(1);
     Draw("figure_standing");
@@ -223,14 +223,14 @@ TEST_F(FigurePicture, TheShadowFallsOnTheHighestGroundUnderTheFigureAndNowhereEl
     Figure f(scene);
     f.Hold("Idle");
     MeshRenderer* shadow = nullptr;
-    for (MeshRenderer* r : f.model.GetComponentsInChildren<MeshRenderer>())
+    for (MeshRenderer* r : f.model.FindAllBelow<MeshRenderer>())
         if (r->CastsBlobShadow()) shadow = r;
     ASSERT_NE(shadow, nullptr);
     auto island = [&](Vec3 at, Vec3 size) {
         SceneObject& block = scene.CreateObject("island");
         block.GetTransform().SetPosition(at);
         block.GetTransform().SetLocalScale(size);
-        block.AddComponent<ShadowSurface>();
+        block.Attach<ShadowSurface>();
     };
     struct Case {
         Vec3 at;

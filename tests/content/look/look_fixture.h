@@ -42,7 +42,7 @@ struct LookPicture : ::testing::Test {
         drawing->Settings() = LookSkySettings();
         SceneObject& eye = scene.CreateObject("camera");
         eye.SetTag("MainCamera");
-        camera = &eye.AddComponent<Camera>();
+        camera = &eye.Attach<Camera>();
         camera->SetFieldOfView(60);
         LookFrom({0, 0, -10});
     }
@@ -82,13 +82,13 @@ struct LookPicture : ::testing::Test {
     }
     /// Mean colour of a square of 2 * half + 1 pixels around a world point.
     Mean Around(Vec3 world, int half = 2) const {
-        const Vec3 s = camera->WorldToScreenPoint(world);
+        const Vec3 s = camera->WorldToScreen(world);
         const int cx = static_cast<int>(s.x), cy = H - 1 - static_cast<int>(s.y);
         return Region(cx - half, cy - half, cx + half, cy + half);
     }
     /// The pixels of a square around a world point, RGB 0..255, for comparing two pictures.
     std::vector<int> Patch(Vec3 world, int half) const {
-        const Vec3 s = camera->WorldToScreenPoint(world);
+        const Vec3 s = camera->WorldToScreen(world);
         const int cx = static_cast<int>(s.x), cy = H - 1 - static_cast<int>(s.y);
         std::vector<int> out;
         for (int y = cy - half; y <= cy + half; ++y)

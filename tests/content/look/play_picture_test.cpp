@@ -26,7 +26,7 @@ TEST_F(PlayPicture, TheFirstLevelInFlightShowsSkyCourseCharacterAndBalloons) {
     InstallCourse(CourseTemplates::FromCourse(std::move(course)));
     std::unique_ptr<PhysicsWorld> physics = InstallPhysics(engine);
     RegisterContent(engine);
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow(kMainSceneName));
     ASSERT_TRUE(engine.RunUntil([] { return GMgr::Instance && GMgr::Instance->GameRunning; }, 900));
     GMgr::Instance->BeginLevel();
     engine.RunFrames(240);  // four seconds: flying up to the first gates

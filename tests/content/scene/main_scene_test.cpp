@@ -29,7 +29,7 @@ TEST(MainScene, TheGameManagerLoadsTheFirstLevelAndTheMouseSteersOnALinuxDesktop
         Input input(engine);
         InputScript& script = input.UseSource<InputScript>();
         RegisterContent(engine);
-        ASSERT_TRUE(engine.Scenes().LoadSceneNow(kMainSceneName));
+        ASSERT_TRUE(engine.Scenes().OpenSceneNow(kMainSceneName));
         ASSERT_TRUE(GMgr::Instance);
         ASSERT_TRUE(LevelMgr::Instance);
         ASSERT_TRUE(Controls::Instance);

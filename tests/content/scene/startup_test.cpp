@@ -74,7 +74,7 @@ class StartupTest : public ::testing::Test {
             loads.push_back(name);
             loadTimes.push_back(Time::GameTimePrecise());
         });
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kResolutionSceneName));
+        ASSERT_TRUE(engine->Scenes().OpenSceneNow(kResolutionSceneName));
     }
     void Stop() {
         ui.reset();
@@ -141,7 +141,7 @@ TEST_F(StartupTest, APlayersStartUpLowersTheScreenAppliesTheSettingsAndFallsSile
     EXPECT_LT(success, ended);
     EXPECT_EQ(Screen::Width(), 800);
     EXPECT_EQ(Screen::Height(), 1422);
-    EXPECT_FALSE(store.Store().HasKey(ResolutionScript::RESOLUTION_TIMED_OUT_KEY));
+    EXPECT_FALSE(store.Store().Has(ResolutionScript::RESOLUTION_TIMED_OUT_KEY));
 
     EXPECT_FALSE(DeveloperTools::DebugMode);
     EXPECT_EQ(engine->Scenes().FindFirst<DeveloperTools>(true), nullptr) << "the developer tools are gone";
@@ -184,7 +184,7 @@ TEST_F(StartupTest, TheTitleCoversTheStartUpUntilTheLoadCoverIsIn) {
     auto coverAlpha = [] {
         const ScreenLoadTransition* cover = ScreenLoadTransition::Instance.Get();
         const CanvasGroup* g = cover != nullptr ? cover->canvasGroup.Get() : nullptr;
-        return g != nullptr && g->Object().ActiveInHierarchy() ? g->Alpha() : 0.0f;
+        return g != nullptr && g->Object().LiveInTree() ? g->Alpha() : 0.0f;
     };
     engine->RunFrames(1);
     ASSERT_NE(title(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(StartupTest, DeveloperModeWaitsForTheConfirmationAndKeepsItsToolsAcrossTh
     } cases[] = {{"tools active in the scene", true, 0}, {"switched on in the settings dialog", false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        store.Store().SetInt(ResolutionScript::DeveloperModeForcedByUserKey, c.forcedByUser);
+        store.Store().WriteInt(ResolutionScript::DeveloperModeForcedByUserKey, c.forcedByUser);
         Start({.developer = c.developerTools, .confirmationButton = true});
         engine->RunFrames(120);
         EXPECT_EQ(ActiveScene(), kResolutionSceneName) << "waits for the button";
@@ -219,7 +219,7 @@ TEST_F(StartupTest, DeveloperModeWaitsForTheConfirmationAndKeepsItsToolsAcrossTh
 
         Tap("DeveloperConfirmation");
         ASSERT_NE(Find("DeveloperConfirmation"), nullptr);
-        EXPECT_FALSE(Find("DeveloperConfirmation")->ActiveSelf()) << "the button hides";
+        EXPECT_FALSE(Find("DeveloperConfirmation")->LiveSelf()) << "the button hides";
         ASSERT_TRUE(RunUntilMainScene());
         EXPECT_TRUE(DebugLog::Enabled()) << "a developer's log stays on";
         DeveloperTools* tools = engine->Scenes().FindFirst<DeveloperTools>();
@@ -232,7 +232,7 @@ TEST_F(StartupTest, DeveloperModeWaitsForTheConfirmationAndKeepsItsToolsAcrossTh
 }
 
 TEST_F(StartupTest, TheDeveloperButtonsShowTheirToolsAndDeleteTheSavedData) {
-    store.Store().SetInt("level_total", 7);
+    store.Store().WriteInt("level_total", 7);
     Start({.developer = true, .confirmationButton = true});
     engine->RunFrames(2);
     Tap("DeveloperConfirmation");
@@ -242,14 +242,14 @@ TEST_F(StartupTest, TheDeveloperButtonsShowTheirToolsAndDeleteTheSavedData) {
     ASSERT_NE(tools, nullptr);
     SceneObject* wrapper = tools->buttonsWrapper.Get();
     ASSERT_NE(wrapper, nullptr);
-    EXPECT_FALSE(wrapper->ActiveSelf());
+    EXPECT_FALSE(wrapper->LiveSelf());
     Tap("DevToggle");
-    EXPECT_TRUE(wrapper->ActiveSelf());
+    EXPECT_TRUE(wrapper->LiveSelf());
     Tap("DeleteSavedData");
-    EXPECT_FALSE(store.Store().HasKey("level_total"));
+    EXPECT_FALSE(store.Store().Has("level_total"));
     EXPECT_GE(LineOf("Dev_DeleteSavedData"), 0);
     Tap("DevToggle");
-    EXPECT_FALSE(wrapper->ActiveSelf());
+    EXPECT_FALSE(wrapper->LiveSelf());
 }
 
 TEST_F(StartupTest, WithoutAConfirmationButtonDeveloperModeGoesStraightOn) {
@@ -296,7 +296,7 @@ TEST_F(StartupTest, ARequestTheDeviceIgnoresTimesOutOnceAndIsNeverTriedAgain) {
     EXPECT_GE(LineOf("Resolution change timeout"), 0);
     EXPECT_LT(LineOf("Resolution change successfull"), 0);
     EXPECT_GE(loadTimes[1], 0.1 + ResolutionScript::RESOLUTION_TIMEOUT - 1e-6);
-    EXPECT_EQ(store.Store().GetInt(ResolutionScript::RESOLUTION_TIMED_OUT_KEY, 0), 1);
+    EXPECT_EQ(store.Store().ReadInt(ResolutionScript::RESOLUTION_TIMED_OUT_KEY, 0), 1);
     EXPECT_EQ(Screen::Width(), 1080);
 
     // The next launch leaves the screen as it is.

@@ -62,8 +62,8 @@ TEST_F(Decorations, ShinesSweepAcrossTheirButtonsAgainAndAgain) {
     // Watched on each dialog while it is shown.
     const auto sweeps = [&](const char* name, SceneObject& shine, float width) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(shine.ActiveInHierarchy());
-        EXPECT_NE(shine.GetTransform().Parent()->Object().GetComponent<RectClip>(), nullptr)
+        ASSERT_TRUE(shine.LiveInTree());
+        EXPECT_NE(shine.GetTransform().Parent()->Object().Find<RectClip>(), nullptr)
             << "kept inside the button";
         auto& rect = static_cast<RectTransform&>(shine.GetTransform());
         float least = 1e9f, most = -1e9f;
@@ -102,7 +102,7 @@ TEST_F(Decorations, ShinesSweepAcrossTheirButtonsAgainAndAgain) {
 TEST_F(Decorations, ShakesTiltAndPulseTheirIcons) {
     const auto shakes = [&](const char* name, SceneObject& icon) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(icon.ActiveInHierarchy());
+        ASSERT_TRUE(icon.LiveInTree());
         float tilt = 0, pulse = 0;
         Watch(4.5, [&] {
             tilt = std::max(tilt, std::fabs(Z(icon)));
@@ -143,7 +143,7 @@ TEST_F(Decorations, RaysTurnBehindRewards) {
         });
         return total;
     };
-    const float speed = earned.GetComponent<GlowRotator>()->speed.z;
+    const float speed = earned.Find<GlowRotator>()->speed.z;
     EXPECT_NEAR(turned(*resultsCase.rays), speed, speed * 0.05f) << resultsCase.name;
 
     Shown<LevelCompletedDialog_Full>()->Hide(true);
@@ -155,8 +155,8 @@ TEST_F(Decorations, RaysTurnBehindRewards) {
                            &At(chest.Object(), {"Glow", "Rays"})};
     for (SceneObject* r : rays) {
         SCOPED_TRACE(r->GetTransform().Parent()->Object().Name());
-        ASSERT_TRUE(r->ActiveInHierarchy());
-        const float z = r->GetComponent<GlowRotator>()->speed.z;
+        ASSERT_TRUE(r->LiveInTree());
+        const float z = r->Find<GlowRotator>()->speed.z;
         EXPECT_GT(std::fabs(z), 20);
         EXPECT_NEAR(turned(*r), z, std::fabs(z) * 0.05f);
     }
@@ -168,7 +168,7 @@ TEST_F(Decorations, TextsWobbleAroundTheirSize) {
     SceneObject& title = At(chests.Object(), {"Title"});
     for (SceneObject* o : {&hint, &title}) {
         SCOPED_TRACE(o->Name());
-        ASSERT_TRUE(o->ActiveInHierarchy());
+        ASSERT_TRUE(o->LiveInTree());
         float lowX = 9, highX = 0, lowY = 9, highY = 0;
         Watch(2, [&] {
             const Vec3 s = o->GetTransform().LocalScale();
@@ -187,15 +187,15 @@ TEST_F(Decorations, TheGiftEntersWithItsAnimation) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     ASSERT_TRUE(d.SkinUnlocked);
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     SceneObject& gift = *d.giftUnlockedWrapper;
     SceneObject& circle = At(gift, {"Circle"});
     SceneObject& helmet = d.giftSkinImage->Object();
-    const Image& light = *At(gift, {"Light"}).GetComponent<Image>();
+    const Image& light = *At(gift, {"Light"}).Find<Image>();
     EXPECT_EQ(light.Color().a, 0);
     Tap(d.Object(), "ContinueButton");
-    ASSERT_TRUE(gift.ActiveSelf());
+    ASSERT_TRUE(gift.LiveSelf());
     const double start = Time::GameTimePrecise();
     float turned = 0, last = Z(circle), circleAtHalf = -1, helmetBefore = 0, helmetAfter = 0;
     Watch(1.3, [&] {
@@ -228,7 +228,7 @@ TEST_F(Decorations, DialogPanelsScaleWithTheScreensShape) {
         SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h));
         // The screen's shape is read once, as the main scene starts, as on a device.
         Screen::SetSize(sc.w, sc.h);
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+        ASSERT_TRUE(engine->Scenes().OpenSceneNow(kMainSceneName));
         LevelMgr::Instance->SetLevels({&first, &second});
         Loaded();
         BaseDialog* dialogs[] = {DialogMgr::Instance->Create<LevelCompletedDialog_Full>(),
@@ -261,7 +261,7 @@ namespace {
 int ExpectTextsInsideTheScreen(Scene& scene, const char* screen) {
     int seen = 0;
     scene.Each<Text>([&](Text& text) {
-        if (!text.Object().ActiveInHierarchy() || text.GetText().empty() || text.DrawnAlpha() <= 0) return;
+        if (!text.Object().LiveInTree() || text.GetText().empty() || text.DrawnAlpha() <= 0) return;
         const RectTransform* rect = text.Rect();
         if (rect == nullptr || rect->RootCanvas() == nullptr) return;
         const UiRect canvas = rect->RootCanvas()->Rect()->CanvasRect();
@@ -305,7 +305,7 @@ TEST_F(Decorations, EveryScreensWordsFitInsideTheScreen) {
 // The shop shows which page is in view: one dot per page, the current one lit.
 TEST_F(Decorations, TheShopsDotsFollowItsPages) {
     ShopDialog& shop = Open<ShopDialog>();
-    PageDots* dots = Find(shop.Object(), "PageDots")->GetComponent<PageDots>();
+    PageDots* dots = Find(shop.Object(), "PageDots")->Find<PageDots>();
     ASSERT_NE(dots, nullptr);
     ASSERT_EQ(dots->dots.size(), static_cast<size_t>(shop.pager->PageCount()));
     for (const int page : {1, 0}) {

@@ -23,7 +23,7 @@ TEST_F(HudScreen, TheKeyPanelShowsAtMostThreeKeysAndPopsTheNewest) {
     EXPECT_EQ(panel.Count, 1) << "shows the stored keys as it comes into view";
     auto shown = [&] {
         int n = 0;
-        for (const Ref<Image>& key : panel.keys) n += key->Object().ActiveSelf() ? 1 : 0;
+        for (const Ref<Image>& key : panel.keys) n += key->Object().LiveSelf() ? 1 : 0;
         return n;
     };
     const struct { int count, shown; } cases[] = {{-1, 0}, {0, 0}, {2, 2}, {3, 3}, {5, 3}};
@@ -55,9 +55,9 @@ TEST_F(HudScreen, TheBalloonCountFollowsTheClusterAndPopsWhenItChanges) {
     Tap(Hud(), "DragToMove");
     SceneObject* panel = Find(*UIMgr::Instance->duringBattleUI, "BalloonCount");
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->ActiveInHierarchy());
+    ASSERT_TRUE(panel->LiveInTree());
     BalloonController& cluster = *BalloonController::Instance;
-    const Text& value = *panel->GetComponent<BalloonCountPanel>()->text;
+    const Text& value = *panel->Find<BalloonCountPanel>()->text;
     engine->RunFrames(1);
     EXPECT_EQ(value.GetText(), std::to_string(cluster.BalloonCount));
     EXPECT_FLOAT_EQ(panel->GetTransform().LocalScale().x, 1) << "no pop for the count the level starts with";
@@ -81,7 +81,7 @@ TEST_F(HudScreen, TheBalloonCountFollowsTheClusterAndPopsWhenItChanges) {
 TEST_F(HudScreen, TheLevelStripShowsThePageThatHoldsTheCurrentLevel) {
     SceneObject* strip = Find(Hud(), "ProgressionPanel");
     ASSERT_NE(strip, nullptr);
-    ProgressionPanel& panel = *strip->GetComponent<ProgressionPanel>();
+    ProgressionPanel& panel = *strip->Find<ProgressionPanel>();
     ASSERT_EQ(panel.entries.size(), 5u);
     struct Case {
         int levelTotal;
@@ -103,16 +103,16 @@ TEST_F(HudScreen, TheLevelStripShowsThePageThatHoldsTheCurrentLevel) {
                                  : b < c.current ? ProgressionPanelEntryState::ACTIVE
                                                  : ProgressionPanelEntryState::INACTIVE);
             const bool key = (e.Level + 1) % 3 == 0;
-            EXPECT_EQ(e.key->ActiveSelf(), key) << "levels 3, 6, 9... carry a key";
-            EXPECT_EQ(e.levelText->Object().ActiveSelf(), !key);
-            EXPECT_FALSE(e.skull->ActiveSelf());
+            EXPECT_EQ(e.key->LiveSelf(), key) << "levels 3, 6, 9... carry a key";
+            EXPECT_EQ(e.levelText->Object().LiveSelf(), !key);
+            EXPECT_FALSE(e.skull->LiveSelf());
         }
     }
     EXPECT_EQ(panel.entries[0]->square->Color(), Const::Colors().progressionPanelCurrent);
 }
 
 TEST_F(HudScreen, TheLevelStripAtTheCountersLastValueShowsItsNumbers) {
-    ProgressionPanel& panel = *Find(Hud(), "ProgressionPanel")->GetComponent<ProgressionPanel>();
+    ProgressionPanel& panel = *Find(Hud(), "ProgressionPanel")->Find<ProgressionPanel>();
     Storage::LevelTotal.SetValue(std::numeric_limits<int>::max());
     LevelMgr::Instance->LoadLevel();
     RunSeconds(0.5);
@@ -127,17 +127,17 @@ TEST_F(HudScreen, TheLevelStripAtTheCountersLastValueShowsItsNumbers) {
 TEST_F(HudScreen, TheBalanceAndTheViewsFollowTheGame) {
     SceneObject* balance = Find(Hud(), "CurrencyMainPanel");
     ASSERT_NE(balance, nullptr);
-    Text& text = *balance->GetComponent<CurrencyMainPanel>()->text;
+    Text& text = *balance->Find<CurrencyMainPanel>()->text;
     Storage::SetCurrencyMain(12345);
     EXPECT_EQ(text.GetText(), "12345") << "a plain integer";
 
     UIMgr& ui = *UIMgr::Instance;
     Tap(Hud(), "DragToMove");
-    EXPECT_TRUE(ui.duringBattleUI->ActiveSelf());
+    EXPECT_TRUE(ui.duringBattleUI->LiveSelf());
     EXPECT_EQ(ui.currencyDuringGameText->GetText(), "0") << "the balance as it was when the level loaded";
     GMgr::Instance->OnFail(5);
-    EXPECT_FALSE(ui.beforeBattleUI->ActiveSelf());
-    EXPECT_FALSE(ui.duringBattleUI->ActiveSelf()) << "no view while the result is up";
+    EXPECT_FALSE(ui.beforeBattleUI->LiveSelf());
+    EXPECT_FALSE(ui.duringBattleUI->LiveSelf()) << "no view while the result is up";
 }
 
 TEST_F(HudScreen, DeveloperKeysActOnlyInDeveloperMode) {
@@ -185,7 +185,7 @@ TEST_F(HudScreen, ButtonsAreOnScreenThumbSizedAndReachable) {
             d->RequestShow();
             RunSeconds(1.5);  // in, and phase 1's elements have flown in
             const float scale = d->thisRectTransform()->RootCanvas()->ScaleFactor();
-            for (ButtonBase* b : d->Object().GetComponentsInChildren<ButtonBase>(true)) {
+            for (ButtonBase* b : d->Object().FindAllBelow<ButtonBase>(true)) {
                 SCOPED_TRACE(b->Object().Name());
                 auto& rect = dynamic_cast<RectTransform&>(b->Object().GetTransform());
                 const UiRect r = rect.ScreenRect();
@@ -194,7 +194,7 @@ TEST_F(HudScreen, ButtonsAreOnScreenThumbSizedAndReachable) {
                 EXPECT_LE(r.Max().x, static_cast<float>(sc.w));
                 EXPECT_LE(r.Max().y, static_cast<float>(sc.h));
                 EXPECT_GE(rect.LocalRect().size.y, UiBuild::THUMB);
-                if (b->Object().ActiveInHierarchy() && rect.CanvasScale().x > 0.99f) {
+                if (b->Object().LiveInTree() && rect.CanvasScale().x > 0.99f) {
                     EXPECT_GE(r.size.y / scale, UiBuild::THUMB * 0.99f);
                     Graphic* hit = ui->HitTest(r.Center());
                     EXPECT_TRUE(hit && &hit->Object() == &b->Object());

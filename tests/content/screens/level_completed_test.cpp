@@ -19,7 +19,7 @@ int PreviewHelmet() {
     const Transform& helmets = PlayerShopPreviewPlatform::Instance->skinPreviewActiveInactive->GetTransform();
     int shown = -1;
     for (int i = 0; i < helmets.ChildCount(); ++i) {
-        if (!helmets.GetChild(i)->Object().ActiveSelf()) continue;
+        if (!helmets.GetChild(i)->Object().LiveSelf()) continue;
         if (shown >= 0) return -1;
         shown = i;
     }
@@ -72,7 +72,7 @@ TEST_F(LevelCompleted, TheFirstWinCountsTheBarFromTenthToTwentyEightHundredths) 
     EXPECT_FLOAT_EQ(d.newSkinProgressSlider->Value(), 0.1f);
     RunSeconds(4.5);
     Tap(d.Object(), "NoThanksButton");
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     std::vector<std::string> ticks;
     RunUntil(
         [&] {
@@ -84,7 +84,7 @@ TEST_F(LevelCompleted, TheFirstWinCountsTheBarFromTenthToTwentyEightHundredths) 
     EXPECT_EQ(ticks, (std::vector<std::string>{"0%", "2%", "4%", "6%", "8%", "10%", "12%", "14%", "16%",
                                                "18%", "20%"}));
     EXPECT_NEAR(d.newSkinProgressSlider->Value(), 0.28f, 1e-4f);
-    EXPECT_FALSE(d.skinUnlockedWrapper1->ActiveSelf());
+    EXPECT_FALSE(d.skinUnlockedWrapper1->LiveSelf());
 }
 
 TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEarnedText) {
@@ -110,7 +110,7 @@ TEST_F(LevelCompleted, AClaimAtFiveCreditsFiveTimesFliesFiftyCoinsAndCountsTheEa
     EXPECT_GT(std::stoi(earned.front().substr(1)), 40);
     EXPECT_EQ(earned.back(), "+200");
     int flying = 0;
-    for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->ActiveSelf() ? 1 : 0;
+    for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->LiveSelf() ? 1 : 0;
     EXPECT_EQ(flying, 50);
     RunSeconds(1.5);
     EXPECT_EQ(d.currencyMainUpperValue->GetText(), "1,200");
@@ -124,8 +124,8 @@ TEST_F(LevelCompleted, TheDeclineLinksAppearWholeWhenTheirTimeComes) {
         float body, label;
     };
     const auto seen = [](SceneObject& button) {
-        return Seen{Find(button, "Visual")->GetComponent<Image>()->Color().a,
-                    Find(button, "Label")->GetComponent<Text>()->Color().a};
+        return Seen{Find(button, "Visual")->Find<Image>()->Color().a,
+                    Find(button, "Label")->Find<Text>()->Color().a};
     };
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     SceneObject& decline = d.noThanksButton->Object();
@@ -142,11 +142,11 @@ TEST_F(LevelCompleted, TheDeclineLinksAppearWholeWhenTheirTimeComes) {
 
     // The gift's decline: hidden for 3 s of real time after continue.
     Tap(d.Object(), "ClaimButton");
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
     SceneObject& giftDecline = d.giftCollectNoThanksButton->Object();
-    ASSERT_TRUE(giftDecline.ActiveInHierarchy());
+    ASSERT_TRUE(giftDecline.LiveInTree());
     RunSeconds(2.5);
     EXPECT_EQ(seen(giftDecline).label, 0);
     RunSeconds(1.5);
@@ -173,11 +173,11 @@ TEST_F(LevelCompleted, NoLockedSkinLeftMeansNoGiftAndContinueLeavesAtOnce) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     EXPECT_FALSE(d.SkinUnlocked);
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
-    EXPECT_FALSE(d.skinUnlockedWrapper1->ActiveSelf());
+    EXPECT_FALSE(d.skinUnlockedWrapper1->LiveSelf());
     Tap(d.Object(), "ContinueButton");
-    EXPECT_FALSE(d.giftUnlockedWrapper->ActiveSelf());
+    EXPECT_FALSE(d.giftUnlockedWrapper->LiveSelf());
     Loaded();
     EXPECT_EQ(Storage::LevelTotal.Value(), 5);
 }
@@ -187,7 +187,7 @@ TEST_F(LevelCompleted, CollectingTheGiftWithTheToggleOffUnlocksWithoutWearing) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
     RunSeconds(0.8);
@@ -204,10 +204,10 @@ TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
     LevelCompletedDialog_Full& d = WinTheLevelAfter(4);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     PlayerShopPreviewPlatform& preview = *PlayerShopPreviewPlatform::Instance;
-    EXPECT_TRUE(preview.cam->ActiveSelf()) << "the preview camera is on for the dialog";
+    EXPECT_TRUE(preview.cam->LiveSelf()) << "the preview camera is on for the dialog";
     EXPECT_EQ(PreviewHelmet(), Storage::SkinHelmet.Selected());
     Tap(d.Object(), "ContinueButton");
     // The gift view: the preview character tries the offer on, seen through the dialog's window.
@@ -215,13 +215,13 @@ TEST_F(LevelCompleted, DecliningTheGiftKeepsTheSkinLocked) {
     EXPECT_EQ(d.previewWindow->ShownCamera(), preview.PreviewCamera());
     EXPECT_NE(d.previewWindow->ShownCamera(), nullptr);
     Tap(d.Object(), "GiftNoThanksButton");
-    EXPECT_TRUE(d.giftUnlockedWrapper->ActiveSelf()) << "the decline waits 3 s of real time";
+    EXPECT_TRUE(d.giftUnlockedWrapper->LiveSelf()) << "the decline waits 3 s of real time";
     RunSeconds(3.2);
     Tap(d.Object(), "GiftNoThanksButton");
     EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
     Loaded();
     EXPECT_EQ(Storage::LevelTotal.Value(), 5);
-    EXPECT_FALSE(preview.cam->ActiveSelf()) << "off with the dialog";
+    EXPECT_FALSE(preview.cam->LiveSelf()) << "off with the dialog";
     // The declined helmet does not stay on the preview: the shop shows the selection.
     Tap(Hud(), "ShopButton");
     ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));

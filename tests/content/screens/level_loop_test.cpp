@@ -25,16 +25,16 @@ TEST_F(LevelLoop, FromAFreshSaveWinClaimAtAChosenZoneAndGoOnToTheNextLevel) {
         EXPECT_EQ(Storage::LevelTotal.Value(), levelTotal);
         EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), levelTotal % 2 == 0 ? "Level1" : "Level2");
         UIMgr& hud = *UIMgr::Instance;
-        EXPECT_TRUE(hud.beforeBattleUI->ActiveSelf());
-        EXPECT_FALSE(hud.duringBattleUI->ActiveSelf());
-        EXPECT_EQ(Find(Hud(), "LevelNumber")->GetComponent<Text>()->GetText(),
+        EXPECT_TRUE(hud.beforeBattleUI->LiveSelf());
+        EXPECT_FALSE(hud.duringBattleUI->LiveSelf());
+        EXPECT_EQ(Find(Hud(), "LevelNumber")->Find<Text>()->GetText(),
                   "Level " + std::to_string(levelTotal + 1));
-        EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->GetComponent<Text>()->GetText(),
+        EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->Find<Text>()->GetText(),
                   std::to_string(balance));
 
         Tap(Hud(), "DragToMove");
-        EXPECT_FALSE(hud.beforeBattleUI->ActiveSelf()) << "the press area began the level";
-        EXPECT_TRUE(hud.duringBattleUI->ActiveSelf());
+        EXPECT_FALSE(hud.beforeBattleUI->LiveSelf()) << "the press area began the level";
+        EXPECT_TRUE(hud.duringBattleUI->LiveSelf());
         EXPECT_EQ(hud.currencyDuringGameText->GetText(), std::to_string(balance));
 
         Win(40);
@@ -47,7 +47,7 @@ TEST_F(LevelLoop, FromAFreshSaveWinClaimAtAChosenZoneAndGoOnToTheNextLevel) {
         EXPECT_EQ(Storage::CurrencyMain(), balance) << "credited in the store at the claim";
 
         // Phase 2: the gift progress of the first and second win.
-        ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+        ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
         RunSeconds(2.5);
         EXPECT_EQ(d.newSkinProgressValueText->GetText(), std::to_string(20 * (levelTotal + 1)) + "%");
         Tap(d.Object(), "ContinueButton");
@@ -78,12 +78,12 @@ TEST_F(LevelLoop, AFailureAndTryAgainReloadsTheSameLevel) {
     Tap(d.Object(), "ContinueButton", false);  // a second tap while it leaves starts nothing more
     // The load overlay covers the screen while the level loads: the HUD cannot be pressed.
     SceneObject& overlay = *Find(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
-    EXPECT_TRUE(overlay.ActiveSelf());
+    EXPECT_TRUE(overlay.LiveSelf());
     RunSeconds(0.3);
     Tap(*engine->Scenes().Active().Find("OverlayCanvas"), "LoadTransition");
     Loaded();
-    EXPECT_FALSE(overlay.ActiveSelf()) << "gone once the level has settled";
-    EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->ActiveSelf()) << "the tap on the overlay began nothing";
+    EXPECT_FALSE(overlay.LiveSelf()) << "gone once the level has settled";
+    EXPECT_TRUE(UIMgr::Instance->beforeBattleUI->LiveSelf()) << "the tap on the overlay began nothing";
     EXPECT_FALSE(oldLevel);
     EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), "Level2");
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);
@@ -100,18 +100,18 @@ TEST_F(LevelLoop, TheWinStoresItsGemsAndKeyAtOnceAndDecliningAddsNothingMore) {
     EXPECT_EQ(Storage::Keys(), 2);
     RunSeconds(1);
     Tap(d.Object(), "NoThanksButton");
-    EXPECT_TRUE(d.noThanksButton->Object().ActiveSelf()) << "the decline button waits 4 s";
+    EXPECT_TRUE(d.noThanksButton->Object().LiveSelf()) << "the decline button waits 4 s";
     RunSeconds(3.5);
     Tap(d.Object(), "NoThanksButton");
     EXPECT_EQ(Storage::CurrencyMain(), 40);
     EXPECT_EQ(d.currencyMainUpperValue->GetText(), "0") << "the balance still counts up from before the win";
     RunSeconds(0.5);
     int flying = 0;
-    for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->ActiveSelf() ? 1 : 0;
+    for (const Ref<SceneObject>& coin : d.currencyMainAnimation->coins) flying += coin->LiveSelf() ? 1 : 0;
     EXPECT_EQ(flying, 10) << "a decline flies 10 coins";
     RunSeconds(1.5);
     EXPECT_EQ(d.currencyMainUpperValue->GetText(), "40");
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
     EXPECT_EQ(Storage::Keys(), 2) << "leaving does not count the key twice";
@@ -132,7 +132,7 @@ TEST_F(LevelLoop, AQuitWhileTheResultsDialogIsOpenKeepsTheWinItsGemsAndItsKey) {
     Restart();
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);
     EXPECT_EQ(LevelMgr::Instance->CurrentLevel->Name(), "Level2");
-    EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->GetComponent<Text>()->GetText(), "140");
+    EXPECT_EQ(Find(*Find(Hud(), "CurrencyMainPanel"), "Value")->Find<Text>()->GetText(), "140");
     EXPECT_EQ(Storage::Keys(), 1);
 
     Tap(Hud(), "DragToMove");
@@ -167,9 +167,9 @@ TEST_F(LevelLoop, ASecretEntryOnTheGiftsTurnKeepsTheGiftForTheNextResultsDialog)
     ASSERT_TRUE(d.UnlockedSkinResult);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
-    EXPECT_TRUE(d.skinUnlockedWrapper1->ActiveSelf());
+    EXPECT_TRUE(d.skinUnlockedWrapper1->LiveSelf());
     Tap(d.Object(), "ContinueButton");
     RunSeconds(0.5);
     Tap(d.Object(), "CollectGiftButton");
@@ -197,7 +197,7 @@ TEST_F(LevelLoop, AGiftOfferedWhenTheGameClosedIsOfferedAgainAtTheNextWin) {
     ASSERT_TRUE(d.UnlockedSkinResult);
     const int id = d.UnlockedSkinResult->id;
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
     RunSeconds(0.5);
@@ -214,11 +214,11 @@ TEST_F(LevelLoop, TheFifthWinOffersAHelmetAndCollectingItUnlocksAndWearsIt) {
     EXPECT_FALSE(Storage::SkinHelmet.Unlocked.Value(id));
     EXPECT_EQ(d.newSkinProgressValueText->GetText(), "80%");
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
-    EXPECT_TRUE(d.skinUnlockedWrapper1->ActiveSelf());
+    EXPECT_TRUE(d.skinUnlockedWrapper1->LiveSelf());
     Tap(d.Object(), "ContinueButton");
-    EXPECT_TRUE(d.giftUnlockedWrapper->ActiveSelf());
+    EXPECT_TRUE(d.giftUnlockedWrapper->LiveSelf());
     RunSeconds(0.5);
     Tap(d.Object(), "CollectGiftButton");
     EXPECT_TRUE(Storage::SkinHelmet.Unlocked.Value(id));

@@ -59,7 +59,7 @@ class ScreensTest : public ::testing::Test {
         script = &input->UseSource<InputScript>();
         ui = InstallUi(*engine);
         RegisterContent(*engine);
-        EXPECT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+        EXPECT_TRUE(engine->Scenes().OpenSceneNow(kMainSceneName));
         LevelMgr::Instance->SetLevels({&first, &second});
         Loaded();
     }

@@ -32,7 +32,7 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
     LevelCompletedDialog_Full& results = *Shown<LevelCompletedDialog_Full>();
     RunSeconds(4.5);
     Tap(results.Object(), "NoThanksButton");
-    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     const int64_t afterResults = Storage::CurrencyMain();
     EXPECT_EQ(afterResults, 40);
@@ -47,7 +47,7 @@ TEST_F(ShopLoop, ThreeKeysOpenTheChestsAfterTheResultsAndSixChestsOpenWithTheExt
     int64_t credited = 0;
     for (int i = 0; i < 6; ++i) {
         if (i == 3) {
-            ASSERT_TRUE(RunUntil([&] { return chests.buyMoreKeysButton->ActiveSelf(); }));
+            ASSERT_TRUE(RunUntil([&] { return chests.buyMoreKeysButton->LiveSelf(); }));
             RunSeconds(0.4);
             TapOn(*chests.buyMoreKeysButton);
             ASSERT_EQ(chests.KeysLeft, 3);
@@ -72,7 +72,7 @@ TEST_F(ShopLoop, AGameClosedDuringTheChestsKeepsTheKeysOfTheUnopenedChests) {
     LevelCompletedDialog_Full& results = *Shown<LevelCompletedDialog_Full>();
     RunSeconds(4.5);
     Tap(results.Object(), "NoThanksButton");
-    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return results.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(results.Object(), "ContinueButton");
     ASSERT_TRUE(RunUntil([&] { return Shown<ChestsDialog>() != nullptr; }));
@@ -94,7 +94,7 @@ TEST_F(ShopLoop, AGameClosedDuringTheChestsKeepsTheKeysOfTheUnopenedChests) {
 std::vector<RectTransform*> SeenIcons(const UICoinsAnimation& flight) {
     std::vector<RectTransform*> seen;
     for (const Ref<SceneObject>& c : flight.coins)
-        if (SceneObject* o = c.Get(); o && o->ActiveInHierarchy() && o->GetTransform().LocalScale().x > 0.05f)
+        if (SceneObject* o = c.Get(); o && o->LiveInTree() && o->GetTransform().LocalScale().x > 0.05f)
             seen.push_back(&static_cast<RectTransform&>(o->GetTransform()));
     return seen;
 }
@@ -107,7 +107,7 @@ TEST_F(ShopLoop, TheFreeGemsFlyVisiblyIntoTheBalanceAsItCountsUp) {
     const Vec2 landing =
         static_cast<RectTransform&>(shop.uiGemsAnimationTarget->GetTransform()).ScreenRect().Center();
     TapOn(*shop.extraGemsButton);
-    EXPECT_FALSE(shop.extraGemsButton->ActiveSelf());
+    EXPECT_FALSE(shop.extraGemsButton->LiveSelf());
     EXPECT_EQ(Storage::CurrencyMain(), 350);
     // Out of the offer's place, spread, then into the balance: the same icons seen all the way.
     RunSeconds(0.8);
@@ -146,7 +146,7 @@ TEST_F(ShopLoop, AChestFliesGemsByItsAmountOverTheOtherChests) {
         ASSERT_TRUE(chest.Activated);
         size_t icons = 0;
         for (const Ref<SceneObject>& c : chest.uiGemsAnimation->coins)
-            icons += c->ActiveInHierarchy() ? 1 : 0;
+            icons += c->LiveInTree() ? 1 : 0;
         EXPECT_EQ(icons, static_cast<size_t>(cases[i].icons));
         RunSeconds(1.2);
         EXPECT_GE(SeenIcons(*chest.uiGemsAnimation).size(), std::min<size_t>(icons, 60)) << "seen in the air";
@@ -166,10 +166,10 @@ TEST_F(ShopLoop, AKeyBubbleFliesToTheKeyPanelAndAddsAKeyAtOnce) {
     TapOn(bubble);
     RunSeconds(0.3);
     EXPECT_EQ(Storage::Keys(), 1) << "stored at 0.65 s";
-    EXPECT_TRUE(bubble.ActiveSelf());
+    EXPECT_TRUE(bubble.LiveSelf());
     RunSeconds(0.5);
     EXPECT_EQ(Storage::Keys(), 2);
-    EXPECT_FALSE(bubble.ActiveSelf());
+    EXPECT_FALSE(bubble.LiveSelf());
     EXPECT_EQ(UIMgr::Instance->duringBattleKeyPanel->Count, 2);
 }
 
@@ -178,14 +178,14 @@ TEST_F(ShopLoop, TheHudOpensTheShopAndTheSettingsBetweenLevels) {
     Tap(Hud(), "ShopButton");
     ASSERT_TRUE(RunUntil([&] { return Shown<ShopDialog>() != nullptr; }));
     ShopDialog& shop = *Shown<ShopDialog>();
-    EXPECT_TRUE(PlayerShopPreviewPlatform::Instance->cam->ActiveSelf());
+    EXPECT_TRUE(PlayerShopPreviewPlatform::Instance->cam->LiveSelf());
     RunSeconds(0.5);
     Tap(shop.Object(), "Buy");
     EXPECT_EQ(Storage::CurrencyMain(), 0);
     RunSeconds(2.5);
     Tap(shop.Object(), "Close");
     ASSERT_TRUE(RunUntil([&] { return !DialogMgr::Instance->AreThereActiveDialogs(); }));
-    EXPECT_FALSE(PlayerShopPreviewPlatform::Instance->cam->ActiveSelf());
+    EXPECT_FALSE(PlayerShopPreviewPlatform::Instance->cam->LiveSelf());
 
     Tap(Hud(), "SettingsButton");
     ASSERT_TRUE(RunUntil([&] { return Shown<SettingsDialog>() != nullptr; }));
@@ -220,7 +220,7 @@ TEST_F(ShopLoop, ButtonsAreOnScreenThumbSizedAndReachable) {
             RunSeconds(2);  // in, the rows flown in, the pager settled
             const float scale = d->thisRectTransform()->RootCanvas()->ScaleFactor();
             std::vector<SceneObject*> buttons;
-            for (ButtonBase* b : d->Object().GetComponentsInChildren<ButtonBase>())
+            for (ButtonBase* b : d->Object().FindAllBelow<ButtonBase>())
                 buttons.push_back(&b->Object());
             if (auto* s = dynamic_cast<ShopDialog*>(d))
                 for (auto& b : s->shopPages[0]->buttons) buttons.push_back(&b->Object());

@@ -55,7 +55,7 @@ class CourseObjectShots : public ShotGame {
     }
     template <class T>
     T& First() {
-        T* found = LevelMgr::Instance->CurrentLevel->GetComponentInChildren<T>(true);
+        T* found = LevelMgr::Instance->CurrentLevel->FindBelow<T>(true);
         EXPECT_NE(found, nullptr);
         return *found;
     }
@@ -65,7 +65,7 @@ class CourseObjectShots : public ShotGame {
         game->Object().SetTag("");
         SceneObject& eye = Active().CreateObject("Eye");
         eye.SetTag("MainCamera");
-        eye.AddComponent<Camera>();
+        eye.Attach<Camera>();
         eye.GetTransform().SetPosition(from);
         std::vector<uint8_t> pixels = DrawGameFrame(*engine, *renderer, name + ".png").pixels;
         Active().DestroyNow(eye);
@@ -136,7 +136,7 @@ TEST_F(CourseObjectShots, AGateBeingPassed) {
         if (gate == nullptr || g->GetTransform().Position().z < gate->GetTransform().Position().z) gate = g;
     ASSERT_NE(gate, nullptr);
     const auto before = ShootFrom(gate->GetTransform().Position() + Vec3{0, 1, -9}, "course_gate_before");
-    gate->OnVolumeEnter(*PlayerController::Instance->Object().GetComponent<Collider>());
+    gate->OnVolumeEnter(*PlayerController::Instance->Object().Find<Collider>());
     engine->RunFrames(3);
     const auto passed = ShootFrom(gate->GetTransform().Position() + Vec3{0, 1, -9}, "course_gate_passed");
     int brighter = 0;

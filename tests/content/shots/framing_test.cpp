@@ -93,17 +93,17 @@ Framing Look(Scene& scene) {
         const Vec3 p =
             feet + Vec3{(corner & 1) ? BODY_MAX.x : BODY_MIN.x, (corner & 2) ? BODY_MAX.y : BODY_MIN.y,
                         (corner & 4) ? BODY_MAX.z : BODY_MIN.z};
-        const Vec3 s = eye->WorldToScreenPoint(p);
+        const Vec3 s = eye->WorldToScreen(p);
         if (s.z <= eye->NearClipPlane() || s.x < 0 || s.x > W || s.y < 0 || s.y > HUD_ROW)
             f.characterInside = false;
         f.characterTop = std::max(f.characterTop, s.y);
         f.characterBottom = std::min(f.characterBottom, s.y);
     }
     const Vec3 chest = feet + Vec3{0, (BODY_MIN.y + BODY_MAX.y) / 2, 0};
-    const Vec3 chestOnScreen = eye->WorldToScreenPoint(chest);
+    const Vec3 chestOnScreen = eye->WorldToScreen(chest);
     const float chestDistance = Vec3::Distance(chest, eye->GetTransform().Position());
     auto sphere = [&](const Balloon& b) {
-        const Vec3 s = eye->WorldToScreenPoint(b.GetTransform().Position());
+        const Vec3 s = eye->WorldToScreen(b.GetTransform().Position());
         const float r = b.SpreadRadius();
         if (s.z > r && Vec3::Distance(b.GetTransform().Position(), eye->GetTransform().Position()) < chestDistance) {
             const float dx = s.x - chestOnScreen.x, dy = s.y - chestOnScreen.y;
@@ -122,7 +122,7 @@ Framing Look(Scene& scene) {
         if (const Balloon* balloon = b.Get()) sphere(*balloon);
     if (const MainBalloonController* main = cluster->MainBalloon.Get())
         if (const Balloon* balloon = main->MainBalloon.Get();
-            balloon && balloon->Object().ActiveInHierarchy())
+            balloon && balloon->Object().LiveInTree())
             sphere(*balloon);
     // The next gate row: the nearest gate ahead of the character, within a gate row's spacing,
     // while the character is at a height to pass through it (one flown over the gates or fallen
@@ -137,7 +137,7 @@ Framing Look(Scene& scene) {
     }
     if (next != nullptr) {
         f.gateAhead = true;
-        const Vec3 s = eye->WorldToScreenPoint(next->GetTransform().Position());
+        const Vec3 s = eye->WorldToScreen(next->GetTransform().Position());
         f.gateInView = s.z > 0 && s.x >= 0 && s.x <= W && s.y >= 0 && s.y <= HUD_ROW;
     }
     return f;

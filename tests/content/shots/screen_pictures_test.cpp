@@ -126,12 +126,12 @@ TEST_F(RewardPictures, TheResultsShowTheirZonesTheClaimsGemAndAFullGiftCelebrate
     EXPECT_GT(phase1.Count(claim, gemBlue), 30) << "the gem on the claim button";
 
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     // While the bar fills, its number reads over the fill and the dark track alike.
     ASSERT_TRUE(RunUntil(
         [&] {
             return d.giftProgressWrapper->GetTransform().LocalScale().x > 0.99f &&
-                   d.newSkinProgressValueText->Object().ActiveInHierarchy();
+                   d.newSkinProgressValueText->Object().LiveInTree();
         },
         5));
     const Picture filling = Take("results_2_gift_filling");
@@ -139,7 +139,7 @@ TEST_F(RewardPictures, TheResultsShowTheirZonesTheClaimsGemAndAFullGiftCelebrate
     const UiRect middle{{track.Center().x - 40, track.min.y}, {80, track.size.y}};
     EXPECT_GT(filling.Count(middle, kWhite), 40) << "the letters of the percentage";
     EXPECT_GT(filling.Count(middle, kDark), 40) << "their rim";
-    ASSERT_TRUE(RunUntil([&] { return d.giftSmokes->ActiveInHierarchy(); }, 5)) << "the bar fills up";
+    ASSERT_TRUE(RunUntil([&] { return d.giftSmokes->LiveInTree(); }, 5)) << "the bar fills up";
     RunSeconds(0.5);
     const Picture full = Take("results_3_gift_full");
     const UiRect around = ScreenOf(*d.giftProgressWrapper);

@@ -183,7 +183,7 @@ bool AGateInView(Scene& scene) {
     const Camera* eye = Camera::Main();
     if (eye == nullptr) return false;
     for (BalloonMultiplier* gate : scene.FindAll<BalloonMultiplier>()) {
-        const Vec3 s = eye->WorldToScreenPoint(gate->GetTransform().Position());
+        const Vec3 s = eye->WorldToScreen(gate->GetTransform().Position());
         if (s.z > 0 && s.x > W * 0.1f && s.x < W * 0.9f && s.y > H * 0.15f && s.y < H * 0.85f) return true;
     }
     return false;
@@ -254,7 +254,7 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
         const Template* authored =
             secret ? levels.SecretLevel : levels.GetLevels()[static_cast<size_t>(level)];
         // Only the levels that write on their course are loaded (their built copy holds one).
-        if (authored == nullptr || authored->Prototype().GetComponentInChildren<TextShower>(true) == nullptr)
+        if (authored == nullptr || authored->Prototype().FindBelow<TextShower>(true) == nullptr)
             continue;
         if (secret) {
             levels.SecretEnabled = true;
@@ -269,7 +269,7 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
         engine->RunFrames(90);  // a course text fades in as the camera nears it
         std::vector<Text*> written;
         for (TextShower* shower : scene.FindAll<TextShower>()) {
-            Text* t = shower->GetComponent<Text>();
+            Text* t = shower->Find<Text>();
             ASSERT_NE(t, nullptr);
             EXPECT_TRUE(t->Rect() == nullptr || t->Rect()->RootCanvas() == nullptr) << "a text in the world";
             written.push_back(t);
@@ -280,7 +280,7 @@ TEST_F(Screenshots, EveryCourseTextIsDrawn) {
         game->Object().SetTag("");
         SceneObject& eye = scene.CreateObject("TextCamera");
         eye.SetTag("MainCamera");
-        eye.AddComponent<Camera>();
+        eye.Attach<Camera>();
         for (Text* t : written) {
             SCOPED_TRACE(t->GetText());
             ++texts;

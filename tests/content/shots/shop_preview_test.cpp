@@ -142,7 +142,7 @@ TEST_F(ShopPreview, TheGiftViewShowsTheFigureInTheOfferedHelmet) {
     RunSeconds(1);
     EXPECT_EQ(Take("4_results").stats.views, 0) << "no window before the gift view";
     ClaimAt(d, [](float x) { return x > 300; });
-    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->ActiveSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return d.wrapperPhase2->LiveSelf(); }));
     RunSeconds(2.5);
     Tap(d.Object(), "ContinueButton");
     RunSeconds(1);  // the gift view has grown in

@@ -57,11 +57,11 @@ class ShotGame : public ::testing::Test {
                 &engine->Scenes()
                      .Active()
                      .CreateObject("Autoplay")
-                     .AddComponent<AutoplayRunner>(
+                     .Attach<AutoplayRunner>(
                          *script, 1, [](const std::string&) {}, std::make_unique<InterfaceFlow>(*script));
             runner->SetEnabled(false);
         });
-        ASSERT_TRUE(engine->Scenes().LoadSceneNow(kMainSceneName));
+        ASSERT_TRUE(engine->Scenes().OpenSceneNow(kMainSceneName));
     }
     void TearDown() override {
         // The runner lets go of the finger it holds down as it goes, through the input script,

@@ -22,11 +22,11 @@ using testing::HasSubstr;
 class RunnerFlowTest : public GameScenario {
   protected:
     RunnerFlowTest() {
-        Active().CreateObject("GMgr").AddComponent<GMgr>();
-        Active().CreateObject("LevelMgr").AddComponent<LevelMgr>().SetLevels({&level});
+        Active().CreateObject("GMgr").Attach<GMgr>();
+        Active().CreateObject("LevelMgr").Attach<LevelMgr>().SetLevels({&level});
         runner = &Active()
                       .CreateObject("Autoplay")
-                      .AddComponent<AutoplayRunner>(
+                      .Attach<AutoplayRunner>(
                           *script, 2, [this](const std::string& l) { lines.push_back(l); },
                           std::make_unique<RunnerFlow>());
     }

@@ -12,7 +12,7 @@ namespace {
 class GMgrTest : public GameScenario {
   protected:
     GMgrTest() {
-        mgr = &Active().CreateObject("GMgr").AddComponent<GMgr>();
+        mgr = &Active().CreateObject("GMgr").Attach<GMgr>();
         for (Event<GMgr>* e :
              {&GMgr::OnLevelBegin, &GMgr::OnLevelEnd, &GMgr::OnLevelWin, &GMgr::OnLevelFail}) {
             const char* name = e == &GMgr::OnLevelBegin ? "begin"
@@ -32,7 +32,7 @@ class GMgrTest : public GameScenario {
                                     [](Scene& s) -> SceneObject& { return s.CreateObject("Level"); });
         LevelMgr* loader = LevelMgr::Instance.Get();
         if (loader == nullptr) {
-            loader = &Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
+            loader = &Active().CreateObject("LevelMgr").Attach<LevelMgr>();
             loader->SetLevels({&level});
         }
         bool loaded = false;
@@ -230,11 +230,11 @@ TEST_F(GMgrTest, DeveloperKeysOpenTheDialogsOnlyInDeveloperModeAndLeaveTheAttemp
 TEST_F(GMgrTest, InsideTheAuthoringToolTheDeveloperLogIsOn) {
     EXPECT_FALSE(Logs::DEBUG);
     PlatformInfo::SetForTest(PlatformKind::MacOs, true);
-    Active().CreateObject("Other").AddComponent<GMgr>();  // a second manager does nothing
+    Active().CreateObject("Other").Attach<GMgr>();  // a second manager does nothing
     EXPECT_FALSE(Logs::DEBUG);
     Active().Destroy(mgr->Object());
     engine->RunFrames(1);
-    Active().CreateObject("Editor").AddComponent<GMgr>();
+    Active().CreateObject("Editor").Attach<GMgr>();
     EXPECT_TRUE(Logs::DEBUG);
 }
 

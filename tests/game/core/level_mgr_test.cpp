@@ -22,13 +22,13 @@ class LevelMgrTest : public GameScenario {
             levels.push_back(std::make_unique<Template>(name, [name](Scene& s) -> SceneObject& {
                 SceneObject& root = s.CreateObject(name);
                 SceneObject& key = s.CreateObject("Key", &root.GetTransform());
-                key.AddComponent<LevelKey>();
+                key.Attach<LevelKey>();
                 return root;
             }));
         }
         AddInterface();
         parent = &Active().CreateObject("Levels");
-        loader = &Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
+        loader = &Active().CreateObject("LevelMgr").Attach<LevelMgr>();
         std::vector<const Template*> list;
         for (auto& t : levels) list.push_back(t.get());
         loader->SetLevels(list);
@@ -108,7 +108,7 @@ TEST_F(LevelMgrTest, TheKeyShowsFromTheSecondLevelOnEveryThirdLevel) {
         ASSERT_NE(loader->CurrentLevel.Get(), nullptr);
         const auto& children = loader->CurrentLevel->GetTransform().Children();
         ASSERT_EQ(children.size(), 1u);
-        EXPECT_EQ(children[0]->Object().ActiveSelf(), c.shown);
+        EXPECT_EQ(children[0]->Object().LiveSelf(), c.shown);
         EXPECT_TRUE(LogHas("LevelTotal " + std::to_string(c.levelTotal)));
         EXPECT_TRUE(LogHas(std::string("ShowKey ") + (c.shown ? "True" : "False")));
         EXPECT_EQ(LevelMgr::ShowsKey(c.levelTotal), c.shown);
@@ -176,7 +176,7 @@ TEST_F(LevelMgrTest, WithNothingToLoadTheLoaderSaysSoAndLeavesTheScreenAlone) {
 
 TEST_F(LevelMgrTest, TheGameManagerAsksForTheFirstLevelBeforeItsFirstFrame) {
     Storage::SetCurrencyMain(70);
-    GMgr& mgr = Active().CreateObject("GMgr").AddComponent<GMgr>();
+    GMgr& mgr = Active().CreateObject("GMgr").Attach<GMgr>();
     const double start = Time::GameTimePrecise();
     ASSERT_TRUE(engine->RunUntil([&] { return mgr.GameRunning; }, 1000));
     EXPECT_GE(Time::GameTimePrecise() - start, 0.3);

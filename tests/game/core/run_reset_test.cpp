@@ -38,11 +38,11 @@ void FirstRun(Counts& counts, std::shared_ptr<const AudioClip> clip) {
 
     SceneObject& camera = engine.Scenes().Active().CreateObject("Camera");
     camera.SetTag("MainCamera");
-    Camera& cam = camera.AddComponent<Camera>();
+    Camera& cam = camera.Attach<Camera>();
     cam.SetOrthographic(true);
     cam.SetOrthographicSize(7);
     cam.SetAspect(0.5f);
-    engine.Scenes().Active().CreateObject("ScreenUtils").AddComponent<ScreenUtils>();
+    engine.Scenes().Active().CreateObject("ScreenUtils").Attach<ScreenUtils>();
     ASSERT_FLOAT_EQ(ScreenUtils::orthographicSize, 7);
 
     Storage::SetCurrencyMain(500);

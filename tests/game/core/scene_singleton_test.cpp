@@ -27,10 +27,10 @@ class SceneSingletonTest : public ::testing::Test {
 };
 
 TEST_F(SceneSingletonTest, ALaterInstanceDestroysItsOwnObjectAndTheFirstStays) {
-    DummyMgr& first = Active().CreateObject("First").AddComponent<DummyMgr>();
+    DummyMgr& first = Active().CreateObject("First").Attach<DummyMgr>();
     SceneObject& secondObject = Active().CreateObject("Second");
-    secondObject.AddComponent<Component>();
-    secondObject.AddComponent<DummyMgr>();
+    secondObject.Attach<Component>();
+    secondObject.Attach<DummyMgr>();
     EXPECT_EQ(DummyMgr::Instance.Get(), &first);
     EXPECT_TRUE(secondObject.DestroyPending());
     engine.RunFrames(1);
@@ -42,12 +42,12 @@ TEST_F(SceneSingletonTest, ALaterInstanceDestroysItsOwnObjectAndTheFirstStays) {
 }
 
 TEST_F(SceneSingletonTest, AfterTheRegisteredObjectIsDestroyedANewInstanceRegisters) {
-    DummyMgr& first = Active().CreateObject("First").AddComponent<DummyMgr>();
+    DummyMgr& first = Active().CreateObject("First").Attach<DummyMgr>();
     Active().Destroy(first.Object());
     engine.RunFrames(1);
     EXPECT_EQ(DummyMgr::Instance.Get(), nullptr);
 
-    DummyMgr& next = Active().CreateObject("Next").AddComponent<DummyMgr>();
+    DummyMgr& next = Active().CreateObject("Next").Attach<DummyMgr>();
     EXPECT_EQ(DummyMgr::Instance.Get(), &next);
     EXPECT_EQ(DummyMgr::initialised, 2);
     engine.RunFrames(1);
@@ -55,11 +55,11 @@ TEST_F(SceneSingletonTest, AfterTheRegisteredObjectIsDestroyedANewInstanceRegist
 }
 
 TEST_F(SceneSingletonTest, TheNextScenesInstanceRegistersAfterALoad) {
-    engine.Scenes().Register("Level", [](Scene& s) { s.CreateObject("Mgr").AddComponent<DummyMgr>(); });
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Level"));
+    engine.Scenes().Register("Level", [](Scene& s) { s.CreateObject("Mgr").Attach<DummyMgr>(); });
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow("Level"));
     DummyMgr* first = DummyMgr::Instance.Get();
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Level"));
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow("Level"));
     EXPECT_NE(DummyMgr::Instance.Get(), nullptr);
     EXPECT_EQ(DummyMgr::Instance.Get(), Active().FindFirst<DummyMgr>());
     EXPECT_EQ(DummyMgr::initialised, 2);

@@ -29,14 +29,14 @@ class PropertyTest : public testing::Test {
 TEST_F(PropertyTest, BoolIsTrueExactlyWhenTheStoredIntegerIsOne) {
     BoolProperty sound("sound_enabled", true);
     EXPECT_TRUE(sound.Value());
-    EXPECT_FALSE(Store().HasKey("sound_enabled")) << "reading never writes";
+    EXPECT_FALSE(Store().Has("sound_enabled")) << "reading never writes";
     sound.SetValue(false);
     EXPECT_FALSE(sound.Value());
-    EXPECT_EQ(Store().GetInt("sound_enabled", -1), 0);
+    EXPECT_EQ(Store().ReadInt("sound_enabled", -1), 0);
     sound.SetValue(true);
     EXPECT_TRUE(sound.Value());
-    EXPECT_EQ(Store().GetInt("sound_enabled", -1), 1);
-    Store().SetInt("sound_enabled", 2);
+    EXPECT_EQ(Store().ReadInt("sound_enabled", -1), 1);
+    Store().WriteInt("sound_enabled", 2);
     EXPECT_FALSE(sound.Value());
     EXPECT_FALSE(BoolProperty("absent", false).Value());
 }
@@ -55,7 +55,7 @@ TEST_F(PropertyTest, PropertiesWithTheSameKeyShareTheValue) {
 TEST_F(PropertyTest, IntIncreaseStopsAtTheEndsOfItsRange) {
     IntProperty attempts("level_attempts", 0);
     attempts.Increase(1);
-    EXPECT_EQ(Store().GetInt("level_attempts", -1), 1);
+    EXPECT_EQ(Store().ReadInt("level_attempts", -1), 1);
     attempts.Increase(-3);
     EXPECT_EQ(attempts.Value(), -2);
     attempts.SetValue(std::numeric_limits<int>::max());
@@ -68,9 +68,9 @@ TEST_F(PropertyTest, IntIncreaseStopsAtTheEndsOfItsRange) {
     IntProperty keys("keys", 0, 0, 3);
     keys.SetValue(3);
     keys.Increase(1);
-    EXPECT_EQ(Store().GetInt("keys"), 3);
+    EXPECT_EQ(Store().ReadInt("keys"), 3);
     keys.Increase(-10);
-    EXPECT_EQ(Store().GetInt("keys"), 0);
+    EXPECT_EQ(Store().ReadInt("keys"), 0);
 }
 
 TEST_F(PropertyTest, FloatAndString) {
@@ -80,7 +80,7 @@ TEST_F(PropertyTest, FloatAndString) {
     EXPECT_EQ(name.Value(), "anon");
     volume.SetValue(0.125f);
     name.SetValue("");
-    EXPECT_EQ(Store().GetFloat("volume"), 0.125f);
+    EXPECT_EQ(Store().ReadFloat("volume"), 0.125f);
     EXPECT_EQ(name.Value(), "") << "an empty string is a value, not an absence";
 }
 
@@ -103,11 +103,11 @@ TEST_F(PropertyTest, AValueOfAnotherKindIsKeptWhenItConvertsExactly) {
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, int64_t>)
-                    store.SetInt("keys", static_cast<int32_t>(v));
+                    store.WriteInt("keys", static_cast<int32_t>(v));
                 else if constexpr (std::is_same_v<T, double>)
-                    store.SetFloat("keys", static_cast<float>(v));
+                    store.WriteFloat("keys", static_cast<float>(v));
                 else
-                    store.SetString("keys", v);
+                    store.WriteText("keys", v);
             },
             c.stored);
         ScopedLogCapture log;
@@ -116,24 +116,24 @@ TEST_F(PropertyTest, AValueOfAnotherKindIsKeptWhenItConvertsExactly) {
     }
 
     // A balance another program stored as an integer is read, and the next credit keeps it.
-    Store().SetInt("currency_main", 500);
+    Store().WriteInt("currency_main", 500);
     LongProperty balance("currency_main", 0);
     EXPECT_EQ(balance.Value(), 500);
     balance.Increase(100);
-    EXPECT_EQ(Store().GetString("currency_main"), "600");
+    EXPECT_EQ(Store().ReadText("currency_main"), "600");
     EXPECT_FALSE(BoolProperty("currency_main", true).Value()) << "\"600\" is no 1";
 }
 
 TEST_F(PropertyTest, AValueOutsideTheRangeReadsClampedAndSaysSoOnce) {
     IntProperty keys("keys", 0, 0, 3);
     LongProperty balance("currency_main", 0, 0);
-    Store().SetInt("keys", 7);
-    Store().SetString("currency_main", "-5");
+    Store().WriteInt("keys", 7);
+    Store().WriteText("currency_main", "-5");
     ScopedLogCapture log;
     EXPECT_EQ(keys.Value(), 3);
     EXPECT_EQ(keys.Value(), 3);
     EXPECT_EQ(balance.Value(), 0);
-    EXPECT_EQ(Store().GetInt("keys"), 7) << "reading never writes over the original";
+    EXPECT_EQ(Store().ReadInt("keys"), 7) << "reading never writes over the original";
     EXPECT_EQ(log.Count("\"keys\" holds the integer 7, outside 0..3; reading 3"), 1);
     EXPECT_EQ(log.Count("\"currency_main\" holds \"-5\""), 1);
     EXPECT_EQ(log.Lines().size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(PropertyTest, LongIsStoredAsDecimalText) {
     };
     for (const auto& c : cases) {
         balance.SetValue(c.value);
-        EXPECT_EQ(Store().GetString("currency_main"), c.text);
+        EXPECT_EQ(Store().ReadText("currency_main"), c.text);
         EXPECT_EQ(balance.Value(), c.value);
     }
 }
@@ -162,7 +162,7 @@ TEST_F(PropertyTest, LongIsStoredAsDecimalText) {
 TEST_F(PropertyTest, LongIncreaseStopsAtTheEndsOf64Bits) {
     LongProperty balance("currency_main", 0);
     balance.Increase(350);
-    EXPECT_EQ(Store().GetString("currency_main"), "350");
+    EXPECT_EQ(Store().ReadText("currency_main"), "350");
     balance.SetValue(std::numeric_limits<int64_t>::max() - 13);
     balance.Increase(350);
     EXPECT_EQ(balance.Value(), std::numeric_limits<int64_t>::max());
@@ -176,7 +176,7 @@ TEST_F(PropertyTest, LongWithInvalidTextReadsTheDefaultAndWarnsOnce) {
     ScopedLogCapture log;
     for (const char* text : {"abc", "12x", " 12", "+12", "1.5", "99999999999999999999", "-"}) {
         SCOPED_TRACE(text);
-        Store().SetString("currency_main", text);
+        Store().WriteText("currency_main", text);
         EXPECT_EQ(balance.Value(), 11);
     }
     LongProperty fresh("currency_main", 0);
@@ -184,7 +184,7 @@ TEST_F(PropertyTest, LongWithInvalidTextReadsTheDefaultAndWarnsOnce) {
     EXPECT_EQ(log.Count("currency_main"), 1) << "one line per key and run";
 
     // Whatever the text holds, the warning stays one short line.
-    Store().SetString("gems", std::string("12\nerror: forged line") + std::string(200, 'x'));
+    Store().WriteText("gems", std::string("12\nerror: forged line") + std::string(200, 'x'));
     EXPECT_EQ(LongProperty("gems", 0).Value(), 0);
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(log.Lines()[1].find('\n'), std::string::npos);
@@ -214,10 +214,10 @@ TEST_F(PropertyTest, DateTimeRoundTripsALocalTime) {
     EXPECT_EQ(last.Value(), now);
     EXPECT_EQ(last.Value().Kind(), DateTimeKind::Local);
     EXPECT_EQ(last.Value().ToString(), "2026-12-23 15:30:00");
-    EXPECT_EQ(Store().GetString("PreviousExtraGemsUsedTime"), "-8584035742854775808");
+    EXPECT_EQ(Store().ReadText("PreviousExtraGemsUsedTime"), "-8584035742854775808");
 
     last.SetValue(DateTime());
-    EXPECT_EQ(Store().GetString("PreviousExtraGemsUsedTime"), "0");
+    EXPECT_EQ(Store().ReadText("PreviousExtraGemsUsedTime"), "0");
     Clock::ResetToSystem();
 }
 
@@ -226,44 +226,44 @@ TEST_F(PropertyTest, DateTimeReadsTheDefaultForEveryBadText) {
     DateTimeProperty last("PreviousExtraGemsUsedTime", fallback);
     for (const char* text : {"", "yesterday", "12 ", "99999999999999999999", "9223372036854775807"}) {
         SCOPED_TRACE(text);
-        Store().SetString("PreviousExtraGemsUsedTime", text);
+        Store().WriteText("PreviousExtraGemsUsedTime", text);
         EXPECT_EQ(last.Value(), fallback);
     }
     // An integer reads as its text would.
-    Store().SetString("PreviousExtraGemsUsedTime", "5");
+    Store().WriteText("PreviousExtraGemsUsedTime", "5");
     const DateTime fromText = last.Value();
-    Store().SetInt("PreviousExtraGemsUsedTime", 5);
+    Store().WriteInt("PreviousExtraGemsUsedTime", 5);
     EXPECT_EQ(last.Value(), fromText);
 }
 
 TEST_F(PropertyTest, DynamicKeysAppendTheKeyText) {
     DynamicBoolProperty<int> unlocked("skin_unlocked_PLAYER_HELMET", false);
     unlocked.SetValue(14, true);
-    EXPECT_EQ(Store().GetInt("skin_unlocked_PLAYER_HELMET14", -1), 1);
+    EXPECT_EQ(Store().ReadInt("skin_unlocked_PLAYER_HELMET14", -1), 1);
     EXPECT_TRUE(unlocked.Value(14));
     EXPECT_FALSE(unlocked.Value(1)) << "no separator: key 1 is not key 14";
     unlocked.SetValue(-3, true);
-    EXPECT_TRUE(Store().HasKey("skin_unlocked_PLAYER_HELMET-3"));
+    EXPECT_TRUE(Store().Has("skin_unlocked_PLAYER_HELMET-3"));
 
     DynamicBoolProperty<AspectRatio> ratio("test_dynamic_property", true);
     ratio.SetValue(AspectRatio::RATIO_9_16, false);
     ratio.SetValue(AspectRatio::RATIO_19x5_9, false);
-    EXPECT_EQ(Store().GetInt("test_dynamic_propertyRATIO_9_16", -1), 0);
-    EXPECT_EQ(Store().GetInt("test_dynamic_propertyRATIO_19x5_9", -1), 0);
+    EXPECT_EQ(Store().ReadInt("test_dynamic_propertyRATIO_9_16", -1), 0);
+    EXPECT_EQ(Store().ReadInt("test_dynamic_propertyRATIO_19x5_9", -1), 0);
     EXPECT_TRUE(ratio.Value(AspectRatio::RATIO_20_9));
 
     DynamicStringProperty<std::optional<int>> note("note", "");
     note.SetValue(std::nullopt, "bare prefix");
     note.SetValue(2, "two");
-    EXPECT_EQ(Store().GetString("note"), "bare prefix");
-    EXPECT_EQ(Store().GetString("note2"), "two");
+    EXPECT_EQ(Store().ReadText("note"), "bare prefix");
+    EXPECT_EQ(Store().ReadText("note2"), "two");
     EXPECT_EQ(note.Value(5), "");
 }
 
 TEST_F(PropertyTest, DynamicIntIncrease) {
     DynamicIntProperty<std::string> counts("count_", 10);
     counts.Increase("a", 1);
-    EXPECT_EQ(Store().GetInt("count_a"), 11);
+    EXPECT_EQ(Store().ReadInt("count_a"), 11);
     EXPECT_EQ(counts.Value("b"), 10);
 }
 

@@ -55,7 +55,7 @@ TEST_F(SkinTest, EveryWriteOfTheSelectionRaisesTheEventAfterTheWrite) {
     helmet.SetSelected(4);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(selectedWhenRaised, 4);
-    EXPECT_EQ(Store().GetInt("skin_selected_PLAYER_HELMET", -1), 4);
+    EXPECT_EQ(Store().ReadInt("skin_selected_PLAYER_HELMET", -1), 4);
     helmet.SetSelected(4);
     EXPECT_EQ(raised, 2);
 

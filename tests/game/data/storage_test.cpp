@@ -63,24 +63,24 @@ TEST_F(StorageTest, EachValueLivesUnderItsKeyWithItsKind) {
     Storage::SkinHelmet.SetSelected(7);
 
     KeyValueStore& s = Store();
-    EXPECT_EQ(s.GetInt("first_app_open", -1), 0);
-    EXPECT_EQ(s.GetInt("sound_enabled", -1), 0);
-    EXPECT_EQ(s.GetInt("vibration_enabled", -1), 0);
-    EXPECT_EQ(s.GetInt("test_dynamic_propertyRATIO_9_16", -1), 0);
-    EXPECT_EQ(s.GetInt("InterstitialAdFrequency", -1), 4);
-    EXPECT_EQ(s.GetString("PreviousExtraGemsUsedTime"), "5");
-    EXPECT_EQ(s.GetString("currency_main"), "1234");
-    EXPECT_EQ(s.GetString("gems"), "-7");
-    EXPECT_EQ(s.GetInt("keys", -1), 2);
-    EXPECT_EQ(s.GetInt("level_total", -1), 12);
-    EXPECT_EQ(s.GetInt("level_attempts", -1), 30);
-    EXPECT_EQ(s.GetInt("wins_without_results", -1), 3);
-    EXPECT_EQ(s.GetInt("AutoEquipCachedValue", -1), 0);
-    EXPECT_EQ(s.GetInt("skin_unlocked_PLAYER_HELMET7", -1), 1);
-    EXPECT_EQ(s.GetInt("skin_selected_PLAYER_HELMET", -1), 7);
+    EXPECT_EQ(s.ReadInt("first_app_open", -1), 0);
+    EXPECT_EQ(s.ReadInt("sound_enabled", -1), 0);
+    EXPECT_EQ(s.ReadInt("vibration_enabled", -1), 0);
+    EXPECT_EQ(s.ReadInt("test_dynamic_propertyRATIO_9_16", -1), 0);
+    EXPECT_EQ(s.ReadInt("InterstitialAdFrequency", -1), 4);
+    EXPECT_EQ(s.ReadText("PreviousExtraGemsUsedTime"), "5");
+    EXPECT_EQ(s.ReadText("currency_main"), "1234");
+    EXPECT_EQ(s.ReadText("gems"), "-7");
+    EXPECT_EQ(s.ReadInt("keys", -1), 2);
+    EXPECT_EQ(s.ReadInt("level_total", -1), 12);
+    EXPECT_EQ(s.ReadInt("level_attempts", -1), 30);
+    EXPECT_EQ(s.ReadInt("wins_without_results", -1), 3);
+    EXPECT_EQ(s.ReadInt("AutoEquipCachedValue", -1), 0);
+    EXPECT_EQ(s.ReadInt("skin_unlocked_PLAYER_HELMET7", -1), 1);
+    EXPECT_EQ(s.ReadInt("skin_selected_PLAYER_HELMET", -1), 7);
 
     // Deleting every key returns every value to its default.
-    s.DeleteAll();
+    s.EraseAll();
     EXPECT_EQ(Storage::CurrencyMain(), 0);
     EXPECT_TRUE(Storage::SoundEnabled.Value());
     EXPECT_EQ(Storage::SkinHelmet.Selected(), 0);
@@ -179,10 +179,10 @@ TEST_F(StorageTest, AWonLevelIsStoredWholeAndSurvivesARestart) {
 TEST_F(StorageTest, StoredValuesAreReadWithinTheRangesTheGameUses) {
     using Write = std::function<void(KeyValueStore&)>;
     const auto integer = [](const char* key, int32_t v) -> Write {
-        return [=](KeyValueStore& s) { s.SetInt(key, v); };
+        return [=](KeyValueStore& s) { s.WriteInt(key, v); };
     };
     const auto text = [](const char* key, const char* v) -> Write {
-        return [=](KeyValueStore& s) { s.SetString(key, v); };
+        return [=](KeyValueStore& s) { s.WriteText(key, v); };
     };
     const std::function<int64_t()> balance = [] { return Storage::CurrencyMain(); };
     const std::function<int64_t()> gems = [] { return Storage::CurrencySecond(); };
@@ -228,7 +228,7 @@ TEST_F(StorageTest, StoredValuesAreReadWithinTheRangesTheGameUses) {
 
 TEST_F(StorageTest, AGiftIsNotOfferedEarlyForANegativeCounter) {
     // A counter of -1 read as it stands would make the next win the first of a gift's round.
-    Store().SetInt("level_total", -1);
+    Store().WriteInt("level_total", -1);
     Storage::LevelTotal.Increase(1);
     EXPECT_EQ(Storage::LevelTotal.Value(), 1);
 }

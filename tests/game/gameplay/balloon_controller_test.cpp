@@ -27,7 +27,7 @@ class ClusterTest : public CharacterScenario {
     void ExpectCountMatchesList() const {
         EXPECT_EQ(cluster->BalloonCount, static_cast<int>(cluster->ConnectedBalloons.size()));
     }
-    bool MainBalloonShown() const { return Main().MainBalloon->Object().ActiveSelf(); }
+    bool MainBalloonShown() const { return Main().MainBalloon->Object().LiveSelf(); }
 };
 
 class EmptyClusterTest : public CharacterScenario {
@@ -48,7 +48,7 @@ TEST_F(ClusterTest, EveryLoadStartsAFreshClusterOfStartingBalloonsUnderTheParent
             ASSERT_TRUE(b);
             EXPECT_TRUE(b->ConnectedToPlayer);
             EXPECT_EQ(b->Controller.Get(), cluster);
-            EXPECT_TRUE(b->GetComponent<BalloonMaterialRandomizer>()->IsPlayerBalloon);
+            EXPECT_TRUE(b->Find<BalloonMaterialRandomizer>()->IsPlayerBalloon);
             EXPECT_EQ(b->GetTransform().Parent(), &cluster->BalloonParent->GetTransform());
             EXPECT_EQ(b->Waypoint.Get(), cluster->BallonWaypoint.Get());
             EXPECT_TRUE(b->Player && b->EndPoint);
@@ -69,7 +69,7 @@ TEST_F(ClusterTest, AddingAppendsANewestBalloonAtTheMainBalloon) {
     EXPECT_EQ(newest.GetTransform().Position(), main + Vec3(0, 0, -1));
     EXPECT_EQ(newest.GetTransform().Parent(), nullptr);
     EXPECT_EQ(newest.Controller.Get(), cluster);
-    EXPECT_TRUE(newest.GetComponent<BalloonMaterialRandomizer>()->IsPlayerBalloon);
+    EXPECT_TRUE(newest.Find<BalloonMaterialRandomizer>()->IsPlayerBalloon);
 }
 
 TEST_F(ClusterTest, DropsAndPopsTakeBalloonsAtOnceAndEndThemOnTime) {
@@ -132,10 +132,10 @@ TEST_F(ClusterTest, DropsAndPopsTakeBalloonsAtOnceAndEndThemOnTime) {
         }
         if (c.released) {
             EXPECT_FALSE(leaving->ConnectedToPlayer);
-            EXPECT_TRUE(leaving->GetComponent<Collider>()->IsTrigger());
+            EXPECT_TRUE(leaving->Find<Collider>()->IsVolume());
             engine->RunFrames(2);
             EXPECT_EQ(leaving->rb->Velocity(), Vec3(0, 1, 1) * leaving->Speed);  // up and forward
-            EXPECT_FALSE(leaving->Line->Object().ActiveSelf());
+            EXPECT_FALSE(leaving->Line->Object().LiveSelf());
             RunRealSeconds(c.goneAfter - 0.1);
             EXPECT_TRUE(leaving);
         }
@@ -178,12 +178,12 @@ TEST_F(ClusterTest, LosingTheLastBalloonDuringPlayFailsTheLevelOnce) {
         ASSERT_TRUE(MainBalloonShown());
         lose(*cluster);
         EXPECT_FALSE(mgr->GameRunning);
-        EXPECT_TRUE(Poses().GetBool("SadIdle"));
+        EXPECT_TRUE(Poses().Flag("SadIdle"));
         RunRealSeconds(0.07);
         EXPECT_TRUE(MainBalloonShown());
         RunRealSeconds(0.06);
         EXPECT_FALSE(MainBalloonShown());  // popped 0.1 s after the loss
-        EXPECT_FALSE(Main().Rope->GetComponent<MeshRenderer>()->Enabled());
+        EXPECT_FALSE(Main().Rope->Find<MeshRenderer>()->Enabled());
         RunGameSeconds(1.8);
         EXPECT_TRUE(journal.empty());
         RunGameSeconds(0.1);
@@ -209,7 +209,7 @@ TEST_F(ClusterTest, ALostLevelReleasesTheBalloonsNewestFirstAFifthOfATenthApart)
     const double start = Time::RealTimePrecise();
 
     mgr->OnFail(2);                                                                       // a death zone
-    for (const Ref<Balloon>& b : balloons) EXPECT_FALSE(b->Line->Object().ActiveSelf());  // strings first
+    for (const Ref<Balloon>& b : balloons) EXPECT_FALSE(b->Line->Object().LiveSelf());  // strings first
     engine->RunUntil(
         [&] {
             const double now = Time::RealTimePrecise() - start;
@@ -254,9 +254,9 @@ TEST_F(ClusterTest, ALooseBalloonOnTheWayIsPickedUpOnceAndDrawnIntoTheMainBalloo
     // Hanging over the ground at z = 4: the walking character's volume meets it.
     SceneObject& loose = Active().CreateObject("Loose");
     loose.GetTransform().SetPosition({0, 1, 4});
-    BalloonCollectible& collectible = loose.AddComponent<BalloonCollectible>();
-    Collider& volume = loose.AddComponent<SphereCollider>(0.5f);
-    static_cast<SphereCollider&>(volume).SetTrigger(true);
+    BalloonCollectible& collectible = loose.Attach<BalloonCollectible>();
+    Collider& volume = loose.Attach<SphereCollider>(0.5f);
+    static_cast<SphereCollider&>(volume).SetIsVolume(true);
     const Ref<SceneObject> looseRef = &loose;
     mgr->BeginLevel();
     const size_t heavy = HeavyImpacts();
@@ -281,11 +281,11 @@ TEST_F(ClusterTest, ALooseBalloonOnTheWayIsPickedUpOnceAndDrawnIntoTheMainBalloo
 TEST_F(ClusterTest, ASpikedPolePopsTheBalloonsItTouchesConnectedOrNot) {
     SceneObject& pole = Active().CreateObject("Pole");
     pole.GetTransform().SetPosition({0, 0, 500});
-    pole.AddComponent<SpikedPoleObstacle>();
-    Collider& spikes = pole.AddComponent<BoxCollider>();
+    pole.Attach<SpikedPoleObstacle>();
+    Collider& spikes = pole.Attach<BoxCollider>();
     SceneObject& post = Active().CreateObject("Post");
     post.GetTransform().SetPosition({0, 0, 600});
-    Collider& plain = post.AddComponent<BoxCollider>();
+    Collider& plain = post.Attach<BoxCollider>();
 
     Ref<Balloon> connected = cluster->ConnectedBalloons.front();
     connected->OnVolumeEnter(plain);
@@ -334,13 +334,13 @@ TEST_F(ClusterTest, AGateOnThreeHundredMakesTwelveHundredAndEveryOneCounts) {
 TEST_F(ClusterTest, TheMainBalloonAndTheRopeComeBackWithEveryLevel) {
     Main().DropBalloon();
     EXPECT_FALSE(MainBalloonShown());
-    EXPECT_FALSE(Main().Rope->GetComponent<MeshRenderer>()->Enabled());
-    Rope& rope = *Main().Rope->GetComponentInChildren<Rope>(true);
+    EXPECT_FALSE(Main().Rope->Find<MeshRenderer>()->Enabled());
+    Rope& rope = *Main().Rope->FindBelow<Rope>(true);
     EXPECT_FALSE(rope.RendererEnabled());
     mgr->OnFail(0);
     Reload();
     EXPECT_TRUE(MainBalloonShown());
-    EXPECT_TRUE(Main().Rope->GetComponent<MeshRenderer>()->Enabled());
+    EXPECT_TRUE(Main().Rope->Find<MeshRenderer>()->Enabled());
     EXPECT_TRUE(rope.RendererEnabled());
     Main().DestroyBalloon();
     EXPECT_FALSE(MainBalloonShown());
@@ -359,7 +359,7 @@ TEST_F(ClusterTest, ThreeTenthsOfASecondAfterALoadTheRopeLiesAtRestBetweenItsEnd
         }
         return worst;
     };
-    Rope& rope = *Main().Rope->GetComponentInChildren<Rope>(true);
+    Rope& rope = *Main().Rope->FindBelow<Rope>(true);
     RunGameSeconds(1);
     ASSERT_GT(sag(rope), 0.05f);  // hanging under its own weight
     double loadedAt = -1;

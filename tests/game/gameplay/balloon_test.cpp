@@ -20,9 +20,9 @@ class BalloonStepTest : public GameScenario {
         player = &Active().CreateObject("Player");
         end = &Active().CreateObject("RopeEnd");
         SceneObject& obj = Active().CreateObject("Balloon");
-        balloon = &obj.AddComponent<Balloon>();
+        balloon = &obj.Attach<Balloon>();
         knot = &Active().CreateObject("Knot");
-        line = &Active().CreateObject("String", &obj.GetTransform()).AddComponent<LineRenderer>();
+        line = &Active().CreateObject("String", &obj.GetTransform()).Attach<LineRenderer>();
         balloon->Waypoint = waypoint;
         balloon->Player = player;
         balloon->EndPoint = end;
@@ -76,10 +76,10 @@ TEST_F(BalloonStepTest, TheStringRunsFromTheKnotToWhereTheStringsMeetAndHidesOnR
     balloon->OnStep();
     EXPECT_EQ(line->GetPosition(0), Vec3(1, 9.1f, 2));
     EXPECT_EQ(line->GetPosition(1), Vec3(0, 2.6f, 0));
-    EXPECT_TRUE(line->Object().ActiveSelf());
+    EXPECT_TRUE(line->Object().LiveSelf());
     balloon->ConnectedToPlayer = false;
     balloon->OnStep();
-    EXPECT_FALSE(line->Object().ActiveSelf());
+    EXPECT_FALSE(line->Object().LiveSelf());
 }
 
 class BalloonPullTest : public CharacterScenario {};
@@ -123,7 +123,7 @@ TEST_F(BalloonPullTest, BeforeItsFirstFrameABalloonWritesItsColourIntoBaseColor)
     const std::vector<Rgba>& colours = Const::Colors().BalloonColors;
     ASSERT_EQ(colours.size(), 7u);
     for (const Ref<Balloon>& b : cluster->ConnectedBalloons) {
-        const MeshRenderer& look = *b->GetComponent<MeshRenderer>();
+        const MeshRenderer& look = *b->Find<MeshRenderer>();
         ASSERT_TRUE(look.HasOverride("_BaseColor"));
         EXPECT_NE(std::find(colours.begin(), colours.end(), look.GetColor("_BaseColor")), colours.end());
         // The shared material is never written: every balloon shares it.
@@ -133,9 +133,9 @@ TEST_F(BalloonPullTest, BeforeItsFirstFrameABalloonWritesItsColourIntoBaseColor)
     }
     // A course balloon in stored level 9 takes colour 2.
     Storage::LevelTotal.SetValue(9);
-    SceneObject& course = Active().Instantiate(BalloonTemplate());
+    SceneObject& course = Active().Make(BalloonTemplate());
     engine->RunFrames(1);
-    EXPECT_EQ(course.GetComponent<MeshRenderer>()->GetColor("_BaseColor"), colours[2]);
+    EXPECT_EQ(course.Find<MeshRenderer>()->GetColor("_BaseColor"), colours[2]);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class CameraFollowTest : public GameScenario {
   protected:
     CameraFollowTest() {
         character = &Active().CreateObject("Character");
-        camera = &Active().CreateObject("Camera").AddComponent<CameraFollow>();
+        camera = &Active().CreateObject("Camera").Attach<CameraFollow>();
         camera->target = character;
         camera->offset = {0, 3, -10};
         engine->RunFrames(1);  // a component steps from the frame after its creation on
@@ -74,7 +74,7 @@ TEST_F(CameraFollowTest, FrozenAxesKeepTheirValueWhateverTheTargetDoes) {
 
 TEST_F(CameraFollowTest, APoleHitPullsTheCameraBackUntilTheNextLevelLoad) {
     static const Template level("Level", [](Scene& s) -> SceneObject& { return s.CreateObject("Level"); });
-    LevelMgr& loader = Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
+    LevelMgr& loader = Active().CreateObject("LevelMgr").Attach<LevelMgr>();
     loader.SetLevels({&level});
     camera->smoothSpeed = 1;
     camera->ExtraOffsetMultiplier = 2;
@@ -118,14 +118,14 @@ class FramingTest : public GameScenario {
         SceneObject& cam = Active().CreateObject("Camera");
         cam.SetTag("MainCamera");
         cam.GetTransform().SetRotation(Quat::Euler(30, 0, 0));
-        lens = &cam.AddComponent<Camera>();
-        follow = &cam.AddComponent<CameraFollow>();
+        lens = &cam.Attach<Camera>();
+        follow = &cam.Attach<CameraFollow>();
         follow->target = character;
         follow->offset = {0, 20, -22};
         follow->frameCluster = true;
         follow->hudBand = follow->hudBandBeforeBegin = BAND;
         SceneObject& holder = Active().CreateObject("Cluster");
-        cluster = &holder.AddComponent<BalloonController>();
+        cluster = &holder.Attach<BalloonController>();
         cluster->SetEnabled(false);
         engine->RunFrames(1);
     }
@@ -135,7 +135,7 @@ class FramingTest : public GameScenario {
     void AddBalloon(Vec3 p) {
         SceneObject& o = Active().CreateObject("Balloon");
         o.GetTransform().SetPosition(p);
-        Balloon& b = o.AddComponent<Balloon>();
+        Balloon& b = o.Attach<Balloon>();
         b.SetEnabled(false);
         cluster->ConnectedBalloons.push_back(&b);
         cluster->BalloonCount = static_cast<int>(cluster->ConnectedBalloons.size());
@@ -156,7 +156,7 @@ class FramingTest : public GameScenario {
         const float focal = H / 2.0f / std::tan(lens->FieldOfView() * 0.5f * 3.14159265f / 180.0f);
         Seen seen;
         for (const Ref<Balloon>& b : cluster->ConnectedBalloons) {
-            const Vec3 s = lens->WorldToScreenPoint(b->GetTransform().Position());
+            const Vec3 s = lens->WorldToScreen(b->GetTransform().Position());
             const float r = b->SpreadRadius();
             seen.nearest =
                 std::min(seen.nearest,
@@ -170,7 +170,7 @@ class FramingTest : public GameScenario {
     bool CharacterInView() const {
         for (Vec3 p :
              {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 2.2f, 0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 2.2f, -0.6f}}) {
-            const Vec3 s = lens->WorldToScreenPoint(character->GetTransform().Position() + p);
+            const Vec3 s = lens->WorldToScreen(character->GetTransform().Position() + p);
             if (s.z <= 0 || s.x < 0 || s.x > W || s.y < 0 || s.y > H * (1 - BAND)) return false;
         }
         return true;
@@ -230,11 +230,11 @@ TEST_F(FramingTest, TheCameraPullsOutAsFarAsTheClustersSpreadNeeds) {
 // its place in the picture however far the camera is pulled.
 TEST_F(FramingTest, ThePullOutKeepsTheCharactersPlaceInThePicture) {
     follow->LerpImmediately();
-    const Vec3 before = lens->WorldToScreenPoint(character->GetTransform().Position());
+    const Vec3 before = lens->WorldToScreen(character->GetTransform().Position());
     AddBunch({0, 12, 0}, 12, 60);
     follow->LerpImmediately();
     ASSERT_GT(follow->NeededPullOut(), 5);
-    const Vec3 after = lens->WorldToScreenPoint(character->GetTransform().Position());
+    const Vec3 after = lens->WorldToScreen(character->GetTransform().Position());
     EXPECT_NEAR(after.x, before.x, 0.01f);
     EXPECT_NEAR(after.y, before.y, 0.01f);
 }

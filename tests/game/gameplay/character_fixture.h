@@ -56,21 +56,21 @@ class CharacterScenario : public GameScenario {
             ground.SetTag("Ground");
             const float length = groundEnd + 5;
             ground.GetTransform().SetPosition({0, -0.5f, groundEnd - length / 2});
-            ground.AddComponent<BoxCollider>(Vec3{20, 1, length});
+            ground.Attach<BoxCollider>(Vec3{20, 1, length});
             return root;
         });
         if (Resources::LoadAllTemplates(GamePool::TARGET_DIR).empty()) RegisterPoolTemplates();
-        pool = &Active().CreateObject("GamePool").AddComponent<GamePool>();
-        mgr = &Active().CreateObject("GMgr").AddComponent<GMgr>();
-        loader = &Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
+        pool = &Active().CreateObject("GamePool").Attach<GamePool>();
+        mgr = &Active().CreateObject("GMgr").Attach<GMgr>();
+        loader = &Active().CreateObject("LevelMgr").Attach<LevelMgr>();
         loader->SetLevels({level.get()});
-        player = &BuildCharacter(Active()).GetComponent<PlayerController>()->Object();
+        player = &BuildCharacter(Active()).Find<PlayerController>()->Object();
         controller = PlayerController::Instance.Get();
         cluster = BalloonController::Instance.Get();
         cluster->StartingBalloons = startingBalloons;
         // The tests' heights are worked out for balloons of 1.6 (ten of them lift by 1 unit a second).
         cluster->BalloonLift = 1.6f;
-        camera = &Active().CreateObject("Camera").AddComponent<FakeCamera>();
+        camera = &Active().CreateObject("Camera").Attach<FakeCamera>();
         // GMgr asks for the first level before its first frame; wait for it and the settle.
         EXPECT_TRUE(engine->RunUntil([&] { return mgr->GameRunning; }, 1000));
         EXPECT_TRUE(engine->RunUntil([] { return Time::TimeScale() == 1; }, 1000));
@@ -110,7 +110,7 @@ class CharacterScenario : public GameScenario {
     /// How many copies of a pooled effect are out playing now.
     int EffectsPlaying(std::string_view name) const {
         int n = 0;
-        for (const PoolObject& copy : pool->Copies(name)) n += copy.gob && copy.gob->ActiveSelf() ? 1 : 0;
+        for (const PoolObject& copy : pool->Copies(name)) n += copy.gob && copy.gob->LiveSelf() ? 1 : 0;
         return n;
     }
 

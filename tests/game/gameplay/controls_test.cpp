@@ -20,7 +20,7 @@ class ControlsTest : public GameScenario {
   protected:
     ControlsTest() {
         Screen::SetSize(1080, kHeight);
-        controls = &Active().CreateObject("Controls").AddComponent<Controls>();
+        controls = &Active().CreateObject("Controls").Attach<Controls>();
     }
     ~ControlsTest() override { Screen::ResetForTest(); }
 
@@ -116,22 +116,22 @@ class ControlsQueryTest : public ControlsTest {
         SceneObject& cam = Active().CreateObject("Camera");
         cam.SetTag("MainCamera");
         cam.GetTransform().SetPosition({0, 0, -10});
-        Camera& camera = cam.AddComponent<Camera>();
+        Camera& camera = cam.Attach<Camera>();
         camera.SetOrthographic(true);
         camera.SetOrthographicSize(5);
-        cam.AddComponent<ScreenUtils>();
+        cam.Attach<ScreenUtils>();
         target = &Box("Target", {2, 2, 0});
         other = &Box("Other", {-2, -2, 0});
     }
     SceneObject& Box(const char* name, Vec3 at) {
         SceneObject& o = Active().CreateObject(name);
         o.GetTransform().SetPosition(at);
-        o.AddComponent<BoxCollider>(Vec3{1, 1, 1});
+        o.Attach<BoxCollider>(Vec3{1, 1, 1});
         return o;
     }
     /// The window pixel over a world point.
     Vec2 Over(Vec3 world) {
-        const Vec3 s = ScreenUtils::MainCamera->WorldToScreenPoint(world);
+        const Vec3 s = ScreenUtils::MainCamera->WorldToScreen(world);
         return {s.x, kHeight - s.y};
     }
 

@@ -17,7 +17,7 @@ namespace {
 
 class CourseScenario : public CharacterScenario {
   protected:
-    Collider& Body() const { return *player->GetComponent<CapsuleCollider>(); }
+    Collider& Body() const { return *player->Find<CapsuleCollider>(); }
 
     /// A fresh attempt with n balloons, begun.
     void StartWith(int n) {
@@ -50,7 +50,7 @@ TEST_F(CourseScenario, AGateChangesTheClusterOnceByItsKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(BalloonMultiplier::Label(c.type, c.value) + " on " + std::to_string(c.before));
         StartWith(c.before);
-        BalloonMultiplier& gate = Active().CreateObject("Gate").AddComponent<BalloonMultiplier>();
+        BalloonMultiplier& gate = Active().CreateObject("Gate").Attach<BalloonMultiplier>();
         gate.AddType = c.type;
         gate.Value = c.value;
         engine->RunFrames(1);
@@ -68,11 +68,11 @@ TEST_F(CourseScenario, AGateChangesTheClusterOnceByItsKind) {
 
 TEST_F(CourseScenario, ADeathZoneFailsAtOnceWithTheDialogASecondLaterAndNothingAfterTheEnd) {
     StartWith(5);
-    DeathZone& zone = Active().CreateObject("DeathZone").AddComponent<DeathZone>();
+    DeathZone& zone = Active().CreateObject("DeathZone").Attach<DeathZone>();
     engine->RunFrames(1);
     zone.OnVolumeEnter(Body());
     EXPECT_FALSE(mgr->GameRunning);
-    EXPECT_TRUE(Poses().GetBool("Falling"));
+    EXPECT_TRUE(Poses().Flag("Falling"));
     RunGameSeconds(0.9);
     EXPECT_TRUE(journal.empty());
     RunGameSeconds(0.2);
@@ -89,10 +89,10 @@ TEST_F(CourseScenario, FlyingPastTheFinishWithoutTouchingABoxFailsTheLevelOnce) 
     StartWith(5);
     SceneObject& row = Active().CreateObject("Finish");
     row.GetTransform().SetPosition({0, 0, 30});
-    FinishLine& line = row.AddComponent<FinishLine>();
+    FinishLine& line = row.Attach<FinishLine>();
     SceneObject& boxObj = Active().CreateObject("Box", &row.GetTransform());
     boxObj.GetTransform().SetLocalPosition({0, 0, 2});
-    line.multiplierBoxes.push_back(&boxObj.AddComponent<MultiplierBox>());
+    line.multiplierBoxes.push_back(&boxObj.Attach<MultiplierBox>());
     engine->RunFrames(2);
     const auto placeAt = [&](float z) {
         player->GetTransform().SetPosition({0, 40, z});

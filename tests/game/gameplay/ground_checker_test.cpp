@@ -17,7 +17,7 @@ class GroundCheckerTest : public GameScenario {
   protected:
     GroundCheckerTest() {
         physics = InstallPhysics(*engine);
-        checker = &Active().CreateObject("Sensor").AddComponent<GroundChecker>();
+        checker = &Active().CreateObject("Sensor").Attach<GroundChecker>();
         GroundChecker::OnGrounded.Add([this] { events.push_back("grounded"); });
         GroundChecker::OnLeavingGround.Add([this] { events.push_back("left"); });
     }
@@ -25,7 +25,7 @@ class GroundCheckerTest : public GameScenario {
         SceneObject& box = Active().CreateObject(tag);
         box.SetTag(tag);
         box.GetTransform().SetPosition(at);
-        box.AddComponent<BoxCollider>(Vec3{4, 1, 4}).SetTrigger(trigger);
+        box.Attach<BoxCollider>(Vec3{4, 1, 4}).SetIsVolume(trigger);
         return box;
     }
     /// Where the sensor is, then one frame.
@@ -75,8 +75,8 @@ TEST_F(GroundCheckerTest, ALevelLoadPutsTheCharacterOnTheGroundAndSaysSoEvenWhen
     Box("Ground", {0, -0.5f, 0});
     At({0, 0, 0});
     ASSERT_EQ(events, (std::vector<std::string>{"grounded"}));
-    Active().CreateObject("GMgr").AddComponent<GMgr>();
-    LevelMgr& loader = Active().CreateObject("LevelMgr").AddComponent<LevelMgr>();
+    Active().CreateObject("GMgr").Attach<GMgr>();
+    LevelMgr& loader = Active().CreateObject("LevelMgr").Attach<LevelMgr>();
     loader.SetLevels({&level});
     ASSERT_TRUE(engine->RunUntil([&] { return events.size() == 2; }, 100));
     EXPECT_EQ(events.back(), "grounded");

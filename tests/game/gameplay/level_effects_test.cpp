@@ -27,8 +27,8 @@ using LevelEffectsTest = GameScenario;
 
 TEST_F(LevelEffectsTest, SpeedLinesPlayInTheAirAndFollowTheGroundOnce) {
     SceneObject& o = Active().CreateObject("SpeedLines");
-    ParticleEffect& effect = o.AddComponent<ParticleEffect>();
-    SpeedLinesShower& lines = o.AddComponent<SpeedLinesShower>();
+    ParticleEffect& effect = o.Attach<ParticleEffect>();
+    SpeedLinesShower& lines = o.Attach<SpeedLinesShower>();
     Ground ground;
     lines.Follow(ground.OnGrounded, ground.OnLeavingGround);
     lines.Follow(ground.OnGrounded, ground.OnLeavingGround);
@@ -41,7 +41,7 @@ TEST_F(LevelEffectsTest, SpeedLinesPlayInTheAirAndFollowTheGroundOnce) {
     EXPECT_FALSE(effect.IsEmitting());
 
     // Without an effect on its object the shower does nothing.
-    SpeedLinesShower& bare = Active().CreateObject("Bare").AddComponent<SpeedLinesShower>();
+    SpeedLinesShower& bare = Active().CreateObject("Bare").Attach<SpeedLinesShower>();
     bare.EnableLines();
     bare.DisableLines();
 }
@@ -51,12 +51,12 @@ class TextShowerTest : public GameScenario {
     TextShowerTest() {
         SceneObject& cam = Active().CreateObject("Camera");
         cam.SetTag("MainCamera");
-        cam.AddComponent<Camera>();
+        cam.Attach<Camera>();
         camera = &cam;
         SceneObject& o = Active().CreateObject("CourseText");
-        text = &o.AddComponent<Text>();
+        text = &o.Attach<Text>();
         text->SetColor({1, 1, 1, 1});
-        o.AddComponent<TextShower>();
+        o.Attach<TextShower>();
         course = &o;
     }
     SceneObject* camera = nullptr;
@@ -110,7 +110,7 @@ TEST_F(TextShowerTest, ATextTooWideForTheScreenAtItsDepthIsNeverDrawn) {
     text->SetFontSize(2);
     course->GetTransform().SetPosition({1.5f, 0, 100});
     RunGameSeconds(1.5);
-    const Camera& cam = *camera->GetComponent<Camera>();
+    const Camera& cam = *camera->Find<Camera>();
     const float halfView = std::tan(cam.FieldOfView() * kDeg2Rad * 0.5f) * cam.Aspect();
     const float halfWidth = text->PreferredWidth() / 2;
     ASSERT_GT(halfWidth, 2.0f) << "wide enough to overflow within the course";
@@ -140,15 +140,15 @@ TEST_F(NearCameraFadeTest, MeshesFadeByTheDistanceAlongTheCamerasViewFromTheirOw
     Scene& scene = Active();
     SceneObject& cam = scene.CreateObject("Camera");
     cam.SetTag("MainCamera");
-    cam.AddComponent<Camera>();
+    cam.Attach<Camera>();
     cam.GetTransform().SetRotation(Quat::Euler(30, 0, 0));
     SceneObject& label = scene.CreateObject("Label");
-    NearCameraFade& fade = label.AddComponent<NearCameraFade>();
-    MeshRenderer& solid = scene.CreateObject("Bar", &label.GetTransform()).AddComponent<MeshRenderer>();
+    NearCameraFade& fade = label.Attach<NearCameraFade>();
+    MeshRenderer& solid = scene.CreateObject("Bar", &label.GetTransform()).Attach<MeshRenderer>();
     solid.SetColor(MeshRenderer::BASE_COLOR, {1, 1, 1, 1});
-    MeshRenderer& shadow = scene.CreateObject("Shadow", &label.GetTransform()).AddComponent<MeshRenderer>();
+    MeshRenderer& shadow = scene.CreateObject("Shadow", &label.GetTransform()).Attach<MeshRenderer>();
     shadow.SetColor(MeshRenderer::BASE_COLOR, {0, 0, 0, 0.4f});
-    MeshRenderer& doomed = scene.CreateObject("Doomed", &label.GetTransform()).AddComponent<MeshRenderer>();
+    MeshRenderer& doomed = scene.CreateObject("Doomed", &label.GetTransform()).Attach<MeshRenderer>();
     const Vec3 forward = cam.GetTransform().Rotation() * Vec3::Forward();
     const Vec3 side = cam.GetTransform().Rotation() * Vec3::Right();
     engine->RunFrames(1);
@@ -173,10 +173,10 @@ class FailPanelTest : public GameScenario {
     FailPanelTest() {
         AddInterface();
         SceneObject& o = Active().CreateObject("FailPanel");
-        group = &o.AddComponent<CanvasGroup>();
+        group = &o.Attach<CanvasGroup>();
         group->SetAlpha(0);
-        panel = &o.AddComponent<FailPanel>();
-        mgr = &Active().CreateObject("GMgr").AddComponent<GMgr>();
+        panel = &o.Attach<FailPanel>();
+        mgr = &Active().CreateObject("GMgr").Attach<GMgr>();
         engine->RunFrames(1);
     }
     CanvasGroup* group = nullptr;
@@ -217,11 +217,11 @@ TEST_F(LevelEffectsTest, SlowMotionAndTheDepthSwitch) {
     EXPECT_EQ(Time::TimeScale(), 1);
 
     SceneObject& o = Active().CreateObject("Camera");
-    Camera& camera = o.AddComponent<Camera>();
+    Camera& camera = o.Attach<Camera>();
     camera.SetDepthTextureMode(DepthTextureNormals);
-    o.AddComponent<FixMobileDepth>();
+    o.Attach<FixMobileDepth>();
     EXPECT_EQ(camera.GetDepthTextureMode(), DepthTextureNormals | DepthTextureDepth);
-    Active().CreateObject("NoCamera").AddComponent<FixMobileDepth>();  // nothing to switch
+    Active().CreateObject("NoCamera").Attach<FixMobileDepth>();  // nothing to switch
 }
 
 }  // namespace

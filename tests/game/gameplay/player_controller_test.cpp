@@ -24,12 +24,12 @@ class MovementTest : public GameScenario {
   protected:
     MovementTest() {
         Screen::SetSize(1080, 1920);
-        controls = &Active().CreateObject("Controls").AddComponent<Controls>();
+        controls = &Active().CreateObject("Controls").Attach<Controls>();
         controls->InputLocked = true;
-        dialogs = &Active().CreateObject("Dialogs").AddComponent<FakeOpenDialogs>();
+        dialogs = &Active().CreateObject("Dialogs").Attach<FakeOpenDialogs>();
         SceneObject& character = Active().CreateObject("Player");
-        ground = &Active().CreateObject("Sensor", &character.GetTransform()).AddComponent<GroundChecker>();
-        player = &character.AddComponent<PlayerController>();
+        ground = &Active().CreateObject("Sensor", &character.GetTransform()).Attach<GroundChecker>();
+        player = &character.Attach<PlayerController>();
         player->GroundChecker = ground;
         player->ClampingWidth = 4;
         player->SpeedMultiplier = LANE / kDt;  // a drag across the screen crosses the lane
@@ -37,7 +37,7 @@ class MovementTest : public GameScenario {
         player->ForwardSpeedInAir = 14;
         player->fallingAcceleration = 1;
         player->MovementEnabled = true;
-        cluster = &character.AddComponent<BalloonController>();
+        cluster = &character.Attach<BalloonController>();
         waypoint = &Active().CreateObject("Waypoint");
         cluster->BallonWaypoint = waypoint;
         engine->RunFrames(1);
@@ -272,16 +272,16 @@ class PlayerTest : public CharacterScenario {
     Collider& ObstacleAt(const char* name, float z) {
         SceneObject& o = Active().CreateObject(name);
         o.GetTransform().SetPosition({0, 0, z});
-        o.AddComponent<T>();
-        return o.AddComponent<BoxCollider>();
+        o.Attach<T>();
+        return o.Attach<BoxCollider>();
     }
 };
 
 TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
     mgr->BeginLevel();
     RunGameSeconds(1);
-    Poses().SetBool("Dance", true);
-    Poses().SetBool("SadIdle", true);
+    Poses().SetFlag("Dance", true);
+    Poses().SetFlag("SadIdle", true);
     controller->ForwardSpeedInAir = 30;
     controller->fallingSpeedMultiplier = 2;  // a big fall still on when the level ended
     ASSERT_GT(PlayerPosition().z, 1);
@@ -293,11 +293,11 @@ TEST_F(PlayerTest, ALevelLoadPutsTheCharacterBackAtTheOriginWaitingAndIdle) {
     EXPECT_EQ(cluster->BallonWaypoint->GetTransform().Position(), Vec3(0, 10, 1));
     EXPECT_FLOAT_EQ(controller->ForwardSpeedInAir, 14);
     EXPECT_FLOAT_EQ(controller->fallingSpeedMultiplier, 1) << "the next level has no big fall of its own";
-    EXPECT_TRUE(Poses().GetBool("Grounded"));
-    EXPECT_TRUE(Poses().GetBool("Idle"));
+    EXPECT_TRUE(Poses().Flag("Grounded"));
+    EXPECT_TRUE(Poses().Flag("Idle"));
     for (const char* off : {"Dance", "FallingBackwards", "SadIdle", "Falling"})
-        EXPECT_FALSE(Poses().GetBool(off));
-    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0);
+        EXPECT_FALSE(Poses().Flag(off));
+    EXPECT_FLOAT_EQ(Poses().LayerBlend(1), 0);
     EXPECT_FALSE(controller->MovementEnabled);
     EXPECT_TRUE(controller->rb->IsKinematic());
     // Waiting: frames go by and the character stays put.
@@ -309,15 +309,15 @@ TEST_F(PlayerTest, BeginMovesTheCharacterAndTheEndOfTheLevelStopsIt) {
     mgr->BeginLevel();
     EXPECT_TRUE(controller->MovementEnabled);
     EXPECT_FALSE(controller->rb->IsKinematic());
-    EXPECT_FALSE(Poses().GetBool("Idle"));
+    EXPECT_FALSE(Poses().Flag("Idle"));
     RunGameSeconds(1);
     EXPECT_NEAR(PlayerPosition().z, 8, 0.5f);  // walking at ForwardSpeed on the ground
 
     mgr->OnWin(0, true);
     EXPECT_FALSE(controller->MovementEnabled);
     EXPECT_TRUE(controller->rb->IsKinematic());
-    EXPECT_TRUE(Poses().GetBool("Dance"));
-    EXPECT_TRUE(Poses().GetBool("Grounded"));
+    EXPECT_TRUE(Poses().Flag("Dance"));
+    EXPECT_TRUE(Poses().Flag("Grounded"));
     const Vec3 stopped = PlayerPosition();
     RunGameSeconds(0.5);
     EXPECT_EQ(PlayerPosition(), stopped);
@@ -326,7 +326,7 @@ TEST_F(PlayerTest, BeginMovesTheCharacterAndTheEndOfTheLevelStopsIt) {
 // The press that starts a level is no drag: the character stays in the middle of the lane
 // whatever the last touch a step saw (the last level's, or none), as long as the finger rests.
 TEST_F(PlayerTest, ThePressThatBeginsTheLevelDoesNotSteer) {
-    Active().CreateObject("Controls").AddComponent<Controls>();
+    Active().CreateObject("Controls").Attach<Controls>();
     controller->prevTouchPos = {40, 0, 0};  // where the last level's finger was let go
     script->Press(static_cast<float>(Screen::Width()) * 0.9f, static_cast<float>(Screen::Height()) * 0.6f);
     engine->RunFrames(2);
@@ -345,8 +345,8 @@ TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysT
 
     // The ground ends at z = 20: at 8 units a second the character walks off after 2.5 s.
     ASSERT_TRUE(engine->RunUntil([&] { return !controller->GroundChecker->IsGrounded; }, 1000));
-    EXPECT_FALSE(Poses().GetBool("Grounded"));
-    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0.4f);
+    EXPECT_FALSE(Poses().Flag("Grounded"));
+    EXPECT_FLOAT_EQ(Poses().LayerBlend(1), 0.4f);
     EXPECT_EQ(Presets(HapticPreset::LightImpact), 1u);
     // The ramp starts from -0.3 (its first frame has already moved it on a little).
     EXPECT_LT(controller->fallingAcceleration, -0.2f);
@@ -364,15 +364,15 @@ TEST_F(PlayerTest, LeavingTheGroundStartsTheRampAndOnlyLandingAfterAirTimePlaysT
     ASSERT_TRUE(mgr->GameRunning);
     SceneObject& floor = Active().CreateObject("Floor");
     floor.SetTag("Ground");
-    floor.AddComponent<BoxCollider>(Vec3{20, 1, 2000});
+    floor.Attach<BoxCollider>(Vec3{20, 1, 2000});
     const Vec3 at = PlayerPosition();
     floor.GetTransform().SetPosition({0, at.y - 1.2f, at.z});
     ASSERT_EQ(EffectsPlaying("SmokeExplosionPool"), 0);
     ASSERT_TRUE(engine->RunUntil([&] { return controller->GroundChecker->IsGrounded; }, 100));
     EXPECT_EQ(Presets(HapticPreset::MediumImpact), 1u);
     EXPECT_EQ(EffectsPlaying("SmokeExplosionPool"), 1);
-    EXPECT_TRUE(Poses().GetBool("Grounded"));
-    EXPECT_FLOAT_EQ(Poses().LayerWeight(1), 0);
+    EXPECT_TRUE(Poses().Flag("Grounded"));
+    EXPECT_FLOAT_EQ(Poses().LayerBlend(1), 0);
 }
 
 TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunches) {
@@ -384,7 +384,7 @@ TEST_F(PlayerTest, ASpikedPoleFailsTheLevelOnlyWhileItRunsAndAJumpPadAlwaysLaunc
 
     controller->OnVolumeEnter(poleCollider);
     EXPECT_FALSE(mgr->GameRunning);
-    EXPECT_TRUE(Poses().GetBool("FallingBackwards"));
+    EXPECT_TRUE(Poses().Flag("FallingBackwards"));
     EXPECT_EQ(camera->extraOffset, Vec3(0, 0, -4.5f));
     EXPECT_EQ(HeavyImpacts(), heavy + 2);  // the failure's and the hit's
     RunGameSeconds(0.5);
@@ -430,10 +430,10 @@ TEST_F(PlayerTest, AJumpPadLaunchesOnceForBothCollidersOfTheCharacter) {
 // The pad itself hears both colliders too: its platform springs up once per entry.
 TEST_F(PlayerTest, AJumpPadSpringsItsPlatformOncePerEntryOfTheCharacter) {
     Collider& padCollider = ObstacleAt<JumpPadObstacle>("Pad", 600);
-    auto& pad = *padCollider.GetComponent<JumpPadObstacle>();
+    auto& pad = *padCollider.Find<JumpPadObstacle>();
     SceneObject& platform = Active().CreateObject("Platform");
     pad.JumpPlatform = &platform;
-    Collider& body = *controller->GetComponent<Collider>();
+    Collider& body = *controller->Find<Collider>();
     const float rest = platform.GetTransform().Position().y;
     for (const int entry : {1, 2}) {
         SCOPED_TRACE(entry);
@@ -456,11 +456,11 @@ TEST_F(PlayerTest, ATriggerOfTheNextLevelWhereTheLastOneEndedIsNotSetOffByTheLoa
         SceneObject& ground = s.CreateObject("Ground", &root.GetTransform());
         ground.SetTag("Ground");
         ground.GetTransform().SetPosition({0, -0.5f, 10});
-        ground.AddComponent<BoxCollider>(Vec3{20, 1, 40});
+        ground.Attach<BoxCollider>(Vec3{20, 1, 40});
         SceneObject& trigger = s.CreateObject("Boost", &root.GetTransform());
         trigger.GetTransform().SetPosition({0, 10, 60});
-        boost = &trigger.AddComponent<SpeedTrigger>();
-        trigger.AddComponent<BoxCollider>(Vec3{10, 30, 1}).SetTrigger(true);
+        boost = &trigger.Attach<SpeedTrigger>();
+        trigger.Attach<BoxCollider>(Vec3{10, 30, 1}).SetIsVolume(true);
         return root;
     });
     loader->SetLevels({&next});

@@ -18,7 +18,7 @@ class ChestsTest : public ::testing::Test {
     }
     static int KeysShown(ChestsDialog& d) {
         int n = 0;
-        for (auto& k : d.keys) n += k->ActiveSelf();
+        for (auto& k : d.keys) n += k->LiveSelf();
         return n;
     }
     ScopedPlayerStore store;
@@ -31,7 +31,7 @@ TEST_F(ChestsTest, SixOpeningsWithTheExtraKeysThenTheDialogClosesASecondAfterThe
     const Ref<ChestsDialog> alive = &d;
     ASSERT_GE(d.chestButtons.size(), 6u);
     EXPECT_EQ(KeysShown(d), 3);
-    EXPECT_TRUE(d.skinPanel->ActiveSelf()) << "a fresh save has locked skins to hide";
+    EXPECT_TRUE(d.skinPanel->LiveSelf()) << "a fresh save has locked skins to hide";
     int skinChests = 0;
     for (auto& c : d.chestButtons) {
         skinChests += c->HasSkin;
@@ -48,28 +48,28 @@ TEST_F(ChestsTest, SixOpeningsWithTheExtraKeysThenTheDialogClosesASecondAfterThe
             ++skinsWon;
             EXPECT_TRUE(c.skin->Unlocked.Value(c.skinIdToUnlock));
             EXPECT_EQ(c.skin->Selected(), c.skinIdToUnlock);
-            EXPECT_TRUE(c.wrapperOpenedSkin->ActiveSelf());
+            EXPECT_TRUE(c.wrapperOpenedSkin->LiveSelf());
         } else {
             credited += c.GemsCount;
-            EXPECT_TRUE(c.wrapperOpenedGems->ActiveSelf());
+            EXPECT_TRUE(c.wrapperOpenedGems->LiveSelf());
         }
-        EXPECT_FALSE(c.wrapperClosed->ActiveSelf());
+        EXPECT_FALSE(c.wrapperClosed->LiveSelf());
     };
     for (int i = 0; i < 3; ++i) open(*d.chestButtons[static_cast<size_t>(i)]);
     EXPECT_EQ(d.KeysLeft, 0);
     EXPECT_EQ(KeysShown(d), 0);
-    EXPECT_FALSE(d.buyMoreKeysButton->ActiveSelf());
+    EXPECT_FALSE(d.buyMoreKeysButton->LiveSelf());
     run.RunSeconds(0.6);
-    EXPECT_TRUE(d.buyMoreKeysButton->ActiveSelf()) << "the offer shows at 0.5 s";
-    EXPECT_FALSE(d.buyMoreKeysNoThanksButton->ActiveSelf()) << "its decline only at 3.5 s";
+    EXPECT_TRUE(d.buyMoreKeysButton->LiveSelf()) << "the offer shows at 0.5 s";
+    EXPECT_FALSE(d.buyMoreKeysNoThanksButton->LiveSelf()) << "its decline only at 3.5 s";
 
     run.Tap(*d.buyMoreKeysButton);
     EXPECT_TRUE(d.BuyMoreKeysUsed);
     EXPECT_EQ(d.KeysLeft, 3);
     EXPECT_EQ(KeysShown(d), 3);
-    EXPECT_FALSE(d.buyMoreKeysButton->ActiveSelf());
+    EXPECT_FALSE(d.buyMoreKeysButton->LiveSelf());
     run.RunSeconds(4);
-    EXPECT_FALSE(d.buyMoreKeysNoThanksButton->ActiveSelf()) << "the taken offer's decline never shows";
+    EXPECT_FALSE(d.buyMoreKeysNoThanksButton->LiveSelf()) << "the taken offer's decline never shows";
     EXPECT_EQ(d.diamondsCountText->GetText(), std::to_string(40 + credited)) << "counted up";
 
     for (int i = 3; i < 6; ++i) open(*d.chestButtons[static_cast<size_t>(i)]);
@@ -91,7 +91,7 @@ TEST_F(ChestsTest, WithNoKeysLeftAChestSaysSoAndStaysClosed) {
     ChestButton& fourth = *d.chestButtons[3];
     run.Tap(fourth.Object());
     EXPECT_FALSE(fourth.Activated);
-    EXPECT_TRUE(fourth.wrapperClosed->ActiveSelf());
+    EXPECT_TRUE(fourth.wrapperClosed->LiveSelf());
     EXPECT_EQ(run.messageText->GetText(), "You don't have keys!");
     EXPECT_EQ(Storage::CurrencyMain(), balance);
     // A second press on an opened chest does nothing either.
@@ -99,7 +99,7 @@ TEST_F(ChestsTest, WithNoKeysLeftAChestSaysSoAndStaysClosed) {
     EXPECT_EQ(Storage::CurrencyMain(), balance);
     // The decline closes the dialog.
     run.RunSeconds(3.5);
-    ASSERT_TRUE(d.buyMoreKeysNoThanksButton->ActiveSelf());
+    ASSERT_TRUE(d.buyMoreKeysNoThanksButton->LiveSelf());
     const Ref<ChestsDialog> alive = &d;
     run.Tap(*d.buyMoreKeysNoThanksButton);
     run.RunSeconds(0.5);
@@ -110,7 +110,7 @@ TEST_F(ChestsTest, WithEverySkinUnlockedEveryChestHoldsGems) {
     for (int id = 0; id < Skin::ITEM_COUNT; ++id) Storage::SkinHelmet.Unlocked.SetValue(id, true);
     ScreensRun run;
     ChestsDialog& d = run.Open<ChestsDialog>();
-    EXPECT_FALSE(d.skinPanel->ActiveSelf());
+    EXPECT_FALSE(d.skinPanel->LiveSelf());
     for (auto& c : d.chestButtons) EXPECT_FALSE(c->HasSkin);
 }
 

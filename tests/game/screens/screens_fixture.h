@@ -46,26 +46,26 @@ class ScreensRun {
         asset = MakeConstAsset();
         LoadedAssets::Add(asset);
         Scene& s = engine.Scenes().Active();
-        settings = &s.CreateObject("GameSettings").AddComponent<GameSettings>();
-        ads = &s.CreateObject("AdManager").AddComponent<AdManager>();
+        settings = &s.CreateObject("GameSettings").Attach<GameSettings>();
+        ads = &s.CreateObject("AdManager").Attach<AdManager>();
         SceneObject& canvasObject = s.CreateObject("DialogCanvas");
         canvasObject.UseTransform<RectTransform>();
-        canvas = &canvasObject.AddComponent<Canvas>();
+        canvas = &canvasObject.Attach<Canvas>();
         SceneObject& bg = s.CreateObject("DialogBackground", &canvasObject.GetTransform());
         RectTransform& bgRect = bg.UseTransform<RectTransform>();
         bgRect.SetAnchors({0, 0}, {1, 1});
         bgRect.SetSizeDelta({0, 0});
-        bg.AddComponent<Image>();
-        bg.AddComponent<ButtonBaseEventTrigger>();
-        DialogBackground& background = bg.AddComponent<DialogBackground>();
-        mgr = &s.CreateObject("DialogMgr").AddComponent<DialogMgr>();
+        bg.Attach<Image>();
+        bg.Attach<ButtonBaseEventTrigger>();
+        DialogBackground& background = bg.Attach<DialogBackground>();
+        mgr = &s.CreateObject("DialogMgr").Attach<DialogMgr>();
         mgr->currentCanvas = canvas;
         mgr->dialogBackground = &background;
         SceneObject& message = s.CreateObject("ScreenText", &canvasObject.GetTransform());
         message.UseTransform<RectTransform>().SetSizeDelta({900, 120});
-        messageText = &message.AddComponent<Text>();
-        message.AddComponent<ScreenTextAnimation>().messageText = messageText;
-        preview = BuildShopPreviewPlatform(s).GetComponent<PlayerShopPreviewPlatform>();
+        messageText = &message.Attach<Text>();
+        message.Attach<ScreenTextAnimation>().messageText = messageText;
+        preview = BuildShopPreviewPlatform(s).Find<PlayerShopPreviewPlatform>();
         engine.RunFrames(1);
     }
     ~ScreensRun() { Screen::ResetForTest(); }
@@ -122,6 +122,6 @@ inline int PreviewHelmet(const PlayerShopPreviewPlatform& preview) {
     if (helmets == nullptr) return -1;
     const Transform& t = helmets->GetTransform();
     for (int i = 0; i < t.ChildCount(); ++i)
-        if (t.GetChild(i)->Object().ActiveSelf()) return i;
+        if (t.GetChild(i)->Object().LiveSelf()) return i;
     return -1;
 }

@@ -109,14 +109,14 @@ TEST(SettingsDialog, FiveQuickTapsOnTheTitleFlipTheStoredDeveloperSwitchAndSaySo
     taps(DEVELOPER_TAPS - 1);
     run.RunSeconds(DEVELOPER_TAP_GAP + 0.1);
     taps(1);
-    EXPECT_FALSE(store.Store().HasKey(ResolutionScript::DeveloperModeForcedByUserKey))
+    EXPECT_FALSE(store.Store().Has(ResolutionScript::DeveloperModeForcedByUserKey))
         << "four taps, a pause and one more are no five quick taps";
     taps(DEVELOPER_TAPS - 1);
-    EXPECT_EQ(store.Store().GetInt(ResolutionScript::DeveloperModeForcedByUserKey), 1);
+    EXPECT_EQ(store.Store().ReadInt(ResolutionScript::DeveloperModeForcedByUserKey), 1);
     EXPECT_EQ(run.messageText->GetText(), "DeveloperModeForced set to 1");
     EXPECT_TRUE(DebugLog::Enabled());
     taps(DEVELOPER_TAPS);
-    EXPECT_EQ(store.Store().GetInt(ResolutionScript::DeveloperModeForcedByUserKey, -1), 0);
+    EXPECT_EQ(store.Store().ReadInt(ResolutionScript::DeveloperModeForcedByUserKey, -1), 0);
     EXPECT_EQ(run.messageText->GetText(), "DeveloperModeForced set to 0");
     EXPECT_FALSE(DebugLog::Enabled());
     EXPECT_THAT(log.Lines(), testing::Contains(testing::HasSubstr("DeveloperModeForced set to 1")));

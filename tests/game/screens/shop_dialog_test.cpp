@@ -26,7 +26,7 @@ class ShopTest : public ::testing::Test {
     ShopSkinButton& Tile(ShopDialog& shop, int id) {
         return *shop.shopPages[0]->buttons[static_cast<size_t>(id)];
     }
-    static bool Shown(const Ref<Image>& i) { return i && i->Object().ActiveInHierarchy(); }
+    static bool Shown(const Ref<Image>& i) { return i && i->Object().LiveInTree(); }
     /// The id whose roll frame is on, if one is.
     std::optional<int> RollFrameOn(ShopDialog& shop) {
         for (auto& b : shop.shopPages[0]->buttons)
@@ -54,8 +54,8 @@ TEST_F(ShopTest, ARollOverOneLockedSkinShowsItAtEveryStepAndRevealsItAtTheEnd) {
     ScreensRun run;
     ShopDialog& shop = run.Open<ShopDialog>();
     SceneObject& buy = *ScreensRun::Find(shop.Object(), "Buy");
-    EXPECT_TRUE(buy.ActiveSelf());
-    EXPECT_TRUE(shop.unlockButtonColor->wrapperActive->ActiveSelf())
+    EXPECT_TRUE(buy.LiveSelf());
+    EXPECT_TRUE(shop.unlockButtonColor->wrapperActive->LiveSelf())
         << "a balance equal to the price can pay";
     EXPECT_EQ(PreviewHelmet(*run.preview), 1);
 
@@ -81,7 +81,7 @@ TEST_F(ShopTest, ARollOverOneLockedSkinShowsItAtEveryStepAndRevealsItAtTheEnd) {
     EXPECT_FALSE(Shown(Tile(shop, 1).selectedFrame));
     EXPECT_FALSE(Shown(Tile(shop, 4).rollFrame));
     EXPECT_EQ(PreviewHelmet(*run.preview), 4);
-    EXPECT_FALSE(buy.ActiveSelf()) << "nothing left to win on the page";
+    EXPECT_FALSE(buy.LiveSelf()) << "nothing left to win on the page";
     EXPECT_EQ(shop.coinsText->GetText(), "0");
     EXPECT_FALSE(shop.RollPending());
 }
@@ -104,8 +104,8 @@ TEST_F(ShopTest, ARollOverTwoLockedSkinsAlternatesAndUnlocksOnlyTheOneItStopsAt)
     EXPECT_TRUE(Shown(Tile(shop, other).padlock));
     EXPECT_EQ(PreviewHelmet(*run.preview), won);
     EXPECT_EQ(Storage::CurrencyMain(), 500);
-    EXPECT_TRUE(buy.ActiveSelf());
-    EXPECT_FALSE(shop.unlockButtonColor->wrapperActive->ActiveSelf()) << "500 cannot pay 1000";
+    EXPECT_TRUE(buy.LiveSelf());
+    EXPECT_FALSE(shop.unlockButtonColor->wrapperActive->LiveSelf()) << "500 cannot pay 1000";
 }
 
 TEST_F(ShopTest, APressBetweenTheButtonsReturnAndTheRevealCannotPayTwiceForTheSameSkin) {
@@ -123,7 +123,7 @@ TEST_F(ShopTest, APressBetweenTheButtonsReturnAndTheRevealCannotPayTwiceForTheSa
     EXPECT_EQ(Storage::CurrencyMain(), 1000) << "the skin is owned already: nothing left to buy";
     run.RunSeconds(0.5);
     EXPECT_FALSE(shop.RollPending());
-    EXPECT_FALSE(buy.ActiveSelf());
+    EXPECT_FALSE(buy.LiveSelf());
 }
 
 TEST(ShopQuit, QuittingDuringTheRollKeepsTheSkinOwnedAndSelectedAndPaidOnce) {
@@ -152,8 +152,8 @@ TEST(ShopQuit, QuittingDuringTheRollKeepsTheSkinOwnedAndSelectedAndPaidOnce) {
     EXPECT_EQ(PreviewHelmet(*run.preview), won);
     ShopDialog& shop = run.Open<ShopDialog>();
     ShopSkinButton& tile = *shop.shopPages[0]->buttons[static_cast<size_t>(won)];
-    EXPECT_FALSE(tile.padlock->Object().ActiveSelf());
-    EXPECT_TRUE(tile.selectedFrame->Object().ActiveSelf());
+    EXPECT_FALSE(tile.padlock->Object().LiveSelf());
+    EXPECT_TRUE(tile.selectedFrame->Object().LiveSelf());
 }
 
 TEST_F(ShopTest, ClosingDuringTheRollShowsTheSkinOnThePreview) {
@@ -167,7 +167,7 @@ TEST_F(ShopTest, ClosingDuringTheRollShowsTheSkinOnThePreview) {
     run.RunSeconds(0.5);
     EXPECT_EQ(run.mgr->currentDialog(), nullptr);
     EXPECT_EQ(PreviewHelmet(*run.preview), 6);
-    EXPECT_FALSE(run.preview->cam->ActiveSelf()) << "the preview camera is off once the shop closed";
+    EXPECT_FALSE(run.preview->cam->LiveSelf()) << "the preview camera is off once the shop closed";
 }
 
 TEST_F(ShopTest, APriceTheBalanceCannotPayFlashesTheBalanceAndTakesNothing) {
@@ -175,8 +175,8 @@ TEST_F(ShopTest, APriceTheBalanceCannotPayFlashesTheBalanceAndTakesNothing) {
     Storage::SetCurrencyMain(999);
     ScreensRun run;
     ShopDialog& shop = run.Open<ShopDialog>();
-    EXPECT_FALSE(shop.unlockButtonColor->wrapperActive->ActiveSelf());
-    EXPECT_TRUE(shop.unlockButtonColor->wrapperInactive->ActiveSelf());
+    EXPECT_FALSE(shop.unlockButtonColor->wrapperActive->LiveSelf());
+    EXPECT_TRUE(shop.unlockButtonColor->wrapperInactive->LiveSelf());
     EXPECT_EQ(shop.unlockButtonColor->texts[0]->GetText(), "1000");
     run.Tap(*ScreensRun::Find(shop.Object(), "Buy"));
     run.RunSeconds(0.15);
@@ -207,17 +207,17 @@ TEST_F(ShopTest, TheFreeGemsAreOfferedOnceInFifteenMinutes) {
     {
         ShopDialog& shop = run.Open<ShopDialog>();
         SceneObject& extra = *ScreensRun::Find(shop.Object(), "ExtraGems");
-        ASSERT_TRUE(extra.ActiveSelf()) << "never taken: offered";
+        ASSERT_TRUE(extra.LiveSelf()) << "never taken: offered";
         run.Tap(extra);
         EXPECT_EQ(Storage::CurrencyMain(), 450);
-        EXPECT_FALSE(extra.ActiveSelf());
+        EXPECT_FALSE(extra.LiveSelf());
         run.RunSeconds(1.6);
         EXPECT_EQ(shop.coinsText->GetText(), "450");
         run.Tap(*ScreensRun::Find(shop.Object(), "Close"));
         run.RunSeconds(0.5);
     }
     ShopDialog& again = run.Open<ShopDialog>();
-    EXPECT_FALSE(ScreensRun::Find(again.Object(), "ExtraGems")->ActiveSelf());
+    EXPECT_FALSE(ScreensRun::Find(again.Object(), "ExtraGems")->LiveSelf());
     // A reward meant for another screen grants nothing here.
     run.ads->RewardedAdType = RewardedAdType::BUY_MORE_CHEST_KEYS;
     again.OnVideoReward();

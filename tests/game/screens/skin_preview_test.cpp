@@ -17,7 +17,7 @@ std::vector<int> Shown(SceneObject& models) {
     std::vector<int> ids;
     int i = 0;
     for (Transform* child : models.GetTransform().Children()) {
-        if (child->Object().ActiveSelf()) ids.push_back(i);
+        if (child->Object().LiveSelf()) ids.push_back(i);
         ++i;
     }
     return ids;
@@ -27,7 +27,7 @@ TEST_F(SkinPreviewTest, ShowsTheSelectedSkinAndFollowsTheSelection) {
     Storage::SkinHelmet.SetSelected(2);
     SceneObject& models = Active().CreateObject("Helmets");
     for (int i = 0; i < 4; ++i) Active().CreateObject("Helmet", &models.GetTransform());
-    auto& preview = models.AddComponent<SkinPreview_ActiveInactive>();
+    auto& preview = models.Attach<SkinPreview_ActiveInactive>();
     engine->RunFrame(Engine::kHeadlessFrame);
     EXPECT_EQ(Shown(models), std::vector<int>{2});
 

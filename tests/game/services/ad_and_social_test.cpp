@@ -33,7 +33,7 @@ class FacadeTest : public ServicesTest {
     }
 
     AdManager& MakeAdManager() {
-        AdManager& ads = ActiveScene().CreateObject("AdManager").AddComponent<AdManager>();
+        AdManager& ads = ActiveScene().CreateObject("AdManager").Attach<AdManager>();
         ConfigureAdManager(ads);
         return ads;
     }
@@ -109,9 +109,9 @@ TEST_F(FacadeTest, ARewardIsGrantedOnlyByTheScreenOfItsKind) {
     auto& levelCompleted =
         ActiveScene()
             .CreateObject("LevelCompleted")
-            .AddComponent<RewardScreen>(
+            .Attach<RewardScreen>(
                 std::vector{RewardedAdType::LVL_FINISHED_X_MONEY, RewardedAdType::LVL_FINISHED_CLAIM_GIFT});
-    auto& shop = ActiveScene().CreateObject("Shop").AddComponent<RewardScreen>(
+    auto& shop = ActiveScene().CreateObject("Shop").Attach<RewardScreen>(
         std::vector{RewardedAdType::SHOP_EXTRA_GEMS});
     EXPECT_EQ(AdManager::OnVideoReward.Count(), 2u);
 
@@ -137,7 +137,7 @@ TEST_F(FacadeTest, AdvertiserTrackingOnlyLogs) {
 }
 
 TEST_F(FacadeTest, InternetConnectionFollowsReachability) {
-    AppMgr& app = ActiveScene().CreateObject("AppMgr").AddComponent<AppMgr>();
+    AppMgr& app = ActiveScene().CreateObject("AppMgr").Attach<AppMgr>();
     const struct {
         NetworkReachability reach;
         bool online;
@@ -158,7 +158,7 @@ class SceneLoadTest : public FacadeTest {
         engine->Scenes().Register("Next", [](Scene&) {});
     }
     void LoadNext() {
-        engine->Scenes().LoadScene("Next");
+        engine->Scenes().OpenScene("Next");
         engine->RunFrames(1);
         ASSERT_EQ(ActiveScene().Name(), "Next");
     }
@@ -167,7 +167,7 @@ class SceneLoadTest : public FacadeTest {
 TEST_F(SceneLoadTest, AnalyticsStartsInTheDataFolderAndSurvivesSceneLoads) {
     TempDir data;
     AnalyticsMgr::DataDirFlag = data.Path();
-    ActiveScene().CreateObject("Analytics").AddComponent<AnalyticsMgr>();
+    ActiveScene().CreateObject("Analytics").Attach<AnalyticsMgr>();
     EXPECT_TRUE(Analytics::IsInitialized());
     EXPECT_EQ(Analytics::FilePath().parent_path(), data.Path());
     LoadNext();
@@ -176,7 +176,7 @@ TEST_F(SceneLoadTest, AnalyticsStartsInTheDataFolderAndSurvivesSceneLoads) {
 
 TEST_F(SceneLoadTest, SocialSdkInitialisesReportsAnActivationAndSurvivesSceneLoads) {
     ScopedLogCapture log;
-    ActiveScene().CreateObject("Social").AddComponent<SocialMgr>();
+    ActiveScene().CreateObject("Social").Attach<SocialMgr>();
     EXPECT_TRUE(log.Contains("Initializing the social SDK"));
     EXPECT_TRUE(SocialService::InitPending());
     SocialService::Poll();
@@ -191,7 +191,7 @@ TEST_F(SceneLoadTest, SocialSdkInitialisesReportsAnActivationAndSurvivesSceneLoa
 TEST_F(FacadeTest, AFailedSocialInitialisationIsOnlyLogged) {
     SocialService::SetFailForTest(true);
     ScopedLogCapture log;
-    ActiveScene().CreateObject("Social").AddComponent<SocialMgr>();
+    ActiveScene().CreateObject("Social").Attach<SocialMgr>();
     SocialService::Poll();
     EXPECT_FALSE(SocialService::IsInitialized());
     EXPECT_EQ(SocialService::ActivationCount(), 0);
@@ -204,14 +204,14 @@ TEST_F(FacadeTest, AnInitialisedSdkOnlyGetsAnActivation) {
     SocialService::Poll();
     ASSERT_TRUE(SocialService::IsInitialized());
     ScopedLogCapture log;
-    ActiveScene().CreateObject("Social").AddComponent<SocialMgr>();
+    ActiveScene().CreateObject("Social").Attach<SocialMgr>();
     EXPECT_EQ(SocialService::ActivationCount(), 1);
     EXPECT_FALSE(SocialService::InitPending());
     EXPECT_FALSE(log.Contains("Initializing the social SDK"));
 }
 
 TEST_F(FacadeTest, ASocialManagerGoneBeforeTheSdkAnswersIsNotCalled) {
-    SocialMgr& social = ActiveScene().CreateObject("Social").AddComponent<SocialMgr>();
+    SocialMgr& social = ActiveScene().CreateObject("Social").Attach<SocialMgr>();
     engine->Scenes().Persistent().DestroyNow(social.Object());
     ScopedLogCapture log;
     SocialService::Poll();

@@ -29,7 +29,7 @@ class AudioManagerTest : public ServicesTest {
     AudioRig Build(bool withSettings = true) {
         Scene& scene = ActiveScene();
         Scene::BuildScope scope(scene);
-        if (withSettings) scene.CreateObject("GameSettings").AddComponent<GameSettings>();
+        if (withSettings) scene.CreateObject("GameSettings").Attach<GameSettings>();
         AudioRig rig;
         rig.manager = &BuildAudioManagerObject(scene);
         rig.music = rig.manager->musicAudioSource.Get();
@@ -90,7 +90,7 @@ TEST_F(AudioManagerTest, RequestsAreStartedAsOneShotsLateInTheFrameTheyWereMadeI
         int64_t frame = 0;
     };
     AudioRig rig = Build();
-    Requester& requester = ActiveScene().CreateObject("Requester").AddComponent<Requester>();
+    Requester& requester = ActiveScene().CreateObject("Requester").Attach<Requester>();
     engine->RunFrames(1);
 
     ASSERT_EQ(Sound().Starts().size(), 2u);  // the music, then the effect
@@ -213,7 +213,7 @@ TEST_F(AudioManagerTest, NothingPlaysWhileAnySoundSwitchIsOff) {
         engine = std::make_unique<Engine>();
         AudioSystem::Install(nullptr);
         Storage::SoundEnabled.SetValue(c.storedSetting);
-        PlayerStore::Get().SetInt(AudioManager::SOUND_ENABLED_KEY, c.managerKey);
+        PlayerStore::Get().WriteInt(AudioManager::SOUND_ENABLED_KEY, c.managerKey);
         AudioRig rig = Build();
         if (c.runtimeSetting) GameSettings::Instance->SetSoundEnabled(*c.runtimeSetting);
         engine->RunFrames(1);
@@ -261,7 +261,7 @@ TEST_F(AudioManagerTest, ASoundSwitchOffAtCreationKeepsTheMusicSilent) {
         engine = std::make_unique<Engine>();
         AudioSystem::Install(nullptr);
         Storage::SoundEnabled.SetValue(c.storedSetting);
-        PlayerStore::Get().SetInt(AudioManager::SOUND_ENABLED_KEY, c.managerKey);
+        PlayerStore::Get().WriteInt(AudioManager::SOUND_ENABLED_KEY, c.managerKey);
         AudioRig rig = Build();
         engine->RunFrames(1);
         EXPECT_EQ(rig.fx->Enabled(), c.fxEnabled);
@@ -328,21 +328,21 @@ TEST_F(AudioManagerTest, SwitchPropertiesReadAndWriteTheirKeys) {
     EXPECT_TRUE(rig.manager->SoundEnabled());
 
     rig.manager->SetMusicEnabled(false);
-    EXPECT_EQ(PlayerStore::Get().GetInt(AudioManager::MUSIC_ENABLED_KEY, -1), 0);
+    EXPECT_EQ(PlayerStore::Get().ReadInt(AudioManager::MUSIC_ENABLED_KEY, -1), 0);
     EXPECT_FALSE(rig.music->IsPlaying());
     EXPECT_FALSE(rig.manager->MusicEnabled());
     rig.manager->SetMusicEnabled(true);
-    EXPECT_EQ(PlayerStore::Get().GetInt(AudioManager::MUSIC_ENABLED_KEY, -1), 1);
+    EXPECT_EQ(PlayerStore::Get().ReadInt(AudioManager::MUSIC_ENABLED_KEY, -1), 1);
     EXPECT_TRUE(rig.music->IsPlaying());
 
     rig.manager->SetSoundEnabled(false);
-    EXPECT_EQ(PlayerStore::Get().GetInt(AudioManager::SOUND_ENABLED_KEY, -1), 0);
+    EXPECT_EQ(PlayerStore::Get().ReadInt(AudioManager::SOUND_ENABLED_KEY, -1), 0);
     rig.manager->Play(FxType::COINPICKUP, FxPlayMode::FRAME);
     engine->RunFrames(1);
     EXPECT_EQ(Starts("COINPICKUP"), 0);
 
     // Only 1 counts as on.
-    PlayerStore::Get().SetInt(AudioManager::SOUND_ENABLED_KEY, 2);
+    PlayerStore::Get().WriteInt(AudioManager::SOUND_ENABLED_KEY, 2);
     EXPECT_FALSE(rig.manager->SoundEnabled());
 }
 

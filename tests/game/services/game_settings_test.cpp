@@ -10,7 +10,7 @@ namespace {
 using GameSettingsTest = ServicesTest;
 
 TEST_F(GameSettingsTest, BothSwitchesAreOnAfterAFreshInstall) {
-    GameSettings& settings = ActiveScene().CreateObject("GameSettings").AddComponent<GameSettings>();
+    GameSettings& settings = ActiveScene().CreateObject("GameSettings").Attach<GameSettings>();
     EXPECT_TRUE(settings.SoundEnabled());
     EXPECT_TRUE(settings.VibrationEnabled());
 }
@@ -18,7 +18,7 @@ TEST_F(GameSettingsTest, BothSwitchesAreOnAfterAFreshInstall) {
 TEST_F(GameSettingsTest, CopiesTheStoredSwitchesAtCreationOnly) {
     Storage::SoundEnabled.SetValue(false);
     Storage::VibrationEnabled.SetValue(false);
-    GameSettings& settings = ActiveScene().CreateObject("GameSettings").AddComponent<GameSettings>();
+    GameSettings& settings = ActiveScene().CreateObject("GameSettings").Attach<GameSettings>();
     EXPECT_FALSE(settings.SoundEnabled());
     EXPECT_FALSE(settings.VibrationEnabled());
     // Nothing re-reads the store during the run.
@@ -28,19 +28,19 @@ TEST_F(GameSettingsTest, CopiesTheStoredSwitchesAtCreationOnly) {
 }
 
 TEST_F(GameSettingsTest, SettersChangeTheCopyButNotTheStore) {
-    GameSettings& settings = ActiveScene().CreateObject("GameSettings").AddComponent<GameSettings>();
+    GameSettings& settings = ActiveScene().CreateObject("GameSettings").Attach<GameSettings>();
     settings.SetSoundEnabled(false);
     settings.SetVibrationEnabled(false);
     EXPECT_FALSE(GameSettings::SoundOn());
     EXPECT_FALSE(GameSettings::VibrationOn());
-    EXPECT_FALSE(PlayerStore::Get().HasKey("sound_enabled"));
-    EXPECT_FALSE(PlayerStore::Get().HasKey("vibration_enabled"));
+    EXPECT_FALSE(PlayerStore::Get().Has("sound_enabled"));
+    EXPECT_FALSE(PlayerStore::Get().Has("vibration_enabled"));
 }
 
 TEST_F(GameSettingsTest, ASecondInstanceRemovesItselfAndTheFirstStaysRegistered) {
-    GameSettings& first = ActiveScene().CreateObject("A").AddComponent<GameSettings>();
+    GameSettings& first = ActiveScene().CreateObject("A").Attach<GameSettings>();
     first.SetSoundEnabled(false);
-    ActiveScene().CreateObject("B").AddComponent<GameSettings>();
+    ActiveScene().CreateObject("B").Attach<GameSettings>();
     engine->RunFrames(1);
     EXPECT_EQ(GameSettings::Instance.Get(), &first);
     EXPECT_EQ(ActiveScene().Find("B"), nullptr);

@@ -38,20 +38,20 @@ class MenuPoolItemsTest : public ServicesTest {
     void MakeHud() {
         SceneObject& obj = ActiveScene().CreateObject("MainCanvas");
         obj.UseTransform<RectTransform>();
-        FakeHud& hud = obj.AddComponent<FakeHud>();
-        hud.canvas = &obj.AddComponent<Canvas>();
+        FakeHud& hud = obj.Attach<FakeHud>();
+        hud.canvas = &obj.Attach<Canvas>();
         SceneObject& icon = ActiveScene().CreateObject("GemCountImage", &obj.GetTransform());
         RectTransform& rect = icon.UseTransform<RectTransform>();
         rect.SetAnchors({1, 1}, {1, 1});
         rect.SetSizeDelta({80, 80});
         rect.SetAnchoredPosition({-100, -100});
-        icon.AddComponent<Image>();
+        icon.Attach<Image>();
         hud.counter = &rect;
         counter = &rect;
         canvas = hud.canvas;
     }
     MenuPool& Pool() {
-        if (!MenuPool::Instance) ActiveScene().CreateObject("MenuPool").AddComponent<MenuPool>();
+        if (!MenuPool::Instance) ActiveScene().CreateObject("MenuPool").Attach<MenuPool>();
         return *MenuPool::Instance;
     }
     // Spawns and places at a screen point as the pickups do.
@@ -78,7 +78,7 @@ TEST_F(MenuPoolItemsTest, TheFloatingTextRisesGrowsAndFadesFromItsPlacementThenG
     SceneObject& text = SpawnAt("CollectTextPool", {300, 700});
     EXPECT_EQ(&text.GetTransform().Parent()->Object(), &canvas->Object()) << "moved under the HUD canvas";
     RectTransform& rect = RectOf(text);
-    Text& label = *text.GetComponent<Text>();
+    Text& label = *text.Find<Text>();
 
     engine->RunFrames(1);
     EXPECT_NEAR(rect.AnchoredPosition().x, 300, 1e-3);
@@ -89,9 +89,9 @@ TEST_F(MenuPoolItemsTest, TheFloatingTextRisesGrowsAndFadesFromItsPlacementThenG
     EXPECT_NEAR(rect.LocalScale().x, CollectTextPool::GROW_SCALE, 1e-4);
     EXPECT_NEAR(label.Alpha(), 0, 1e-4);
 
-    const float lifeTime = text.GetComponent<CollectTextPool>()->LifeTime;
+    const float lifeTime = text.Find<CollectTextPool>()->LifeTime;
     RunSeconds(lifeTime - 0.7 + 0.05);
-    EXPECT_FALSE(text.ActiveSelf());
+    EXPECT_FALSE(text.LiveSelf());
     EXPECT_EQ(&text.GetTransform().Parent()->Object(), &MenuPool::Instance->Object())
         << "waits under the pool";
 
@@ -125,9 +125,9 @@ TEST_F(MenuPoolItemsTest, TheGemIconFliesToWhereTheCounterWasAtTheSpawnAndGoesBa
     EXPECT_GT(rect.AnchoredPosition().x, 200) << "starts from the placement, towards the counter";
     EXPECT_LT(rect.AnchoredPosition().x, 300) << "starts from the placement, towards the counter";
     RunSeconds(GemCollectPool::FLIGHT_DURATION - 0.1);
-    ASSERT_TRUE(gem.ActiveSelf()) << "still flying";
+    ASSERT_TRUE(gem.LiveSelf()) << "still flying";
     RunSeconds(0.15);
-    EXPECT_FALSE(gem.ActiveSelf()) << "back in the pool once it landed";
+    EXPECT_FALSE(gem.LiveSelf()) << "back in the pool once it landed";
     EXPECT_NEAR(rect.AnchoredPosition().x, target.Center().x, 1e-2);
     EXPECT_NEAR(rect.AnchoredPosition().y, target.Center().y, 1e-2);
 }
@@ -137,8 +137,8 @@ TEST_F(MenuPoolItemsTest, WithoutAHudBothItemsStillGoBackToThePool) {
     SceneObject& gem = SpawnAt("GemCollectPool", {10, 10});
     EXPECT_EQ(text.GetTransform().Parent(), nullptr);
     RunSeconds(1.0);
-    EXPECT_FALSE(text.ActiveSelf());
-    EXPECT_FALSE(gem.ActiveSelf());
+    EXPECT_FALSE(text.LiveSelf());
+    EXPECT_FALSE(gem.LiveSelf());
     EXPECT_NEAR(RectOf(gem).AnchoredPosition().x, 10, 1e-3) << "no counter: the icon stays where it was put";
 }
 

@@ -27,7 +27,7 @@ class CountingItem : public PoolableObject {
     void OnDespawned() override {
         PoolableObject::OnDespawned();
         ++tally->despawned;
-        activeWhenDespawned = Object().ActiveInHierarchy();
+        activeWhenDespawned = Object().LiveInTree();
     }
     Tally* tally = nullptr;
     bool activeWhenDespawned = false;
@@ -40,7 +40,7 @@ class PoolTest : public ServicesTest {
             folder,
             std::make_unique<Template>(name, [this, name, poolCount, deactivation](Scene& s) -> SceneObject& {
                 SceneObject& o = s.CreateObject(name);
-                auto& item = o.AddComponent<CountingItem>();
+                auto& item = o.Attach<CountingItem>();
                 item.poolCount = poolCount;
                 item.poolDeactivation = deactivation;
                 item.tally = &tally;
@@ -48,11 +48,11 @@ class PoolTest : public ServicesTest {
             }));
     }
 
-    GamePool& MakeGamePool() { return ActiveScene().CreateObject("GamePool").AddComponent<GamePool>(); }
+    GamePool& MakeGamePool() { return ActiveScene().CreateObject("GamePool").Attach<GamePool>(); }
     MenuPool& MakeMenuPool(Vec3 at = {}) {
         SceneObject& o = ActiveScene().CreateObject("MenuPool");
         o.GetTransform().SetPosition(at);
-        return o.AddComponent<MenuPool>();
+        return o.Attach<MenuPool>();
     }
 
     Tally tally;
@@ -74,7 +74,7 @@ TEST_F(PoolTest, StartUpLogsAndMakesTheAuthoredNumberOfWaitingCopies) {
         EXPECT_TRUE(copy.ready);
         EXPECT_EQ(copy.gob->Name(), "Pop");
         EXPECT_EQ(copy.gobName, "Pop");
-        EXPECT_FALSE(copy.gob->ActiveSelf());
+        EXPECT_FALSE(copy.gob->LiveSelf());
         EXPECT_EQ(copy.gob->GetTransform().Parent(), nullptr);
         // Activated first, so that the hook runs on a live object.
         EXPECT_TRUE(static_cast<CountingItem*>(copy.poolableObject.Get())->activeWhenDespawned);
@@ -99,7 +99,7 @@ TEST_F(PoolTest, ASixthSpawnMakesASixthCopyThatStays) {
     for (const Ref<SceneObject>& o : out) ASSERT_NE(o, nullptr);
     EXPECT_EQ(pool.Copies("Pop").size(), 6u);
     EXPECT_EQ(out[5]->Name(), "Pop");
-    EXPECT_TRUE(out[5]->ActiveSelf());
+    EXPECT_TRUE(out[5]->LiveSelf());
     for (const Ref<SceneObject>& o : out) pool.Despawn(*o);
     EXPECT_EQ(pool.Copies("Pop").size(), 6u);
     for (const PoolObject& copy : pool.Copies("Pop")) EXPECT_TRUE(copy.ready);
@@ -150,10 +150,10 @@ TEST_F(PoolTest, HooksRunOnceAtMakingOncePerHandOutAndOncePerReturn) {
     EXPECT_EQ(tally.spawned, 3);
 
     // A copy someone switched off while in use is switched on before its hook runs.
-    a->SetActive(false);
+    a->SetLive(false);
     pool.Despawn(*a);
-    EXPECT_TRUE(a->GetComponent<CountingItem>()->activeWhenDespawned);
-    EXPECT_FALSE(a->ActiveSelf());
+    EXPECT_TRUE(a->Find<CountingItem>()->activeWhenDespawned);
+    EXPECT_FALSE(a->LiveSelf());
 }
 
 TEST_F(PoolTest, GamePoolSkipsEmptyTemplatesButCountsTheirPlace) {
@@ -182,14 +182,14 @@ TEST_F(PoolTest, AGamePoolCopyThatIsNotDeactivatedWaitsActiveFarAway) {
     GamePool& pool = MakeGamePool();
     const PoolObject& copy = pool.Copies("Smoke")[0];
     EXPECT_FALSE(copy.deactivation);
-    EXPECT_TRUE(copy.gob->ActiveInHierarchy());
+    EXPECT_TRUE(copy.gob->LiveInTree());
     EXPECT_EQ(copy.gob->GetTransform().Position(), (Vec3{10000, 10000, 0}));
 
     Ref<SceneObject> out = pool.Spawn("Smoke", Vec3{1, 2, 3}, Vec3{0, 90, 0});
     ASSERT_EQ(out, copy.gob.Get());
-    EXPECT_TRUE(out->ActiveInHierarchy());
+    EXPECT_TRUE(out->LiveInTree());
     pool.Despawn(*out);
-    EXPECT_TRUE(out->ActiveInHierarchy());
+    EXPECT_TRUE(out->LiveInTree());
     EXPECT_EQ(out->GetTransform().Position(), (Vec3{10000, 10000, 0}));
 }
 
@@ -197,7 +197,7 @@ TEST_F(PoolTest, MenuPoolIgnoresTheTemplatesDeactivationFlag) {
     Register(MenuPool::TARGET_DIR, "Text", 1, false);
     MenuPool& pool = MakeMenuPool();
     EXPECT_TRUE(pool.Entry("Text")->deactivation);
-    EXPECT_FALSE(pool.Copies("Text")[0].gob->ActiveSelf());
+    EXPECT_FALSE(pool.Copies("Text")[0].gob->LiveSelf());
 }
 
 TEST_F(PoolTest, AMenuPoolCopyWaitsUnderThePoolAndIsHandedOutAtTheRoot) {
@@ -205,19 +205,19 @@ TEST_F(PoolTest, AMenuPoolCopyWaitsUnderThePoolAndIsHandedOutAtTheRoot) {
     MenuPool& pool = MakeMenuPool(Vec3{5, 0, 0});
     SceneObject& copy = *pool.Copies("Text")[0].gob;
     EXPECT_EQ(copy.GetTransform().Parent(), &pool.GetTransform());
-    EXPECT_FALSE(copy.ActiveSelf());
+    EXPECT_FALSE(copy.LiveSelf());
     EXPECT_EQ(copy.GetTransform().Position(), Vec3{});  // made at the origin, world position kept
 
     Ref<SceneObject> out = pool.Spawn("Text");
     ASSERT_EQ(out, &copy);
     EXPECT_EQ(out->GetTransform().Parent(), nullptr);
-    EXPECT_TRUE(out->ActiveInHierarchy());
+    EXPECT_TRUE(out->LiveInTree());
     EXPECT_EQ(out->GetTransform().Position(), Vec3{});
 
     out->GetTransform().SetPosition(Vec3{7, 8, 0});
     pool.Despawn(*out);
     EXPECT_EQ(out->GetTransform().Parent(), &pool.GetTransform());
-    EXPECT_FALSE(out->ActiveSelf());
+    EXPECT_FALSE(out->LiveSelf());
     EXPECT_EQ(out->GetTransform().Position(), (Vec3{7, 8, 0}));
 }
 
@@ -258,15 +258,15 @@ TEST_F(PoolTest, UnknownNamesAndForeignObjectsAreIgnored) {
     EXPECT_EQ(game.Spawn("Text"), nullptr);
 
     SceneObject& stranger = ActiveScene().CreateObject("Pop");
-    stranger.AddComponent<CountingItem>().tally = &tally;
+    stranger.Attach<CountingItem>().tally = &tally;
     const int despawnedBefore = tally.despawned;
     game.Despawn(stranger);
-    EXPECT_TRUE(stranger.ActiveSelf());
+    EXPECT_TRUE(stranger.LiveSelf());
 
     Ref<SceneObject> text = menu.Spawn("Text");
     ASSERT_NE(text, nullptr);
     game.Despawn(*text);
-    EXPECT_TRUE(text->ActiveSelf());
+    EXPECT_TRUE(text->LiveSelf());
     EXPECT_FALSE(menu.Copies("Text")[0].ready);
     EXPECT_EQ(tally.despawned, despawnedBefore);
 }
@@ -288,7 +288,7 @@ TEST_F(PoolTest, ACopyThatLacksThePooledComponentIsLoggedAndPooledWithoutHooks) 
     Resources::RegisterTemplate(GamePool::TARGET_DIR,
                                 std::make_unique<Template>("Odd", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Odd");
-                                    if (s.IsInert()) o.AddComponent<PoolableObject>().poolCount = 2;
+                                    if (s.IsInert()) o.Attach<PoolableObject>().poolCount = 2;
                                     return o;
                                 }));
     ScopedLogCapture log;
@@ -296,9 +296,9 @@ TEST_F(PoolTest, ACopyThatLacksThePooledComponentIsLoggedAndPooledWithoutHooks) 
     EXPECT_EQ(log.Count("The class doesnt extend PoolableObject! Odd"), 2);
     Ref<SceneObject> out = pool.Spawn("Odd");
     ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(out->ActiveSelf());
+    EXPECT_TRUE(out->LiveSelf());
     pool.Despawn(*out);
-    EXPECT_FALSE(out->ActiveSelf());
+    EXPECT_FALSE(out->LiveSelf());
 }
 
 TEST_F(PoolTest, ACopyDestroyedFromOutsideIsNeverHandedOutAgain) {
@@ -308,13 +308,13 @@ TEST_F(PoolTest, ACopyDestroyedFromOutsideIsNeverHandedOutAgain) {
     Ref<SceneObject> first = pool.Spawn("Text", &canvas.GetTransform());
     ASSERT_NE(first, nullptr);
     pool.Despawn(*first);
-    first->GetTransform().SetParent(&canvas.GetTransform());  // misuse: moved out while waiting
+    first->GetTransform().Reparent(&canvas.GetTransform());  // misuse: moved out while waiting
     ActiveScene().Destroy(canvas);
     engine->RunFrames(1);
 
     Ref<SceneObject> next = pool.Spawn("Text");
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->ActiveInHierarchy());
+    EXPECT_TRUE(next->LiveInTree());
     EXPECT_EQ(pool.Copies("Text").size(), 2u);
 }
 
@@ -332,7 +332,7 @@ TEST_F(PoolTest, ACopyDestroyedThisFrameIsNotHandedOut) {
     engine->RunFrames(1);
     for (const Ref<SceneObject>& out : {second, grown}) {
         ASSERT_TRUE(out);
-        EXPECT_TRUE(out->ActiveInHierarchy());
+        EXPECT_TRUE(out->LiveInTree());
     }
     EXPECT_FALSE(pool.Copies("Pop")[0].gob);
 
@@ -346,7 +346,7 @@ TEST_F(PoolTest, ACopyDestroyedThisFrameIsNotHandedOut) {
 TEST_F(PoolTest, ASecondPoolRemovesItselfWithoutMakingCopies) {
     Register(GamePool::TARGET_DIR, "Pop", 2);
     GamePool& first = MakeGamePool();
-    ActiveScene().CreateObject("Second").AddComponent<GamePool>();
+    ActiveScene().CreateObject("Second").Attach<GamePool>();
     engine->RunFrames(1);
     EXPECT_EQ(GamePool::Instance.Get(), &first);
     EXPECT_EQ(ActiveScene().FindAll<GamePool>().size(), 1u);
@@ -362,43 +362,43 @@ TEST_F(PoolTest, ShippedEffectsReturnThemselvesAfterTheirLifeTime) {
         ASSERT_NE(pool.Entry(name), nullptr);
         Ref<SceneObject> out = pool.Spawn(name);
         ASSERT_NE(out, nullptr);
-        const float lifeTime = out->GetComponent<TimedGamePoolItem>()->LifeTime;
+        const float lifeTime = out->Find<TimedGamePoolItem>()->LifeTime;
         EXPECT_GT(lifeTime, 0.0f);
         const double start = Time::GameTimePrecise();
         RunUntilGameTime(start + lifeTime - 0.05);
-        EXPECT_TRUE(out->ActiveSelf());
+        EXPECT_TRUE(out->LiveSelf());
         RunUntilGameTime(start + lifeTime + 0.05);
-        EXPECT_FALSE(out->ActiveSelf());
+        EXPECT_FALSE(out->LiveSelf());
         EXPECT_TRUE(pool.Copies(name)[0].ready);
     }
-    EXPECT_NE(GamePool::Instance->Spawn("PopParticlePool")->GetComponent<PopParticlePool>(), nullptr);
-    EXPECT_NE(GamePool::Instance->Spawn("SmokeExplosionPool")->GetComponent<SmokeExplosionPool>(), nullptr);
+    EXPECT_NE(GamePool::Instance->Spawn("PopParticlePool")->Find<PopParticlePool>(), nullptr);
+    EXPECT_NE(GamePool::Instance->Spawn("SmokeExplosionPool")->Find<SmokeExplosionPool>(), nullptr);
 }
 
 TEST_F(PoolTest, ALifeTimeOfZeroReturnsOnTheFirstFrameAndTheTimerRestartsPerSpawn) {
     Resources::RegisterTemplate(GamePool::TARGET_DIR,
                                 std::make_unique<Template>("Quick", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Quick");
-                                    o.AddComponent<PopParticlePool>().LifeTime = 0;
+                                    o.Attach<PopParticlePool>().LifeTime = 0;
                                     return o;
                                 }));
     Resources::RegisterTemplate(GamePool::TARGET_DIR,
                                 std::make_unique<Template>("Slow", [](Scene& s) -> SceneObject& {
                                     SceneObject& o = s.CreateObject("Slow");
-                                    o.AddComponent<SmokeExplosionPool>().LifeTime = 0.5f;
+                                    o.Attach<SmokeExplosionPool>().LifeTime = 0.5f;
                                     return o;
                                 }));
     GamePool& pool = MakeGamePool();
     Ref<SceneObject> quick = pool.Spawn("Quick");
     engine->RunFrames(1);
-    EXPECT_FALSE(quick->ActiveSelf());
+    EXPECT_FALSE(quick->LiveSelf());
 
     Ref<SceneObject> slow = pool.Spawn("Slow");
     RunUntilGameTime(Time::GameTimePrecise() + 0.55);
-    ASSERT_FALSE(slow->ActiveSelf());
+    ASSERT_FALSE(slow->LiveSelf());
     ASSERT_EQ(pool.Spawn("Slow"), slow);
     RunUntilGameTime(Time::GameTimePrecise() + 0.4);
-    EXPECT_TRUE(slow->ActiveSelf());
+    EXPECT_TRUE(slow->LiveSelf());
 }
 
 // Frees its object at once from OnEnable while destroyOnEnable counts down from above zero.
@@ -419,7 +419,7 @@ TEST_F(PoolTest, ACopyDestroyedByItsOwnEnableHooksIsNotHandedOut) {
         Resources::RegisterTemplate(dir,
                                     std::make_unique<Template>(name, [&, name](Scene& s) -> SceneObject& {
                                         SceneObject& o = s.CreateObject(name);
-                                        auto& item = o.AddComponent<FragileItem>();
+                                        auto& item = o.Attach<FragileItem>();
                                         item.poolCount = 2;
                                         item.tally = &tally;
                                         item.destroyOnEnable = &destroyOnEnable;
@@ -438,7 +438,7 @@ TEST_F(PoolTest, ACopyDestroyedByItsOwnEnableHooksIsNotHandedOut) {
         ASSERT_TRUE(out);
         EXPECT_EQ(out, pool->Copies(name)[1].gob);
         EXPECT_FALSE(out->DestroyPending());
-        EXPECT_TRUE(out->ActiveInHierarchy());
+        EXPECT_TRUE(out->LiveInTree());
         EXPECT_EQ(tally.spawned, 1);
         engine->RunFrames(1);
         EXPECT_FALSE(pool->Copies(name)[0].gob);

@@ -22,7 +22,7 @@ class ScreenshotTakerTest : public ServicesTest {
         input = std::make_unique<Input>(*engine);
         script = &input->UseSource<InputScript>();
         ScreenCapture::SetFolder(pictures.Path());
-        ActiveScene().CreateObject("DeveloperTools").AddComponent<ScreenshotTaker>();
+        ActiveScene().CreateObject("DeveloperTools").Attach<ScreenshotTaker>();
     }
     ~ScreenshotTakerTest() override {
         ScreenCapture::SetFolder(std::nullopt);
@@ -43,14 +43,14 @@ class ScreenshotTakerTest : public ServicesTest {
 TEST_F(ScreenshotTakerTest, F5CountsItsPicturesInTheStoreAndNeverWritesOverOne) {
     DeveloperTools::DebugMode = true;
     EXPECT_EQ(PressF5(), std::vector<std::string>{"screenshot (1080x1920) 1.png"});
-    EXPECT_EQ(PlayerStore::Get().GetInt(ScreenshotTaker::SCREENSHOT_ID_KEY), 1);
+    EXPECT_EQ(PlayerStore::Get().ReadInt(ScreenshotTaker::SCREENSHOT_ID_KEY), 1);
 
     // Saved data deleted: the count starts again, but pictures 1 and 2 are already there.
-    PlayerStore::Get().DeleteAll();
+    PlayerStore::Get().EraseAll();
     std::ofstream(pictures / "screenshot (1080x1920) 1.png") << "png";
     std::ofstream(pictures / "screenshot (1080x1920) 2.png") << "png";
     EXPECT_EQ(PressF5(), std::vector<std::string>{"screenshot (1080x1920) 3.png"});
-    EXPECT_EQ(PlayerStore::Get().GetInt(ScreenshotTaker::SCREENSHOT_ID_KEY), 3);
+    EXPECT_EQ(PlayerStore::Get().ReadInt(ScreenshotTaker::SCREENSHOT_ID_KEY), 3);
 
     Screen::SetSize(800, 1422);
     EXPECT_EQ(PressF5(), std::vector<std::string>{"screenshot (800x1422) 4.png"});
@@ -58,7 +58,7 @@ TEST_F(ScreenshotTakerTest, F5CountsItsPicturesInTheStoreAndNeverWritesOverOne) 
 
 TEST_F(ScreenshotTakerTest, OutsideDeveloperModeF5DoesNothing) {
     EXPECT_TRUE(PressF5().empty());
-    EXPECT_FALSE(PlayerStore::Get().HasKey(ScreenshotTaker::SCREENSHOT_ID_KEY));
+    EXPECT_FALSE(PlayerStore::Get().Has(ScreenshotTaker::SCREENSHOT_ID_KEY));
 }
 
 }  // namespace

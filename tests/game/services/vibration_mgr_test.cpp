@@ -15,8 +15,8 @@ class VibrationTest : public ServicesTest {
     // GameSettings and a host object for routines, as the main scene has them.
     VibrationTest() {
         Scene& scene = ActiveScene();
-        scene.CreateObject("GameSettings").AddComponent<GameSettings>();
-        host = &scene.CreateObject("Host").AddComponent<Component>();
+        scene.CreateObject("GameSettings").Attach<GameSettings>();
+        host = &scene.CreateObject("Host").Attach<Component>();
     }
 
     static std::vector<HapticPreset> Presets() {
@@ -84,7 +84,7 @@ TEST_F(VibrationTest, TheStoredSettingIsCopiedAtCreation) {
     engine.reset();
     Storage::VibrationEnabled.SetValue(false);
     engine = std::make_unique<Engine>();
-    ActiveScene().CreateObject("GameSettings").AddComponent<GameSettings>();
+    ActiveScene().CreateObject("GameSettings").Attach<GameSettings>();
     EXPECT_FALSE(GameSettings::Instance->VibrationEnabled());
     VibrationMgr::Vibrate(VibrationType::Success);
     EXPECT_TRUE(Haptics::Record().empty());

@@ -12,17 +12,17 @@ class ButtonTest : public DialogTest {
         SceneObject& o = s.CreateObject("Button", &canvas->Object().GetTransform());
         RectTransform& r = o.UseTransform<RectTransform>();
         r.SetSizeDelta({400, 200});
-        o.AddComponent<Image>();
-        trigger = &o.AddComponent<ButtonBaseEventTrigger>();
+        o.Attach<Image>();
+        trigger = &o.Attach<ButtonBaseEventTrigger>();
         trigger->Add(PointerKind::Up, [this] { journal.push_back("click"); });
         SceneObject& visual = s.CreateObject("Visual", &r);
         visual.UseTransform<RectTransform>();
-        button = &o.AddComponent<ButtonBase>();
+        button = &o.Attach<ButtonBase>();
         button->gobToScale = &visual;
         trigger->Add(PointerKind::Up, [this] {
             journal.push_back(button->IsDown() ? "handler before release" : "handler after release");
         });
-        controls = &s.CreateObject("Controls").AddComponent<Controls>();
+        controls = &s.CreateObject("Controls").Attach<Controls>();
         engine.RunFrames(1);
         RunSeconds(0.5);  // past the first 200 ms, which swallow the first click
     }
@@ -72,9 +72,9 @@ TEST_F(DialogTest, TheFirstClickOfAButtonBeforeTwoTenthsOfASecondOfGameTimeIsIgn
     ASSERT_LT(Time::GameTime(), 0.05f);
     SceneObject& o = engine.Scenes().Active().CreateObject("Button", &canvas->Object().GetTransform());
     o.UseTransform<RectTransform>().SetSizeDelta({400, 200});
-    o.AddComponent<Image>();
+    o.Attach<Image>();
     int clicks = 0;
-    o.AddComponent<ButtonBaseEventTrigger>().Add(PointerKind::Up, [&] { ++clicks; });
+    o.Attach<ButtonBaseEventTrigger>().Add(PointerKind::Up, [&] { ++clicks; });
     script->Press(540, 960).WaitFrames(1).Release().WaitSeconds(0.3).Press(540, 960).WaitFrames(1).Release();
     RunSeconds(0.5);
     EXPECT_EQ(clicks, 1);

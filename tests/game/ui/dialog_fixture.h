@@ -31,7 +31,7 @@
 #include "support/recorder.h"
 
 /// What a test dialog does: its animation values and where it writes its hooks.
-struct TestDialogSpec {
+struct TestDialogSetup {
     DialogAnimationType type = DialogAnimationType::FADE;
     float inTime = 0.2f;
     float outTime = 0.2f;
@@ -41,7 +41,7 @@ struct TestDialogSpec {
 
 class TestDialog : public BaseDialog {
   public:
-    TestDialogSpec spec;
+    TestDialogSetup spec;
     Journal* journal = nullptr;
     std::string name;
 
@@ -93,15 +93,15 @@ class DialogTest : public ::testing::Test {
         Scene& s = engine.Scenes().Active();
         SceneObject& canvasObject = s.CreateObject("DialogCanvas");
         canvasObject.UseTransform<RectTransform>();
-        canvas = &canvasObject.AddComponent<Canvas>();
+        canvas = &canvasObject.Attach<Canvas>();
         SceneObject& bg = s.CreateObject("DialogBackground", &canvasObject.GetTransform());
         RectTransform& bgRect = bg.UseTransform<RectTransform>();
         bgRect.SetAnchors({0, 0}, {1, 1});
         bgRect.SetSizeDelta({0, 0});
-        backdrop = &bg.AddComponent<Image>();
-        bg.AddComponent<ButtonBaseEventTrigger>();
-        background = &bg.AddComponent<DialogBackground>();
-        mgr = &s.CreateObject("DialogMgr").AddComponent<DialogMgr>();
+        backdrop = &bg.Attach<Image>();
+        bg.Attach<ButtonBaseEventTrigger>();
+        background = &bg.Attach<DialogBackground>();
+        mgr = &s.CreateObject("DialogMgr").Attach<DialogMgr>();
         mgr->currentCanvas = canvas;
         mgr->dialogBackground = background;
         engine.RunFrames(1);
@@ -110,7 +110,7 @@ class DialogTest : public ::testing::Test {
 
     /// A new test dialog (of class T) with its spec, created through the manager.
     template <class T = TestDialog>
-    T* Make(const std::string& name, TestDialogSpec s = {}) {
+    T* Make(const std::string& name, TestDialogSetup s = {}) {
         nextSpec = s;
         T* d = mgr->Create<T>();
         if (d) {
@@ -132,7 +132,7 @@ class DialogTest : public ::testing::Test {
     }
 
     // The spec the next template build gives its dialog (set before Create).
-    static inline TestDialogSpec nextSpec{};
+    static inline TestDialogSetup nextSpec{};
     template <class T>
     static std::shared_ptr<const Template> MakeTemplate(const char* name) {
         return std::make_shared<Template>(name, [](Scene& s) -> SceneObject& {
@@ -140,11 +140,11 @@ class DialogTest : public ::testing::Test {
             RectTransform& r = o.UseTransform<RectTransform>();
             r.SetAnchors({0, 0}, {1, 1});
             r.SetSizeDelta({0, 0});
-            o.AddComponent<CanvasGroup>();
+            o.Attach<CanvasGroup>();
             SceneObject& panel = s.CreateObject("Panel", &o.GetTransform());
             panel.UseTransform<RectTransform>().SetSizeDelta({600, 400});
-            panel.AddComponent<Image>();
-            o.AddComponent<T>().spec = nextSpec;
+            panel.Attach<Image>();
+            o.Attach<T>().spec = nextSpec;
             return o;
         });
     }

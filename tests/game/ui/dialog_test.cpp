@@ -13,7 +13,7 @@ constexpr double kFrame = 1.0 / 60;
 TEST_F(DialogTest, TimingsOfTheShowAndHideTimelines) {
     struct Case {
         const char* what;
-        TestDialogSpec spec;
+        TestDialogSetup spec;
         double inEnds;  // seconds after the request
         double closes;  // seconds after Hide(false)
     };
@@ -134,7 +134,7 @@ TEST_F(DialogTest, TheQueueShowsOneDialogAtATimeInRequestOrder) {
     TestDialog* b = Make("B");
     a->RequestShow();
     b->RequestShow();
-    EXPECT_FALSE(b->Object().ActiveSelf()) << "B waits, inactive";
+    EXPECT_FALSE(b->Object().LiveSelf()) << "B waits, inactive";
     EXPECT_EQ(mgr->QueuedCount(), 1u);
     RunSeconds(0.3);
     const Ref<TestDialog> aRef = a;
@@ -332,7 +332,7 @@ TEST_F(DialogTest, CreateFindsTheTemplateOfTheClassOrNone) {
     EXPECT_EQ(engine.Scenes().Active().ObjectCount(), before) << "nothing is created";
     OtherDialog* o = Make<OtherDialog>("O");
     ASSERT_NE(o, nullptr);
-    EXPECT_FALSE(o->Object().ActiveSelf());
+    EXPECT_FALSE(o->Object().LiveSelf());
     EXPECT_EQ(o->Object().GetTransform().Parent(), &canvas->Object().GetTransform());
 }
 

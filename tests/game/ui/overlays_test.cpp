@@ -19,18 +19,18 @@ class OverlayTest : public DialogTest {
 
 TEST_F(OverlayTest, TheLoadOverlayIsTheCoresTransitionAndAHideWhileFadingInFadesOutFromWhereItIs) {
     RectTransform& overlay = UiObject("Overlay");
-    overlay.Object().AddComponent<Image>();
-    CanvasGroup& group = overlay.Object().AddComponent<CanvasGroup>();
+    overlay.Object().Attach<Image>();
+    CanvasGroup& group = overlay.Object().Attach<CanvasGroup>();
     group.SetAlpha(0);
     group.SetInteractable(false);
-    overlay.Object().SetActive(false);
-    auto& transition = UiObject("Transition").Object().AddComponent<ScreenLoadTransition>();
+    overlay.Object().SetLive(false);
+    auto& transition = UiObject("Transition").Object().Attach<ScreenLoadTransition>();
     transition.canvasGroup = &group;
     engine.RunFrames(1);
     ASSERT_EQ(InterfaceHook<LoadTransition>::Get(), &transition);
 
     InterfaceHook<LoadTransition>::Get()->Show();
-    EXPECT_TRUE(overlay.Object().ActiveSelf());
+    EXPECT_TRUE(overlay.Object().LiveSelf());
     EXPECT_TRUE(group.BlocksTouches());
     RunSeconds(0.15);
     const float midway = group.Alpha();
@@ -41,7 +41,7 @@ TEST_F(OverlayTest, TheLoadOverlayIsTheCoresTransitionAndAHideWhileFadingInFades
     engine.RunFrames(1);
     EXPECT_LE(group.Alpha(), midway) << "fades out from where it stood";
     RunSeconds(0.2);
-    EXPECT_FALSE(overlay.Object().ActiveSelf());
+    EXPECT_FALSE(overlay.Object().LiveSelf());
     EXPECT_FALSE(group.BlocksTouches());
     EXPECT_FALSE(group.Interactable());
 
@@ -51,20 +51,20 @@ TEST_F(OverlayTest, TheLoadOverlayIsTheCoresTransitionAndAHideWhileFadingInFades
     EXPECT_TRUE(group.Interactable());
     transition.Hide();
     RunSeconds(0.1);
-    EXPECT_TRUE(overlay.Object().ActiveSelf()) << "0.15 s to fade out";
+    EXPECT_TRUE(overlay.Object().LiveSelf()) << "0.15 s to fade out";
     EXPECT_TRUE(group.BlocksTouches()) << "touches stay blocked while it fades out";
     RunSeconds(0.1);
-    EXPECT_FALSE(overlay.Object().ActiveSelf());
+    EXPECT_FALSE(overlay.Object().LiveSelf());
 }
 
 TEST_F(OverlayTest, AScreenMessageFloatsUpFadesAndASecondOneRestartsIt) {
     ScreenTextAnimation::Animate("nobody home", {0.5f, 0.5f});  // no instance: nothing happens
     RectTransform& r = UiObject("Message");
-    Text& text = r.Object().AddComponent<Text>();
-    auto& anim = r.Object().AddComponent<ScreenTextAnimation>();
+    Text& text = r.Object().Attach<Text>();
+    auto& anim = r.Object().Attach<ScreenTextAnimation>();
     anim.messageText = &text;
     engine.RunFrames(1);
-    EXPECT_FALSE(r.Object().ActiveSelf()) << "hidden until a message comes";
+    EXPECT_FALSE(r.Object().LiveSelf()) << "hidden until a message comes";
 
     ScreenTextAnimation::Animate("You don't have keys!", {0.5f, 0.3f});
     EXPECT_EQ(text.GetText(), "You don't have keys!");
@@ -77,15 +77,15 @@ TEST_F(OverlayTest, AScreenMessageFloatsUpFadesAndASecondOneRestartsIt) {
     ScreenTextAnimation::Animate("second", {0.5f, 0.5f});
     EXPECT_EQ(r.Object().GetTransform().LocalScale().x, 0) << "restarted";
     RunSeconds(2.5);
-    EXPECT_TRUE(r.Object().ActiveSelf()) << "the first sequence no longer ends it";
+    EXPECT_TRUE(r.Object().LiveSelf()) << "the first sequence no longer ends it";
     EXPECT_LT(text.Alpha(), 1);
     RunSeconds(0.5);
-    EXPECT_FALSE(r.Object().ActiveSelf()) << "done at 2.9 s";
+    EXPECT_FALSE(r.Object().LiveSelf()) << "done at 2.9 s";
 }
 
 TEST_F(OverlayTest, CoinsBurstOutAndLandOnTheTarget) {
     RectTransform& source = UiObject("Coins");
-    auto& anim = source.Object().AddComponent<UICoinsAnimation>();
+    auto& anim = source.Object().Attach<UICoinsAnimation>();
     for (int i = 0; i < 25; ++i) anim.coins.push_back(&UiObject("coin", &source).Object());
     RectTransform& target = UiObject("Target");
     target.SetAnchoredPosition({300, 700});
@@ -105,7 +105,7 @@ TEST_F(OverlayTest, CoinsBurstOutAndLandOnTheTarget) {
         EXPECT_NEAR(r.AnchoredPosition().x, 300, 1);
         EXPECT_NEAR(r.AnchoredPosition().y, 700, 1);
         EXPECT_FLOAT_EQ(r.LocalScale().x, 0);
-        EXPECT_TRUE(c->ActiveSelf());
+        EXPECT_TRUE(c->LiveSelf());
     }
     anim.Animate(target, 3, 100);
     EXPECT_NEAR(anim.LastSequence().Duration(), 3 * 0.014f + 0.7f + 2 * 0.024f + 0.2f, 1e-4f);

@@ -15,8 +15,8 @@ struct Host : Component {};
 struct MoneyCounterTest : ::testing::Test {
     Engine engine;
     Scene& scene() { return engine.Scenes().Active(); }
-    Host& host = scene().CreateObject("host").AddComponent<Host>();
-    Text& text = scene().CreateObject("label").AddComponent<Text>();
+    Host& host = scene().CreateObject("host").Attach<Host>();
+    Text& text = scene().CreateObject("label").Attach<Text>();
 
     RoutineHandle Count(int64_t from, int64_t to, float duration, std::string prefix) {
         return host.StartRoutine(MathUtils::MoneyCounter(from, to, text, duration, std::move(prefix)));

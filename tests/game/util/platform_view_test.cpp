@@ -30,7 +30,7 @@ struct PlatformViewTest : ::testing::Test {
     Camera& AddCamera(const char* name, bool tagged) {
         SceneObject& o = scene().CreateObject(name);
         if (tagged) o.SetTag("MainCamera");
-        return o.AddComponent<Camera>();
+        return o.Attach<Camera>();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(PlatformViewTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     Camera& disabled = AddCamera("disabled", true);
     disabled.SetEnabled(false);
     Camera& inactive = AddCamera("inactive", true);
-    inactive.Object().SetActive(false);
+    inactive.Object().SetLive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
 
     Camera& main = AddCamera("main", true);
@@ -82,12 +82,12 @@ TEST_F(PlatformViewTest, OrthographicProjectionMapsTheViewOntoTheScreen) {
     cam.SetAspect(0.5f);
     cam.GetTransform().SetPosition({0, 0, -10});
 
-    ExpectVec3(cam.WorldToScreenPoint({0, 0, 0}), {540, 960, 10});
-    ExpectVec3(cam.WorldToScreenPoint({2.5f, 5, 3}), {1080, 1920, 13});
-    ExpectVec3(cam.WorldToScreenPoint({-2.5f, -5, 0}), {0, 0, 10});
+    ExpectVec3(cam.WorldToScreen({0, 0, 0}), {540, 960, 10});
+    ExpectVec3(cam.WorldToScreen({2.5f, 5, 3}), {1080, 1920, 13});
+    ExpectVec3(cam.WorldToScreen({-2.5f, -5, 0}), {0, 0, 10});
     ExpectVec3(cam.ScreenToWorldPoint({1080, 0, 10}), {2.5f, -5, 0});
 
-    Ray ray = cam.ScreenPointToRay({270, 1440, 0});
+    Ray ray = cam.RayAtScreen({270, 1440, 0});
     ExpectVec3(ray.direction, {0, 0, 1});
     ExpectVec3(ray.origin, {-1.25f, 2.5f, -10 + cam.NearClipPlane()});
 }
@@ -96,10 +96,10 @@ TEST_F(PlatformViewTest, PerspectiveProjectionUsesTheVerticalFieldOfView) {
     Camera& cam = AddCamera("cam", true);
     cam.SetFieldOfView(90);  // half-height equals the distance
     cam.SetAspect(0.5f);
-    ExpectVec3(cam.WorldToScreenPoint({0, 2, 2}), {540, 1920, 2});
-    ExpectVec3(cam.WorldToScreenPoint({1, 0, 2}), {1080, 960, 2});
+    ExpectVec3(cam.WorldToScreen({0, 2, 2}), {540, 1920, 2});
+    ExpectVec3(cam.WorldToScreen({1, 0, 2}), {1080, 960, 2});
 
-    Ray ray = cam.ScreenPointToRay({540, 1920, 0});
+    Ray ray = cam.RayAtScreen({540, 1920, 0});
     ExpectVec3(ray.direction, Vec3{0, 1, 1}.Normalized());
     ExpectVec3(ray.origin, {0, cam.NearClipPlane(), cam.NearClipPlane()});
 }
@@ -115,10 +115,10 @@ TEST_F(PlatformViewTest, ScreenAndWorldPointsRoundTripForATurnedCamera) {
             Vec3 p = cam.GetTransform().Position() +
                      cam.GetTransform().Forward() * Random::Range(1.0f, 50.0f) +
                      Random::InsideUnitSphere() * 3.0f;
-            Vec3 screen = cam.WorldToScreenPoint(p);
+            Vec3 screen = cam.WorldToScreen(p);
             ExpectVec3(cam.ScreenToWorldPoint(screen), p, 2e-3f);
             // The ray through the screen point passes through p.
-            Ray ray = cam.ScreenPointToRay(screen);
+            Ray ray = cam.RayAtScreen(screen);
             Vec3 toP = p - ray.origin;
             Vec3 off = toP - ray.direction * Vec3::Dot(toP, ray.direction);
             EXPECT_LT(off.Length(), 2e-3f);
@@ -131,7 +131,7 @@ TEST_F(PlatformViewTest, SpriteWorldBoundsScaleWithTheHierarchy) {
     parent.GetTransform().SetLocalScale({2, 3, 1});
     SceneObject& o = scene().CreateObject("sprite", &parent.GetTransform());
     o.GetTransform().SetLocalScale({-0.5f, 2, 1});
-    SpriteRenderer& sprite = o.AddComponent<SpriteRenderer>();
+    SpriteRenderer& sprite = o.Attach<SpriteRenderer>();
     EXPECT_EQ(sprite.SpriteSize(), (Vec2{1, 1}));
     sprite.SetSpriteSize({4, 0.5f});
     EXPECT_EQ(sprite.WorldBoundsSize(), (Vec2{4, 3}));  // a mirrored sprite still has a positive size
@@ -165,7 +165,7 @@ TEST_F(PlatformViewTest, RectTransformIsTheObjectsTransformWithItsOwnFields) {
 }
 
 TEST_F(PlatformViewTest, TextKeepsItsStringColourAndSize) {
-    Text& text = scene().CreateObject("label").AddComponent<Text>();
+    Text& text = scene().CreateObject("label").Attach<Text>();
     EXPECT_EQ(text.GetText(), "");
     text.SetText("+1,234K");
     text.SetColor(Rgba::Hex(0xff8800));

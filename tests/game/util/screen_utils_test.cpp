@@ -47,13 +47,13 @@ struct ScreenUtilsTest : ::testing::Test {
     Camera& MakeMainCamera(float size, float aspect) {
         SceneObject& o = scene().CreateObject("Camera");
         o.SetTag("MainCamera");
-        Camera& cam = o.AddComponent<Camera>();
+        Camera& cam = o.Attach<Camera>();
         cam.SetOrthographic(true);
         cam.SetOrthographicSize(size);
         cam.SetAspect(aspect);
         return cam;
     }
-    ScreenUtils& MakeScreenUtils() { return scene().CreateObject("ScreenUtils").AddComponent<ScreenUtils>(); }
+    ScreenUtils& MakeScreenUtils() { return scene().CreateObject("ScreenUtils").Attach<ScreenUtils>(); }
 };
 
 TEST_F(ScreenUtilsTest, CapturesTheMainCameraWhenCreated) {
@@ -76,7 +76,7 @@ TEST_F(ScreenUtilsTest, CapturesTheMainCameraWhenCreated) {
 }
 
 TEST_F(ScreenUtilsTest, WithoutAMainCameraItLogsAndCapturesNothing) {
-    scene().CreateObject("untagged").AddComponent<Camera>();
+    scene().CreateObject("untagged").Attach<Camera>();
     ScopedLogCapture log;
     MakeScreenUtils();
     EXPECT_EQ(log.Count("ScreenUtils: no main camera"), 1);
@@ -91,7 +91,7 @@ TEST_F(ScreenUtilsTest, PositionsAreWrittenInWorldSpaceKeepingTheRest) {
     parent.GetTransform().SetPosition({1, 1, 1});
     SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
     child.GetTransform().SetLocalPosition({0, 0, 3});
-    Marker& m = child.AddComponent<Marker>();
+    Marker& m = child.Attach<Marker>();
 
     TransformUtils::SetPercentX(m, 100);
     ExpectVec3(child.GetTransform().Position(), {2.5f, 1, 4});
@@ -112,7 +112,7 @@ TEST_F(ScreenUtilsTest, SpriteSizesUseTheWorldBoundsAndSetTheLocalScale) {
     parent.GetTransform().SetLocalScale({2, 2, 2});
     SceneObject& o = scene().CreateObject("sprite", &parent.GetTransform());
     o.GetTransform().SetLocalScale({1, 1, 7});
-    SpriteRenderer& sprite = o.AddComponent<SpriteRenderer>();
+    SpriteRenderer& sprite = o.Attach<SpriteRenderer>();
     sprite.SetSpriteSize({2, 1});
 
     EXPECT_FLOAT_EQ(TransformUtils::WidthInPercent(sprite), 80);   // 2 x 2 of 5
@@ -156,11 +156,11 @@ TEST_F(ScreenUtilsTest, ContainsComponentComparesTheirObjects) {
     SceneObject& a = scene().CreateObject("a");
     SceneObject& b = scene().CreateObject("b");
     SceneObject& c = scene().CreateObject("c");
-    std::vector<SpriteRenderer*> list{&a.AddComponent<SpriteRenderer>(), nullptr,
-                                      &b.AddComponent<SpriteRenderer>()};
-    EXPECT_TRUE(TransformUtils::ContainsComponent(list, b.AddComponent<Marker>()));
-    EXPECT_FALSE(TransformUtils::ContainsComponent(list, c.AddComponent<Marker>()));
-    EXPECT_FALSE(TransformUtils::ContainsComponent(std::vector<SpriteRenderer*>{}, c.AddComponent<Marker>()));
+    std::vector<SpriteRenderer*> list{&a.Attach<SpriteRenderer>(), nullptr,
+                                      &b.Attach<SpriteRenderer>()};
+    EXPECT_TRUE(TransformUtils::ContainsComponent(list, b.Attach<Marker>()));
+    EXPECT_FALSE(TransformUtils::ContainsComponent(list, c.Attach<Marker>()));
+    EXPECT_FALSE(TransformUtils::ContainsComponent(std::vector<SpriteRenderer*>{}, c.Attach<Marker>()));
 }
 
 }  // namespace

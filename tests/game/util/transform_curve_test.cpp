@@ -19,7 +19,7 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 struct TransformCurveTest : ::testing::Test {
     Engine engine;
     Scene& scene = engine.Scenes().Active();
-    Host& host = scene.CreateObject("host").AddComponent<Host>();
+    Host& host = scene.CreateObject("host").Attach<Host>();
     SceneObject& mover = scene.CreateObject("mover");
     Transform& t = mover.GetTransform();
     const AnimationCurve linear = AnimationCurve::Linear(0, 0, 1, 1);
@@ -28,7 +28,7 @@ struct TransformCurveTest : ::testing::Test {
 
 TEST_F(TransformCurveTest, FollowsTheBezierPathInWorldSpace) {
     SceneObject& parent = scene.CreateObject("parent");
-    t.SetParent(&parent.GetTransform());
+    t.Reparent(&parent.GetTransform());
     host.StartRoutine(TransformCurve::Curve(t, {0, 2, 0}, {2, 0, 0}, 1, linear));
     engine.RunFrames(15);
     parent.GetTransform().SetPosition({0, 0, 50});  // must not shift the path

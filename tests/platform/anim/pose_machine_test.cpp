@@ -11,12 +11,12 @@ namespace {
 // The character's poses: hanging, pulled up while the player holds, a cheer on a trigger.
 struct PoseMachineTest : ::testing::Test {
     Engine engine;
-    PoseMachine& poses = engine.Scenes().Active().CreateObject("character").AddComponent<PoseMachine>();
+    PoseMachine& poses = engine.Scenes().Active().CreateObject("character").Attach<PoseMachine>();
 
     void SetUp() override {
         for (const char* s : {"Hang", "Pull", "Cheer"}) poses.AddState(s);
-        poses.AddBool("Holding");
-        poses.AddTrigger("Win");
+        poses.AddFlag("Holding");
+        poses.AddPulse("Win");
         ASSERT_TRUE(poses.AddTransition("Hang", "Pull", {{"Holding", true}}, 0.2f));
         ASSERT_TRUE(poses.AddTransition("Pull", "Hang", {{"Holding", false}}, 0.2f));
         ASSERT_TRUE(poses.AddTransition("*", "Cheer", {{"Win"}}));
@@ -27,7 +27,7 @@ TEST_F(PoseMachineTest, BoolsMoveBetweenStatesWithACrossfade) {
     EXPECT_EQ(poses.State(), "Hang");
     poses.Advance(0.1f);
     EXPECT_EQ(poses.State(), "Hang");
-    poses.SetBool("Holding", true);
+    poses.SetFlag("Holding", true);
     poses.Advance(0.1f);
     EXPECT_EQ(poses.State(), "Pull");
     EXPECT_EQ(poses.FadingFrom(), "Hang");
@@ -41,17 +41,17 @@ TEST_F(PoseMachineTest, BoolsMoveBetweenStatesWithACrossfade) {
     // Still holding: stays pulled.
     poses.Advance(0.1f);
     EXPECT_EQ(poses.State(), "Pull");
-    poses.SetBool("Holding", false);
+    poses.SetFlag("Holding", false);
     poses.Advance(0.1f);
     EXPECT_EQ(poses.State(), "Hang");
 }
 
 TEST_F(PoseMachineTest, ATriggerFiresOnceAndIsConsumed) {
-    poses.SetTrigger("Win");
-    EXPECT_TRUE(poses.TriggerSet("Win"));
+    poses.Pulse("Win");
+    EXPECT_TRUE(poses.PulseSet("Win"));
     poses.Advance(0.02f);
     EXPECT_EQ(poses.State(), "Cheer");
-    EXPECT_FALSE(poses.TriggerSet("Win"));
+    EXPECT_FALSE(poses.PulseSet("Win"));
     EXPECT_EQ(poses.FadingFrom(), "");
     // An any-state transition does not restart the state it leads to.
     ASSERT_TRUE(poses.AddTransition("*", "Cheer", {}));
@@ -64,10 +64,10 @@ TEST_F(PoseMachineTest, OneTransitionPerLayerAndFrameAndAnyStateFirst) {
     // Pull -> Hang would fire straight after Hang -> Pull if a frame ran more than one.
     poses.AddState("Drop");
     ASSERT_TRUE(poses.AddTransition("Pull", "Drop", {}));
-    poses.SetBool("Holding", true);
+    poses.SetFlag("Holding", true);
     poses.Advance(0.02f);
     EXPECT_EQ(poses.State(), "Pull");
-    poses.SetTrigger("Win");
+    poses.Pulse("Win");
     poses.Advance(0.02f);
     EXPECT_EQ(poses.State(), "Cheer");
 }
@@ -76,18 +76,18 @@ TEST_F(PoseMachineTest, LayersRunTheirOwnStatesWithClampedWeights) {
     const int face = poses.AddLayer("Face", 0.5f);
     poses.AddState("Calm", face);
     poses.AddState("Scared", face);
-    poses.AddBool("Danger");
+    poses.AddFlag("Danger");
     ASSERT_TRUE(poses.AddTransition("Calm", "Scared", {{"Danger", true}}, 0, face));
-    poses.SetBool("Danger", true);
+    poses.SetFlag("Danger", true);
     poses.Advance(0.02f);
     EXPECT_EQ(poses.State(face), "Scared");
     EXPECT_EQ(poses.State(0), "Hang");
     EXPECT_EQ(poses.FindLayer("Face"), face);
-    EXPECT_EQ(poses.LayerWeight(face), 0.5f);
-    poses.SetLayerWeight(face, 3);
-    EXPECT_EQ(poses.LayerWeight(face), 1);
-    poses.SetLayerWeight(face, -1);
-    EXPECT_EQ(poses.LayerWeight(face), 0);
+    EXPECT_EQ(poses.LayerBlend(face), 0.5f);
+    poses.SetLayerBlend(face, 3);
+    EXPECT_EQ(poses.LayerBlend(face), 1);
+    poses.SetLayerBlend(face, -1);
+    EXPECT_EQ(poses.LayerBlend(face), 0);
     EXPECT_EQ(poses.State(7), "");
 }
 
@@ -95,20 +95,20 @@ TEST_F(PoseMachineTest, UnknownNamesAreLoggedAndChangeNothing) {
     ScopedLogCapture log;
     EXPECT_FALSE(poses.AddTransition("Hang", "Fly", {}));
     EXPECT_FALSE(poses.AddTransition("Hang", "Pull", {{"Grip", true}}));
-    poses.SetBool("Grip", true);
-    poses.SetBool("Win", true);  // a trigger, not a bool
+    poses.SetFlag("Grip", true);
+    poses.SetFlag("Win", true);  // a trigger, not a bool
     EXPECT_FALSE(poses.Play("Fly"));
     poses.Advance(0.02f);
     EXPECT_EQ(poses.State(), "Hang");
     EXPECT_TRUE(log.Contains("\"Fly\""));
     EXPECT_TRUE(log.Contains("unknown trigger \"Grip\""));
-    EXPECT_TRUE(log.Contains("SetBool of an unknown bool \"Win\""));
+    EXPECT_TRUE(log.Contains("SetFlag of an unknown bool \"Win\""));
 }
 
 TEST_F(PoseMachineTest, PlayJumpsOrFadesAndTheFramesDriveTheMachine) {
     EXPECT_TRUE(poses.Play("Cheer", 0, 0.5f));
     EXPECT_EQ(poses.FadingFrom(), "Hang");
-    poses.SetBool("Holding", true);
+    poses.SetFlag("Holding", true);
     poses.Play("Hang");
     engine.RunFrames(2);
     EXPECT_EQ(poses.State(), "Pull");

@@ -17,8 +17,8 @@ struct PoseRigTest : ::testing::Test {
     SceneObject& figure = scene.CreateObject("figure");
     SceneObject& arm = scene.CreateObject("arm", &figure.GetTransform());
     SceneObject& head = scene.CreateObject("head", &figure.GetTransform());
-    PoseMachine& poses = figure.AddComponent<PoseMachine>();
-    PoseRig& rig = figure.AddComponent<PoseRig>();
+    PoseMachine& poses = figure.Attach<PoseMachine>();
+    PoseRig& rig = figure.Attach<PoseRig>();
     int wave = 0;
 
     void SetUp() override {
@@ -26,7 +26,7 @@ struct PoseRigTest : ::testing::Test {
         head.GetTransform().SetLocalRotation(Quat::Euler(0, 90, 0));
         poses.AddState("Stand");
         poses.AddState("Air");
-        poses.AddBool("InAir");
+        poses.AddFlag("InAir");
         poses.AddTransition("Stand", "Air", {{"InAir", true}}, 0.5f);
         poses.AddTransition("Air", "Stand", {{"InAir", false}}, 0.5f);
         wave = poses.AddLayer("Wave", 0);
@@ -62,7 +62,7 @@ TEST_F(PoseRigTest, StatesShowTheirPosesAndCrossfadeFromTheLastOne) {
     EXPECT_LT(Off(arm, {}, {0, 0, 0}), 0.01f);
     EXPECT_LT(Off(head, headRest, {0, 0, 0}), 0.01f);
 
-    poses.SetBool("InAir", true);
+    poses.SetFlag("InAir", true);
     Step(0);
     Step(0.25f);  // half of the half-second fade
     EXPECT_NEAR(Off(arm, {}, {0, 0, 50}), 0, 0.5f);
@@ -74,19 +74,19 @@ TEST_F(PoseRigTest, StatesShowTheirPosesAndCrossfadeFromTheLastOne) {
     EXPECT_FLOAT_EQ(arm.GetTransform().LocalPosition().y, 1);
 
     // Back down, the fade starts from the air pose.
-    poses.SetBool("InAir", false);
+    poses.SetFlag("InAir", false);
     Step(0);
     Step(0.1f);
     EXPECT_NEAR(Off(arm, {}, {0, 0, 80}), 0, 0.5f);
 }
 
 TEST_F(PoseRigTest, ASecondLayerShowsByItsWeightFollowedSmoothlyOnlyOnTheJointsItNames) {
-    poses.SetBool("InAir", true);
+    poses.SetFlag("InAir", true);
     Step(0);
     Step(1);
     EXPECT_LT(Off(arm, {}, {0, 0, 100}), 0.01f);
 
-    poses.SetLayerWeight(wave, 0.4f);
+    poses.SetLayerBlend(wave, 0.4f);
     Step(0.05f);  // a quarter of the follow time: the weight shown is 0.25 of the way there
     EXPECT_NEAR(rig.ShownWeight(wave), 0.25f, 1e-5f);
     Step(0.5f);
@@ -96,7 +96,7 @@ TEST_F(PoseRigTest, ASecondLayerShowsByItsWeightFollowedSmoothlyOnlyOnTheJointsI
     // The head is not named by the layer: the base layer's pose shows.
     EXPECT_LT(Off(head, Quat::Euler(0, 90, 0), {20, 0, 0}), 0.01f);
 
-    poses.SetLayerWeight(wave, 0);
+    poses.SetLayerBlend(wave, 0);
     Step(0.1f);
     EXPECT_NEAR(rig.ShownWeight(wave), 0, 1e-5f);
     EXPECT_LT(Off(arm, {}, {0, 0, 100}), 0.01f);
@@ -131,14 +131,14 @@ TEST_F(PoseRigTest, UnknownJointsAreReportedAndDestroyedJointsPassedOver) {
     EXPECT_EQ(rig.JointCount(), 2);
 
     scene.DestroyNow(arm);
-    poses.SetBool("InAir", true);
+    poses.SetFlag("InAir", true);
     Step(0);
     Step(1);
     EXPECT_LT(Off(head, Quat::Euler(0, 90, 0), {20, 0, 0}), 0.01f);
 }
 
 TEST_F(PoseRigTest, FollowsItsMachineEveryLateFrame) {
-    poses.SetBool("InAir", true);
+    poses.SetFlag("InAir", true);
     for (int i = 0; i < 60; ++i) engine.RunFrame(1.0f / 60);
     EXPECT_LT(Off(arm, {}, {0, 0, 100}), 0.01f);
 }

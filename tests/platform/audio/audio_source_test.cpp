@@ -32,7 +32,7 @@ struct AudioSourceTest : ::testing::Test {
         return out[0];
     }
     AudioSource& MakeSource(const char* name) {
-        return scene().CreateObject(name).AddComponent<AudioSource>();
+        return scene().CreateObject(name).Attach<AudioSource>();
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(AudioSourceTest, OneShotIsRecordedWithTheSourcesVolumePitchAndFrame) {
     AudioSource& fx = MakeSource("FxSource");
     fx.SetVolume(0.5f);
     fx.SetPitch(1.5f);
-    fx.PlayOneShot(Clip("COINPICKUP", 0.3f), 0.35f);
+    fx.PlayOnce(Clip("COINPICKUP", 0.3f), 0.35f);
     ASSERT_EQ(starts().size(), 1u);
     const AudioStart& s = starts()[0];
     EXPECT_EQ(s.clip, "COINPICKUP");
@@ -57,8 +57,8 @@ TEST_F(AudioSourceTest, OneShotIsRecordedWithTheSourcesVolumePitchAndFrame) {
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndTheSourcePitchReachesThoseAlreadyPlaying) {
     AudioSource& fx = MakeSource("Fx");
-    fx.PlayOneShot(Clip("A", 1.0f, 0.25f));
-    fx.PlayOneShot(Clip("B", 1.0f, 0.25f));
+    fx.PlayOnce(Clip("A", 1.0f, 0.25f));
+    fx.PlayOnce(Clip("B", 1.0f, 0.25f));
     EXPECT_FLOAT_EQ(Level(), 0.5f);
     system().Advance(0.4f);
     // 0.6 s of clip left; at pitch 2 that is 0.3 s.
@@ -130,14 +130,14 @@ TEST_F(AudioSourceTest, DisabledSourceStopsItsLoopAndPlaysNothingNew) {
     music.SetClip(Clip("MUSIC_LOOP", 1.0f));
     music.SetLoop(true);
     music.Play();
-    music.PlayOneShot(Clip("FX", 1.0f));
+    music.PlayOnce(Clip("FX", 1.0f));
     music.SetEnabled(false);
     EXPECT_FALSE(music.IsPlaying());
     EXPECT_EQ(system().Mixer().VoiceCount(), 0);
 
     const size_t before = starts().size();
     music.Play();
-    music.PlayOneShot(Clip("FX", 1.0f));
+    music.PlayOnce(Clip("FX", 1.0f));
     EXPECT_FALSE(music.IsPlaying());
     EXPECT_EQ(starts().size(), before);
 
@@ -145,21 +145,21 @@ TEST_F(AudioSourceTest, DisabledSourceStopsItsLoopAndPlaysNothingNew) {
     music.Play();
     EXPECT_TRUE(music.IsPlaying());
     // Deactivating the object silences it as well.
-    music.Object().SetActive(false);
+    music.Object().SetLive(false);
     EXPECT_FALSE(music.IsPlaying());
-    music.PlayOneShot(Clip("FX", 1.0f));
+    music.PlayOnce(Clip("FX", 1.0f));
     EXPECT_EQ(system().Mixer().VoiceCount(), 0);
 }
 
 TEST_F(AudioSourceTest, PlayWhenEnabledStartsWhenTheSourceBecomesActive) {
     SceneObject& obj = scene().CreateObject("Music");
-    obj.SetActive(false);
-    AudioSource& music = obj.AddComponent<AudioSource>();
+    obj.SetLive(false);
+    AudioSource& music = obj.Attach<AudioSource>();
     music.SetClip(Clip("MUSIC_LOOP", 1.0f));
     music.SetLoop(true);
     music.SetPlayWhenEnabled(true);
     EXPECT_FALSE(music.IsPlaying());
-    obj.SetActive(true);
+    obj.SetLive(true);
     EXPECT_TRUE(music.IsPlaying());
 }
 
@@ -168,9 +168,9 @@ TEST_F(AudioSourceTest, DestroyedSourceTakesItsSoundsWithIt) {
     fx.SetClip(Clip("M", 1.0f));
     fx.SetLoop(true);
     fx.Play();
-    fx.PlayOneShot(Clip("FX", 1.0f));
+    fx.PlayOnce(Clip("FX", 1.0f));
     AudioSource& other = MakeSource("Other");
-    other.PlayOneShot(Clip("FX", 1.0f));
+    other.PlayOnce(Clip("FX", 1.0f));
     scene().DestroyNow(fx.Object());
     EXPECT_EQ(system().Mixer().VoiceCount(), 1);
 }
@@ -178,7 +178,7 @@ TEST_F(AudioSourceTest, DestroyedSourceTakesItsSoundsWithIt) {
 TEST_F(AudioSourceTest, NullOneShotIsLoggedAndIgnored) {
     AudioSource& fx = MakeSource("Fx");
     ScopedLogCapture log;
-    fx.PlayOneShot(nullptr);
+    fx.PlayOnce(nullptr);
     EXPECT_EQ(log.Count("'Fx'"), 1);
     EXPECT_TRUE(starts().empty());
 }

@@ -1,7 +1,7 @@
 // Streamed clips against the same clips held in memory: what the mixer renders must not tell
 // them apart, through resampling, pitch, loops and a ring that wraps many times.
 
-#include "platform/audio/audio_stream.h"
+#include "platform/audio/internal/audio_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_loader.h"
 #include "platform/device/debug_log.h"

@@ -2,7 +2,7 @@
 // linear interpolation leaves audible spurs, the length in seconds holds, and each clip is
 // converted once per rate.
 
-#include "platform/audio/clip_resampler.h"
+#include "platform/audio/internal/clip_resampler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/internal/audio_mixer.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/debug_log.h"
 

@@ -27,7 +27,7 @@ TEST(Mat4, LayoutIsColumnMajorAndProductsApplyTheRightFactorFirst) {
     // Worked by hand: b swaps columns 0-1 and 2-3 of a when on the right.
     EXPECT_EQ(a * b, Mat4::FromRows(2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15));
     // Scale first, then move.
-    ExpectNear((Mat4::Translate({1, 2, 3}) * Mat4::Scale({2, 2, 2})).TransformPoint({1, 1, 1}), {3, 4, 5});
+    ExpectNear((Mat4::Translate({1, 2, 3}) * Mat4::Scale({2, 2, 2})).PointToWorld({1, 1, 1}), {3, 4, 5});
 }
 
 TEST(Mat4, TrsScalesThenRotatesThenMoves) {
@@ -44,11 +44,11 @@ TEST(Mat4, TrsScalesThenRotatesThenMoves) {
     };
     for (const Case& c : cases) {
         Mat4 m = Mat4::TRS(c.t, c.r, c.s);
-        ExpectNear(m.TransformPoint(c.p), c.t + c.r * c.p.Scaled(c.s));
+        ExpectNear(m.PointToWorld(c.p), c.t + c.r * c.p.Scaled(c.s));
         ExpectNear(m.TransformVector(c.p), c.r * c.p.Scaled(c.s));
         ExpectNear(m, Mat4::Translate(c.t) * Mat4::Rotate(c.r) * Mat4::Scale(c.s));
     }
-    ExpectNear(Mat4::Rotate(Quat::AngleAxis(90, Vec3::Up())).TransformPoint(Vec3::Forward()), Vec3::Right());
+    ExpectNear(Mat4::Rotate(Quat::AngleAxis(90, Vec3::Up())).PointToWorld(Vec3::Forward()), Vec3::Right());
 }
 
 TEST(Mat4, InverseTimesItselfIsIdentity) {
@@ -85,7 +85,7 @@ TEST(Mat4, FastInversesMatchTheGeneralOne) {
     ExpectNear(Mat4::InverseTRS(t, kTilt, s), *Mat4::TRS(t, kTilt, s).Inverse());
     // A flattened axis comes back as 0 rather than infinity; the others still invert.
     Mat4 flat = Mat4::InverseTRS({1, 1, 1}, Quat::Identity(), {2, 0, 1});
-    ExpectNear(flat.TransformPoint({5, 7, 3}), {2, 0, 2});
+    ExpectNear(flat.PointToWorld({5, 7, 3}), {2, 0, 2});
 }
 
 TEST(Mat4, PerspectiveMapsTheFrustumToTheClipCube) {
@@ -108,8 +108,8 @@ TEST(Mat4, OrthographicMapsTheBoxToTheClipCube) {
 TEST(Mat4, LookAtPutsTheTargetOnTheViewAxis) {
     Vec3 eye{3, 4, 5}, target{0, 1, 1};
     Mat4 view = Mat4::LookAt(eye, target);
-    ExpectNear(view.TransformPoint(eye), {0, 0, 0});
-    ExpectNear(view.TransformPoint(target), {0, 0, Vec3::Distance(eye, target)});
+    ExpectNear(view.PointToWorld(eye), {0, 0, 0});
+    ExpectNear(view.PointToWorld(target), {0, 0, Vec3::Distance(eye, target)});
     EXPECT_GT(view.TransformVector(Vec3::Up()).y, 0);  // world up stays up
     ExpectNear(view * view.RigidInverse(), Mat4::Identity());
     // From the origin looking along +z the view is the world.
@@ -119,7 +119,7 @@ TEST(Mat4, LookAtPutsTheTargetOnTheViewAxis) {
         EXPECT_NEAR(odd.Determinant(), 1, 1e-4);
         ExpectNear(odd * odd.RigidInverse(), Mat4::Identity());
     }
-    ExpectNear(Mat4::LookAt({0, 0, 0}, {0, 10, 0}).TransformPoint({0, 10, 0}), {0, 0, 10});
+    ExpectNear(Mat4::LookAt({0, 0, 0}, {0, 10, 0}).PointToWorld({0, 10, 0}), {0, 0, 10});
 }
 
 }  // namespace

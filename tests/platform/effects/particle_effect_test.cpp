@@ -12,7 +12,7 @@ struct ParticleTest : ::testing::Test {
     Engine engine;
     Scene& scene = engine.Scenes().Active();
     SceneObject& object = scene.CreateObject("puff");
-    ParticleEffect& fx = object.AddComponent<ParticleEffect>();
+    ParticleEffect& fx = object.Attach<ParticleEffect>();
     ParticleSettings& s = fx.Settings();
 
     void SetUp() override {
@@ -110,7 +110,7 @@ TEST_F(ParticleTest, GravityPullsInTheWorldAndLocalParticlesMoveWithTheObject) {
     s.startSpeed = 0;
     object.GetTransform().SetPosition({5, 0, 0});
     object.GetTransform().SetLocalEulerAngles({0, 0, 90});
-    auto& world = scene.CreateObject("world").AddComponent<ParticleEffect>();
+    auto& world = scene.CreateObject("world").Attach<ParticleEffect>();
     world.Settings() = s;
     world.Settings().space = ParticleSpace::World;
     world.GetTransform().SetPosition({5, 0, 0});

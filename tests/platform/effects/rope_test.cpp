@@ -12,7 +12,7 @@ struct RopeTest : ::testing::Test {
     Scene& scene = engine.Scenes().Active();
     SceneObject& top = scene.CreateObject("balloons");
     SceneObject& bottom = scene.CreateObject("character");
-    Rope& rope = scene.CreateObject("rope").AddComponent<Rope>();
+    Rope& rope = scene.CreateObject("rope").Attach<Rope>();
 
     void SetUp() override {
         top.GetTransform().SetPosition({0, 2, 0});

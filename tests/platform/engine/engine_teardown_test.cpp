@@ -21,9 +21,9 @@ TEST(EngineTeardown, ObjectsMadeByDestroyHooksGoWhileTheEngineStillExists) {
         Engine engine;
         SceneObject& kept = engine.Scenes().Active().CreateObject("kept");
         engine.Scenes().KeepAcrossLoads(kept);
-        kept.AddComponent<OnDestroyDo>().action = [&] {
+        kept.Attach<OnDestroyDo>().action = [&] {
             Scene& active = Engine::Current().Scenes().Active();
-            active.CreateObject("left").AddComponent<OnDestroyDo>().action = [&] {
+            active.CreateObject("left").Attach<OnDestroyDo>().action = [&] {
                 ++(Engine::CurrentOrNull() == &engine ? ranWithEngine : ranWithout);
             };
         };
@@ -40,13 +40,13 @@ TEST(EngineTeardown, ClearScenesRunsEveryDestroyHookAndTheEngineGoesOn) {
     int destroyed = 0;
     SceneObject& kept = engine.Scenes().Active().CreateObject("kept");
     engine.Scenes().KeepAcrossLoads(kept);
-    kept.AddComponent<OnDestroyDo>().action = [&] {
+    kept.Attach<OnDestroyDo>().action = [&] {
         ++destroyed;
-        engine.Scenes().Active().CreateObject("left").AddComponent<OnDestroyDo>().action = [&] {
+        engine.Scenes().Active().CreateObject("left").Attach<OnDestroyDo>().action = [&] {
             ++destroyed;
         };
     };
-    engine.Scenes().Active().CreateObject("plain").AddComponent<OnDestroyDo>().action = [&] { ++destroyed; };
+    engine.Scenes().Active().CreateObject("plain").Attach<OnDestroyDo>().action = [&] { ++destroyed; };
     engine.RunFrames(1);
 
     engine.ClearScenes();

@@ -16,13 +16,13 @@ TEST(FrameLoop, OneFrameRunsItsStepsInOrder) {
     Journal journal;
     Engine engine;
     Scene& scene = engine.Scenes().Active();
-    scene.CreateObject("a").AddComponent<Recorder>(journal, "a");
+    scene.CreateObject("a").Attach<Recorder>(journal, "a");
     SceneObject& doomed = scene.CreateObject("doomed");
-    doomed.AddComponent<Recorder>(journal, "doomed");
+    doomed.Attach<Recorder>(journal, "doomed");
     engine.RunFrame(Engine::kHeadlessFrame);  // starts; no fixed step yet (1/60 < 1/50)
     journal.clear();
 
-    Recorder& host = *scene.Find("a")->GetComponent<Recorder>();
+    Recorder& host = *scene.Find("a")->Find<Recorder>();
     auto nextFrame = [&]() -> Routine {
         co_await NextFrame{};
         journal.push_back("routine");
@@ -81,7 +81,7 @@ TEST(FrameLoop, PhaseWorkMayAttachAndDetachWhileItsPhaseRuns) {
 TEST(FrameLoop, TheFrameIsNumberedBeforeInput) {
     Journal journal;
     Engine engine;
-    Recorder& host = engine.Scenes().Active().CreateObject("host").AddComponent<Recorder>(journal, "host");
+    Recorder& host = engine.Scenes().Active().CreateObject("host").Attach<Recorder>(journal, "host");
     engine.RunFrame(0.001f);
     auto waitsAFrame = [&]() -> Routine {
         journal.push_back("started in frame " + std::to_string(Time::FrameCount()));

@@ -1,7 +1,7 @@
 // A game controller as the pointer the game reads: the stick's drag, the press button, the
 // cursor.
 
-#include "platform/input/gamepad_pointer.h"
+#include "platform/input/internal/gamepad_pointer.h"
 
 #include <gtest/gtest.h>
 

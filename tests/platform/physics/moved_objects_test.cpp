@@ -21,7 +21,7 @@ RayHit CastAlongX(PhysicsWorld& world, float y = 0) {
 TEST_F(PhysicsTest, AStaticColliderBelowAMovedParentIsFoundWhereItNowIs) {
     SceneObject& rig = Object("rig", {10, 0, 0});
     SceneObject& part = scene.CreateObject("part", &rig.GetTransform());
-    part.AddComponent<BoxCollider>();  // a unit box, static
+    part.Attach<BoxCollider>();  // a unit box, static
     Step();
     EXPECT_NEAR(CastAlongX(*world).distance, 9.5f, 1e-4f);
     rig.GetTransform().SetPosition({20, 0, 0});
@@ -46,30 +46,30 @@ TEST_F(PhysicsTest, AScaledObjectsColliderGrowsWithIt) {
         {"static box",
          [&](SceneObject& p) -> SceneObject& {
              SceneObject& o = scene.CreateObject("box", &p.GetTransform());
-             o.AddComponent<BoxCollider>(Vec3{2, 2, 2});
+             o.Attach<BoxCollider>(Vec3{2, 2, 2});
              return o;
          },
          9, 7},
         {"static sphere with a centre",
          [&](SceneObject& p) -> SceneObject& {
              SceneObject& o = scene.CreateObject("sphere", &p.GetTransform());
-             o.AddComponent<SphereCollider>(0.5f).SetCenter({0.5f, 0, 0});  // to 11.5 at scale 3
+             o.Attach<SphereCollider>(0.5f).SetCenter({0.5f, 0, 0});  // to 11.5 at scale 3
              return o;
          },
          10, 10},
         {"kinematic body's own shape",
          [&](SceneObject& p) -> SceneObject& {
-             p.AddComponent<BoxCollider>(Vec3{2, 2, 2});
-             p.AddComponent<RigidBody>().SetKinematic(true);
+             p.Attach<BoxCollider>(Vec3{2, 2, 2});
+             p.Attach<RigidBody>().SetKinematic(true);
              return p;
          },
          9, 7},
         {"part below a floating body",
          [&](SceneObject& p) -> SceneObject& {
-             p.AddComponent<RigidBody>().SetUseGravity(false);
+             p.Attach<RigidBody>().SetUseGravity(false);
              SceneObject& o = scene.CreateObject("part", &p.GetTransform());
              o.GetTransform().SetLocalPosition({-1, 0, 0});  // to x = 7 at scale 3
-             o.AddComponent<SphereCollider>(0.5f);
+             o.Attach<SphereCollider>(0.5f);
              return o;
          },
          8.5f, 5.5f},
@@ -91,7 +91,7 @@ TEST_F(PhysicsTest, AScaledObjectsColliderGrowsWithIt) {
 TEST_F(PhysicsTest, ATriggerGrowsIntoWhatItDidNotReach) {
     TriggerBox("zone", {0, 0, 0}, {1, 1, 1});
     SceneObject& ball = Ball("ball", {2, 0, 0});
-    ball.GetComponent<RigidBody>()->SetKinematic(true);
+    ball.Find<RigidBody>()->SetKinematic(true);
     Step(2);
     EXPECT_TRUE(journal.empty());
     Transform& zone = scene.Find("zone")->GetTransform();
@@ -115,19 +115,19 @@ TEST_F(PhysicsTest, ATriggerGrowsIntoWhatItDidNotReach) {
 // they fall together, and a part moved inside the body takes its shape along.
 TEST_F(PhysicsTest, SeveralCollidersOnOneBodyActAsOneAndFollowTheirParts) {
     SceneObject& rig = Object("rig", {0, 3, 0});
-    auto& body = rig.AddComponent<RigidBody>();
+    auto& body = rig.Attach<RigidBody>();
     auto part = [&](const std::string& name, Vec3 at) -> SceneObject& {
         SceneObject& o = scene.CreateObject(name, &rig.GetTransform());
         o.GetTransform().SetLocalPosition(at);
-        o.AddComponent<SphereCollider>(0.5f);
-        o.AddComponent<ContactLog>(journal);
+        o.Attach<SphereCollider>(0.5f);
+        o.Attach<ContactLog>(journal);
         return o;
     };
     SceneObject& left = part("left", {-1, 0, 0});
     part("right", {1, 0, 0});
-    rig.AddComponent<BoxCollider>(Vec3{0.2f, 0.2f, 0.2f}).SetCenter({0, 1, 0});  // a mast, off-centre
+    rig.Attach<BoxCollider>(Vec3{0.2f, 0.2f, 0.2f}).SetCenter({0, 1, 0});  // a mast, off-centre
     SceneObject& floor = Object("floor", {0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>(Vec3{20, 1, 20});
+    floor.Attach<BoxCollider>(Vec3{20, 1, 20});
 
     for (const char* name : {"left", "right"}) {
         const float x = std::string(name) == "left" ? -1.0f : 1.0f;
@@ -139,7 +139,7 @@ TEST_F(PhysicsTest, SeveralCollidersOnOneBodyActAsOneAndFollowTheirParts) {
     }
     RaycastHit mast;
     ASSERT_EQ(world->Raycast({0, 10, 0}, {0, -1, 0}, 20, {&mast, 1}), 1);
-    EXPECT_EQ(mast.collider.Get(), rig.GetComponent<BoxCollider>());
+    EXPECT_EQ(mast.collider.Get(), rig.Find<BoxCollider>());
     EXPECT_NEAR(mast.distance, 5.9f, 0.01f);
 
     Step(100);
@@ -164,12 +164,12 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsPushedBeforeAStep) {
     for (int i = 0; i < 20; ++i) {
         SceneObject& wall = scene.CreateObject("wall", &level.GetTransform());
         wall.GetTransform().SetPosition({float(i) * 3, 0, 0});
-        wall.AddComponent<BoxCollider>();
+        wall.Attach<BoxCollider>();
     }
     SceneObject& gate = TriggerBox("gate", {0, 10, 0}, {1, 1, 1});
     SceneObject& lift = Object("lift", {0, -10, 0});
-    lift.AddComponent<BoxCollider>();
-    auto& liftBody = lift.AddComponent<RigidBody>();
+    lift.Attach<BoxCollider>();
+    auto& liftBody = lift.Attach<RigidBody>();
     liftBody.SetKinematic(true);
     Step(2);
     struct Case {
@@ -206,7 +206,7 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsPushedBeforeAStep) {
          1},
         {"the kinematic body by a move",
          [&] {
-             liftBody.MovePosition({0, -8, 0});
+             liftBody.MoveKinematicTo({0, -8, 0});
          },
          1},
         {"nothing after the move", [] {}, 0},

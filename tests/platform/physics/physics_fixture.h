@@ -52,16 +52,16 @@ class PhysicsTest : public ::testing::Test {
     /// A static trigger box listening for contacts.
     SceneObject& TriggerBox(const std::string& name, Vec3 at, Vec3 size) {
         SceneObject& o = Object(name, at);
-        o.AddComponent<BoxCollider>(size).SetTrigger(true);
-        o.AddComponent<ContactLog>(journal);
+        o.Attach<BoxCollider>(size).SetIsVolume(true);
+        o.Attach<ContactLog>(journal);
         return o;
     }
     /// A dynamic sphere of radius 0.5, without gravity unless asked.
     SceneObject& Ball(const std::string& name, Vec3 at, bool gravity = false) {
         SceneObject& o = Object(name, at);
-        o.AddComponent<SphereCollider>(0.5f);
-        o.AddComponent<RigidBody>().SetUseGravity(gravity);
-        o.AddComponent<ContactLog>(journal);
+        o.Attach<SphereCollider>(0.5f);
+        o.Attach<RigidBody>().SetUseGravity(gravity);
+        o.Attach<ContactLog>(journal);
         return o;
     }
 };

@@ -5,7 +5,7 @@ namespace {
 // How the character gets through the volume, and which side is the trigger.
 struct Crossing {
     const char* name;
-    bool moveByTransform;     // else MovePosition
+    bool moveByTransform;     // else MoveKinematicTo
     bool characterIsTrigger;  // else the static box is the trigger
 };
 
@@ -15,13 +15,13 @@ class KinematicCrossing : public PhysicsTest, public ::testing::WithParamInterfa
 TEST_P(KinematicCrossing, ReportsOneEnterAndOneExitOnBothSides) {
     const Crossing c = GetParam();
     SceneObject& gate = Object("gate", {0, 3, 5});
-    gate.AddComponent<BoxCollider>(Vec3{2, 6, 2}).SetTrigger(!c.characterIsTrigger);
-    gate.AddComponent<ContactLog>(journal);
+    gate.Attach<BoxCollider>(Vec3{2, 6, 2}).SetIsVolume(!c.characterIsTrigger);
+    gate.Attach<ContactLog>(journal);
     SceneObject& hero = Object("hero", {0, 1, 0});
-    hero.AddComponent<CapsuleCollider>(0.5f, 2.0f).SetTrigger(c.characterIsTrigger);
-    auto& body = hero.AddComponent<RigidBody>();
+    hero.Attach<CapsuleCollider>(0.5f, 2.0f).SetIsVolume(c.characterIsTrigger);
+    auto& body = hero.Attach<RigidBody>();
     body.SetKinematic(true);
-    hero.AddComponent<ContactLog>(journal);
+    hero.Attach<ContactLog>(journal);
 
     const float speed = 14 * Time::FixedDeltaTime();
     for (int i = 1; i <= 50; ++i) {
@@ -29,7 +29,7 @@ TEST_P(KinematicCrossing, ReportsOneEnterAndOneExitOnBothSides) {
         if (c.moveByTransform)
             hero.GetTransform().SetPosition(next);
         else
-            body.MovePosition(next);
+            body.MoveKinematicTo(next);
         Step();
         if (i == 18) {
             ASSERT_EQ(journal, (ContactJournal{"gate enter hero", "hero enter gate"}))
@@ -42,7 +42,7 @@ TEST_P(KinematicCrossing, ReportsOneEnterAndOneExitOnBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, KinematicCrossing,
-                         ::testing::Values(Crossing{"MovePosition", false, false},
+                         ::testing::Values(Crossing{"MoveKinematicTo", false, false},
                                            Crossing{"Transform", true, false},
                                            Crossing{"CharacterTrigger", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -57,8 +57,8 @@ TEST_F(PhysicsTest, DynamicBodyInVolumeEntersOnceAndStaysWhileInside) {
 TEST_F(PhysicsTest, TwoStaticCollidersNeverMeet) {
     TriggerBox("zone", {0, 0, 0}, {4, 4, 4});
     SceneObject& wall = Object("wall", {0, 0, 0});
-    wall.AddComponent<BoxCollider>(Vec3{1, 1, 1});
-    wall.AddComponent<ContactLog>(journal);
+    wall.Attach<BoxCollider>(Vec3{1, 1, 1});
+    wall.Attach<ContactLog>(journal);
     Step(3);
     EXPECT_TRUE(journal.empty());
 }
@@ -73,13 +73,13 @@ TEST_F(PhysicsTest, LeavingTheWorldInsideAVolumeSendsTheExit) {
     };
     const Case cases[] = {
         {"collider disabled",
-         [](Scene&, SceneObject& o) { o.GetComponent<Collider>()->SetEnabled(false); },
+         [](Scene&, SceneObject& o) { o.Find<Collider>()->SetEnabled(false); },
          {"zone exit ball", "ball exit zone"}},
         {"object deactivated",
-         [](Scene&, SceneObject& o) { o.SetActive(false); },
+         [](Scene&, SceneObject& o) { o.SetLive(false); },
          {"zone exit ball", "ball exit zone"}},
         {"body disabled, collider left static",
-         [](Scene&, SceneObject& o) { o.GetComponent<RigidBody>()->SetEnabled(false); },
+         [](Scene&, SceneObject& o) { o.Find<RigidBody>()->SetEnabled(false); },
          {"zone exit ball", "ball exit zone"}},
         {"object destroyed", [](Scene& s, SceneObject& o) { s.Destroy(o); }, {"zone exit ball"}},
         {"object destroyed now", [](Scene& s, SceneObject& o) { s.DestroyNow(o); }, {"zone exit ball"}},
@@ -115,13 +115,13 @@ class Spoiler : public Component {
                 GetScene().DestroyNow(other.Object());
                 break;
             case Act::DeactivateOther:
-                other.Object().SetActive(false);
+                other.Object().SetLive(false);
                 break;
             case Act::DeactivateSelf:
-                Object().SetActive(false);
+                Object().SetLive(false);
                 break;
             case Act::DisableOwnCollider:
-                GetComponent<Collider>()->SetEnabled(false);
+                Find<Collider>()->SetEnabled(false);
                 break;
             case Act::MoveOther:
                 other.GetTransform().SetPosition({100, 0, 0});
@@ -137,11 +137,11 @@ TEST_F(PhysicsTest, CallbacksThatTearDownEitherSideAreSafe) {
                     Act::MoveOther}) {
         SCOPED_TRACE(static_cast<int>(act));
         SceneObject& zone = TriggerBox("zone", {0, 0, 0}, {4, 4, 4});
-        zone.AddComponent<Spoiler>(act);
+        zone.Attach<Spoiler>(act);
         // Three balls enter in one step: the first callback spoils the rest of the batch.
         Ref<SceneObject> balls[3] = {&Ball("a", {0, 0, 0}), &Ball("b", {0.5f, 0, 0}),
                                      &Ball("c", {-0.5f, 0, 0})};
-        for (auto& b : balls) b->AddComponent<Spoiler>(act);
+        for (auto& b : balls) b->Attach<Spoiler>(act);
         Step(3);
         // Every exit follows an enter of the same pair on the same side.
         int enters = 0;
@@ -170,7 +170,7 @@ TEST_F(PhysicsTest, TurningATriggerSolidEndsItsOverlaps) {
     Ball("ball", {0, 0, 0});
     Step();
     journal.clear();
-    zone.GetComponent<Collider>()->SetTrigger(false);
+    zone.Find<Collider>()->SetIsVolume(false);
     EXPECT_EQ(journal, (ContactJournal{"ball exit zone", "zone exit ball"}));
 }
 

@@ -23,7 +23,7 @@ struct CameraTest : ::testing::Test {
         o.GetTransform().SetPosition(position);
         o.GetTransform().SetRotation(rotation);
         o.GetTransform().SetLocalScale({3, 3, 3});  // cameras ignore scale
-        Camera& cam = o.AddComponent<Camera>();
+        Camera& cam = o.Attach<Camera>();
         cam.SetOrthographic(orthographic);
         return cam;
     }
@@ -33,20 +33,20 @@ TEST_F(CameraTest, PerspectiveProjectsKnownPointsToKnownPixels) {
     Camera& cam = Make(false);
     cam.SetFieldOfView(90);  // the top edge is where y equals the distance
     // The screen's aspect is 2: the right edge is where x is twice the distance.
-    ExpectNear(cam.WorldToScreenPoint({0, 0, 10}), {200, 100, 10});
-    ExpectNear(cam.WorldToScreenPoint({20, 10, 10}), {400, 200, 10});
-    ExpectNear(cam.WorldToScreenPoint({-10, -5, 10}), {100, 50, 10});
-    ExpectNear(cam.WorldToScreenPoint({10, 5, -10}), {100, 50, -10});  // behind: mirrored
+    ExpectNear(cam.WorldToScreen({0, 0, 10}), {200, 100, 10});
+    ExpectNear(cam.WorldToScreen({20, 10, 10}), {400, 200, 10});
+    ExpectNear(cam.WorldToScreen({-10, -5, 10}), {100, 50, 10});
+    ExpectNear(cam.WorldToScreen({10, 5, -10}), {100, 50, -10});  // behind: mirrored
     cam.SetAspect(1);
-    ExpectNear(cam.WorldToScreenPoint({10, 10, 10}), {400, 200, 10});
+    ExpectNear(cam.WorldToScreen({10, 10, 10}), {400, 200, 10});
 }
 
 TEST_F(CameraTest, OrthographicProjectsKnownPointsToKnownPixels) {
     Camera& cam = Make(true, {1, 2, -5});
     cam.SetOrthographicSize(5);
-    ExpectNear(cam.WorldToScreenPoint({1, 2, 0}), {200, 100, 5});
-    ExpectNear(cam.WorldToScreenPoint({11, 7, 100}), {400, 200, 105});
-    ExpectNear(cam.WorldToScreenPoint({-9, -3, 3}), {0, 0, 8});
+    ExpectNear(cam.WorldToScreen({1, 2, 0}), {200, 100, 5});
+    ExpectNear(cam.WorldToScreen({11, 7, 100}), {400, 200, 105});
+    ExpectNear(cam.WorldToScreen({-9, -3, 3}), {0, 0, 8});
 }
 
 TEST_F(CameraTest, ScreenAndWorldRoundTripFromAPlacedCamera) {
@@ -56,7 +56,7 @@ TEST_F(CameraTest, ScreenAndWorldRoundTripFromAPlacedCamera) {
         Camera& cam = Make(orthographic, {3, -4, 7}, Quat::Euler(20, 130, -15));
         for (Vec3 s : screenPoints) {
             Vec3 world = cam.ScreenToWorldPoint(s);
-            ExpectNear(cam.WorldToScreenPoint(world), s, 2e-2f);
+            ExpectNear(cam.WorldToScreen(world), s, 2e-2f);
             // The clip-space matrix agrees with the pixel conversion.
             Vec3 ndc = cam.ViewProjectionMatrix().ProjectPoint(world);
             EXPECT_NEAR((ndc.x + 1) * 200, s.x, 2e-2f);
@@ -72,33 +72,33 @@ TEST_F(CameraTest, RaysStartOnTheNearPlaneAndPassThroughTheScreenPoint) {
         Camera& cam = Make(orthographic, {5, 1, -2}, turn);
         cam.SetNearClipPlane(0.5f);
         for (Vec3 s : {Vec3{200, 100, 0}, Vec3{10, 190, 0}, Vec3{399, 1, 0}}) {
-            Ray ray = cam.ScreenPointToRay(s);
+            Ray ray = cam.RayAtScreen(s);
             EXPECT_NEAR(ray.direction.Length(), 1, 1e-5);
-            ExpectNear(cam.WorldToScreenPoint(ray.origin), {s.x, s.y, 0.5f}, 2e-2f);
+            ExpectNear(cam.WorldToScreen(ray.origin), {s.x, s.y, 0.5f}, 2e-2f);
             Vec3 far = ray.GetPoint(40);
-            Vec3 onScreen = cam.WorldToScreenPoint(far);
+            Vec3 onScreen = cam.WorldToScreen(far);
             EXPECT_NEAR(onScreen.x, s.x, 2e-2f);
             EXPECT_NEAR(onScreen.y, s.y, 2e-2f);
             if (orthographic) ExpectNear(ray.direction, turn * Vec3::Forward(), 1e-4f);
         }
         // Through the centre the ray is the view axis.
-        ExpectNear(cam.ScreenPointToRay({200, 100, 0}).direction, turn * Vec3::Forward(), 1e-4f);
+        ExpectNear(cam.RayAtScreen({200, 100, 0}).direction, turn * Vec3::Forward(), 1e-4f);
     }
 }
 
 TEST_F(CameraTest, ViewMatrixIsTheInverseOfTheUnscaledPlacement) {
     Camera& cam = Make(false, {3, -4, 7}, Quat::Euler(20, 130, -15));
     const Transform& t = cam.GetTransform();
-    ExpectNear(cam.ViewMatrix().TransformPoint(t.Position()), {0, 0, 0});
-    ExpectNear(cam.ViewMatrix().TransformPoint(t.Position() + t.Forward() * 4), {0, 0, 4});
-    ExpectNear(cam.ViewMatrix().TransformPoint(t.Position() + t.Up()), {0, 1, 0});
+    ExpectNear(cam.ViewMatrix().PointToWorld(t.Position()), {0, 0, 0});
+    ExpectNear(cam.ViewMatrix().PointToWorld(t.Position() + t.Forward() * 4), {0, 0, 4});
+    ExpectNear(cam.ViewMatrix().PointToWorld(t.Position() + t.Up()), {0, 1, 0});
 }
 
 TEST_F(CameraTest, AViewWithNoVolumeGivesTheForwardAxis) {
     Camera& cam = Make(false, {1, 1, 1}, Quat::Euler(0, 90, 0));
     cam.SetNearClipPlane(5);
     cam.SetFarClipPlane(5);
-    Ray ray = cam.ScreenPointToRay({10, 10, 0});
+    Ray ray = cam.RayAtScreen({10, 10, 0});
     ExpectNear(ray.origin, {1, 1, 1});
     ExpectNear(ray.direction, {1, 0, 0});
 }

@@ -1,4 +1,4 @@
-#include "platform/render/draw_list.h"
+#include "platform/render/internal/draw_list.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@ struct DrawListTest : ::testing::Test {
     DrawListTest() {
         SceneObject& eye = engine.Scenes().Active().CreateObject("camera");
         eye.GetTransform().SetPosition({0, 0, -10});
-        camera = &eye.AddComponent<Camera>();
+        camera = &eye.Attach<Camera>();
     }
     MeshRenderer& Mesh(MeshKind kind, Vec3 at, Rgba color, std::shared_ptr<Material> material = nullptr) {
         SceneObject& o = engine.Scenes().Active().CreateObject("mesh");
         o.GetTransform().SetPosition(at);
-        auto& r = o.AddComponent<MeshRenderer>();
+        auto& r = o.Attach<MeshRenderer>();
         r.SetKind(kind);
         r.SetSharedMaterial(std::move(material));
         r.SetColor(MeshRenderer::BASE_COLOR, color);
@@ -97,7 +97,7 @@ TEST_F(DrawListTest, BlobShadowLiesOnItsGroundAndFadesWithHeight) {
 
 TEST_F(DrawListTest, ParticlesAreBillboardsFarthestFirst) {
     SceneObject& o = engine.Scenes().Active().CreateObject("puff");
-    auto& fx = o.AddComponent<ParticleEffect>();
+    auto& fx = o.Attach<ParticleEffect>();
     fx.Settings().playOnReady = false;
     fx.Settings().startSpeed = FloatRange(0.5f, 3.0f);
     fx.Settings().spreadDegrees = 180;

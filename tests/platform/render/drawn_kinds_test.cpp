@@ -31,25 +31,25 @@ TEST(DrawnKinds, EachKindVisitsItsOwnComponentsAcrossTheScene) {
     Engine engine;
     Scene& scene = engine.Scenes().Active();
     SceneObject& a = scene.CreateObject("a");
-    a.AddComponent<SpriteRenderer>();
-    a.AddComponent<MeshRenderer>();
+    a.Attach<SpriteRenderer>();
+    a.Attach<MeshRenderer>();
     SceneObject& b = scene.CreateObject("b", &a.GetTransform());
-    b.AddComponent<LineRenderer>();
-    b.AddComponent<Text>();
-    b.AddComponent<MeshRenderer>().SetEnabled(false);  // disabled: still listed, the caller decides
+    b.Attach<LineRenderer>();
+    b.Attach<Text>();
+    b.Attach<MeshRenderer>().SetEnabled(false);  // disabled: still listed, the caller decides
     SceneObject& hidden = scene.CreateObject("hidden");
-    hidden.AddComponent<SpriteRenderer>();
-    hidden.AddComponent<Text>();
-    hidden.SetActive(false);
+    hidden.Attach<SpriteRenderer>();
+    hidden.Attach<Text>();
+    hidden.SetLive(false);
     SceneObject& gone = scene.CreateObject("gone");
-    gone.AddComponent<MeshRenderer>();
-    gone.AddComponent<Camera>();
+    gone.Attach<MeshRenderer>();
+    gone.Attach<Camera>();
     scene.Destroy(gone);  // pending: never visited
     SceneObject& e = scene.CreateObject("e");
-    e.AddComponent<ParticleEffect>();
-    e.AddComponent<Rope>();
-    e.AddComponent<Camera>();
-    e.AddComponent<SpriteRenderer>();
+    e.Attach<ParticleEffect>();
+    e.Attach<Rope>();
+    e.Attach<Camera>();
+    e.Attach<SpriteRenderer>();
 
     struct Case {
         const char* kind;
@@ -79,7 +79,7 @@ TEST(DrawnKinds, MainCameraIsTheFirstTaggedLiveCamera) {
     auto camera = [&](const std::string& name, const std::string& tag) -> Camera& {
         SceneObject& o = scene.CreateObject(name);
         o.SetTag(tag);
-        return o.AddComponent<Camera>();
+        return o.Attach<Camera>();
     };
     SceneObject& late = scene.CreateObject("late");  // made first, its camera added last
     late.SetTag("MainCamera");
@@ -87,14 +87,14 @@ TEST(DrawnKinds, MainCameraIsTheFirstTaggedLiveCamera) {
     engine.Scenes().KeepAcrossLoads(kept.Object());
     camera("side", "");
     camera("off", "MainCamera").SetEnabled(false);
-    camera("hidden", "MainCamera").Object().SetActive(false);
+    camera("hidden", "MainCamera").Object().SetLive(false);
     Camera& main = camera("main", "MainCamera");
-    Camera& lateCamera = late.AddComponent<Camera>();
+    Camera& lateCamera = late.Attach<Camera>();
 
     EXPECT_EQ(Camera::Main(), &main);
     main.SetEnabled(false);
     EXPECT_EQ(Camera::Main(), &lateCamera);
-    late.SetActive(false);
+    late.SetLive(false);
     EXPECT_EQ(Camera::Main(), &kept) << "the kept scene's camera when the loaded one has none";
 }
 

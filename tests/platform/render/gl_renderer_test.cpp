@@ -40,7 +40,7 @@ struct GlScene : ::testing::Test {
         SceneObject& eye = engine.Scenes().Active().CreateObject("camera");
         eye.SetTag("MainCamera");
         eye.GetTransform().SetPosition({0, 0, -10});
-        camera = &eye.AddComponent<Camera>();
+        camera = &eye.Attach<Camera>();
         camera->SetFieldOfView(60);
     }
     void TearDown() override { Screen::ResetForTest(); }
@@ -49,7 +49,7 @@ struct GlScene : ::testing::Test {
         SceneObject& o = engine.Scenes().Active().CreateObject("mesh");
         o.GetTransform().SetPosition(at);
         o.GetTransform().SetLocalScale(scale);
-        auto& r = o.AddComponent<MeshRenderer>();
+        auto& r = o.Attach<MeshRenderer>();
         r.SetKind(kind);
         r.SetColor(MeshRenderer::BASE_COLOR, color);
         return r;
@@ -63,7 +63,7 @@ struct GlScene : ::testing::Test {
 
     // The mean colour of a square of 2 * half + 1 pixels around a world point.
     Mean Around(Vec3 world, int half = 3) const {
-        const Vec3 s = camera->WorldToScreenPoint(world);
+        const Vec3 s = camera->WorldToScreen(world);
         const int cx = static_cast<int>(s.x), cy = H - 1 - static_cast<int>(s.y);
         return Region(cx - half, cy - half, cx + half, cy + half);
     }
@@ -96,7 +96,7 @@ TEST_F(GlScene, DrawsSkyBoxesLineAndInstancedSpheresWhereTheyAre) {
     Mesh(MeshKind::Box, {-2, 2.5f, 0}, {1, 0, 0});
     Mesh(MeshKind::Box, {2, 2.5f, 0}, {0, 1, 0});
     SceneObject& lineObject = engine.Scenes().Active().CreateObject("line");
-    auto& line = lineObject.AddComponent<LineRenderer>();
+    auto& line = lineObject.Attach<LineRenderer>();
     line.SetPositions({-3, -0.5f, 0}, {3, -0.5f, 0});
     line.SetWidth(0.4f);
     line.SetColor({0, 0, 1, 1});
@@ -211,7 +211,7 @@ TEST_F(GlScene, ACameraViewShowsInTheInterfacesOrderOverWhatCameBefore) {
     Mesh(MeshKind::Sphere, {0, 0, 0}, {1, 1, 0}, {3, 3, 3});  // the main camera's; not the view's
     SceneObject& stage = engine.Scenes().Active().CreateObject("stage camera");
     stage.GetTransform().SetPosition({0, -100, -10});
-    Camera& eye = stage.AddComponent<Camera>();
+    Camera& eye = stage.Attach<Camera>();
     Mesh(MeshKind::Box, {0, -100, 0}, {1, 0, 0}, {4, 4, 4});
     auto frame = [&](float alpha) {
         UiDrawList& ui = scene->Ui();
@@ -276,7 +276,7 @@ TEST_F(GlScene, GlossyMaterialShinesWhereAMatteOneOfTheSameColourDoesNot) {
     Draw();
     // The brightest pixel and the mean green of each sphere's square.
     auto brightest = [&](Vec3 centre) {
-        const Vec3 c = camera->WorldToScreenPoint(centre);
+        const Vec3 c = camera->WorldToScreen(centre);
         const int cx = static_cast<int>(c.x), cy = H - 1 - static_cast<int>(c.y);
         float best = 0;
         for (int y = cy - 18; y <= cy + 18; ++y)

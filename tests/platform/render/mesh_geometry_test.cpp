@@ -1,4 +1,4 @@
-#include "platform/render/mesh_geometry.h"
+#include "platform/render/internal/mesh_geometry.h"
 
 #include <gtest/gtest.h>
 

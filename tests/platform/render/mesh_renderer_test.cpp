@@ -16,8 +16,8 @@ struct RenderDataTest : ::testing::Test {
 TEST_F(RenderDataTest, AColourOverrideStaysOnItsRendererAndTheSharedMaterialShowsElsewhere) {
     auto material = std::make_shared<Material>();
     material->baseColor = Rgba::Hex(0x3366ff);
-    auto& a = scene.CreateObject("a").AddComponent<MeshRenderer>();
-    auto& b = scene.CreateObject("b").AddComponent<MeshRenderer>();
+    auto& a = scene.CreateObject("a").Attach<MeshRenderer>();
+    auto& b = scene.CreateObject("b").Attach<MeshRenderer>();
     a.SetSharedMaterial(material);
     b.SetSharedMaterial(material);
     a.SetKind(MeshKind::Capsule);
@@ -40,7 +40,7 @@ TEST_F(RenderDataTest, AColourOverrideStaysOnItsRendererAndTheSharedMaterialShow
 }
 
 TEST_F(RenderDataTest, OtherPropertiesAndAMissingMaterialReadTheirFallbacks) {
-    auto& r = scene.CreateObject("r").AddComponent<MeshRenderer>();
+    auto& r = scene.CreateObject("r").Attach<MeshRenderer>();
     EXPECT_EQ(r.Color(), Rgba(1, 1, 1, 1));
     r.SetColor("_EmissionColor", {0.2f, 0.2f, 0.2f, 1});
     EXPECT_EQ(r.GetColor("_EmissionColor"), Rgba(0.2f, 0.2f, 0.2f, 1));
@@ -56,7 +56,7 @@ TEST_F(RenderDataTest, OtherPropertiesAndAMissingMaterialReadTheirFallbacks) {
 TEST_F(RenderDataTest, LineEndsReadInWorldSpaceFromEitherSpace) {
     SceneObject& o = scene.CreateObject("line");
     o.GetTransform().SetPosition({10, 0, 0});
-    auto& line = o.AddComponent<LineRenderer>();
+    auto& line = o.Attach<LineRenderer>();
     line.SetPositions({0, 1, 0}, {0, 2, 0});
     EXPECT_EQ(line.WorldPosition(1), Vec3(0, 2, 0));
     line.SetUseWorldSpace(false);

@@ -1,4 +1,4 @@
-#include "platform/render/pose_history.h"
+#include "platform/render/internal/pose_history.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ namespace {
 struct PoseHistoryTest : ::testing::Test {
     PoseHistoryTest() {
         body = &engine.Scenes().Active().CreateObject("balloon");
-        body->AddComponent<RigidBody>();
+        body->Attach<RigidBody>();
         child = &engine.Scenes().Active().CreateObject("string");
-        child->GetTransform().SetParent(&body->GetTransform(), false);
+        child->GetTransform().Reparent(&body->GetTransform(), false);
         child->GetTransform().SetLocalPosition({0, -1, 0});
     }
     Vec3 Drawn(SceneObject& o) const {
@@ -51,13 +51,13 @@ TEST_F(PoseHistoryTest, WhatMovedSinceTheStepOrIsNotSimulatedIsDrawnWhereItIs) {
          [](SceneObject& o) {
              o.GetTransform().SetPosition({9, 9, 9});
          }},
-        {"kinematic", [](SceneObject& o) { o.GetComponent<RigidBody>()->SetKinematic(true); }},
-        {"disabled", [](SceneObject& o) { o.GetComponent<RigidBody>()->SetEnabled(false); }},
+        {"kinematic", [](SceneObject& o) { o.Find<RigidBody>()->SetKinematic(true); }},
+        {"disabled", [](SceneObject& o) { o.Find<RigidBody>()->SetEnabled(false); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        body->GetComponent<RigidBody>()->SetKinematic(false);
-        body->GetComponent<RigidBody>()->SetEnabled(true);
+        body->Find<RigidBody>()->SetKinematic(false);
+        body->Find<RigidBody>()->SetEnabled(true);
         body->GetTransform().SetPosition({0, 0, 0});
         poses.Record(engine.Scenes());
         body->GetTransform().SetPosition({0, 0, 4});
@@ -73,9 +73,9 @@ TEST_F(PoseHistoryTest, ABodyMissingFromAStepStartsAgainFromItsPose) {
     body->GetTransform().SetPosition({0, 0, 0});
     poses.Record(engine.Scenes());
     body->GetTransform().SetPosition({0, 0, 4});
-    body->SetActive(false);
+    body->SetLive(false);
     poses.Record(engine.Scenes());
-    body->SetActive(true);
+    body->SetLive(true);
     poses.Record(engine.Scenes());
     poses.Prepare(0.5f);
     EXPECT_EQ(Drawn(*body).z, 4);

@@ -24,7 +24,7 @@ struct Guard {
 
 struct RoutineTest : ::testing::Test {
     Engine engine;
-    Host& host = engine.Scenes().Active().CreateObject("host").AddComponent<Host>();
+    Host& host = engine.Scenes().Active().CreateObject("host").Attach<Host>();
     std::vector<std::string> log;
 };
 
@@ -104,12 +104,12 @@ TEST_F(RoutineTest, DeactivationAndDestructionStopRoutinesAndCleanTheirFrames) {
     host.StartRoutine(NestedGuarded(outer, inner, steps));
     engine.RunFrames(2);
     EXPECT_EQ(steps, 3);
-    host.Object().SetActive(false);
+    host.Object().SetLive(false);
     EXPECT_TRUE(outer && inner);
     engine.RunFrames(2);
     EXPECT_EQ(steps, 3);
     // Reactivated, nothing resumes on its own; a new routine dies with the object.
-    host.Object().SetActive(true);
+    host.Object().SetLive(true);
     bool cleaned = false;
     host.StartRoutine(Guarded(cleaned, steps));
     engine.Scenes().Active().Destroy(host.Object());
@@ -119,7 +119,7 @@ TEST_F(RoutineTest, DeactivationAndDestructionStopRoutinesAndCleanTheirFrames) {
 }
 
 TEST_F(RoutineTest, InactiveObjectsStartNoRoutine) {
-    host.Object().SetActive(false);
+    host.Object().SetLive(false);
     ScopedLogCapture capture;
     int steps = 0;
     bool cleaned = false;
@@ -135,7 +135,7 @@ TEST_F(RoutineTest, ConditionsAndEndOfFrame) {
         std::vector<std::string>* order;
         void OnLateFrame() override { order->push_back("late"); }
     };
-    host.Object().AddComponent<Late>().order = &order;
+    host.Object().Attach<Late>().order = &order;
     auto untilFlag = [&]() -> Routine {
         co_await WaitUntil([&] { return flag; });
         order.push_back("until");

@@ -18,7 +18,7 @@ struct Reactivates : Recorder {
         Recorder::OnDisable();
         if (done) return;
         done = true;
-        Object().SetActive(true);
+        Object().SetLive(true);
     }
 };
 
@@ -26,17 +26,17 @@ TEST(ActivationDuringHooks, ReactivatedFromOnDisableLeavesTheLaterComponentsEnab
     Journal journal;
     Engine engine;
     SceneObject& o = engine.Scenes().Active().CreateObject("o");
-    o.AddComponent<Reactivates>(journal, "a");
-    o.AddComponent<Recorder>(journal, "b");
+    o.Attach<Reactivates>(journal, "a");
+    o.Attach<Recorder>(journal, "b");
     engine.RunFrame(0.001f);
     journal.clear();
 
-    o.SetActive(false);
-    EXPECT_TRUE(o.ActiveInHierarchy());
+    o.SetLive(false);
+    EXPECT_TRUE(o.LiveInTree());
     EXPECT_THAT(journal, ElementsAre("a.OnDisable", "a.OnEnable"));
     journal.clear();
     // Every OnDisable from here on pairs with an OnEnable before it.
-    o.SetActive(false);
+    o.SetLive(false);
     EXPECT_THAT(journal, ElementsAre("a.OnDisable", "b.OnDisable"));
 }
 

@@ -37,9 +37,9 @@ TEST(ChangesDuringWalks, DestroyNowFromAFrameHookWaitsForTheEndOfTheFrame) {
         Scene& scene = engine.Scenes().Active();
         std::map<std::string, SceneObject*> objs;
         for (const char* n : {"a", "b", "c"}) objs[n] = &scene.CreateObject(n);
-        objs["a"]->AddComponent<Recorder>(journal, "a");
-        FrameDo& b = objs["b"]->AddComponent<FrameDo>(journal, "b");
-        objs["c"]->AddComponent<Recorder>(journal, "c");
+        objs["a"]->Attach<Recorder>(journal, "a");
+        FrameDo& b = objs["b"]->Attach<FrameDo>(journal, "b");
+        objs["c"]->Attach<Recorder>(journal, "c");
         engine.RunFrame(0.001f);  // starts them; no fixed step
         journal.clear();
         Ref<SceneObject> gone = *objs[victim];
@@ -69,12 +69,12 @@ TEST(ChangesDuringWalks, LoadSceneNowFromAFrameHookLoadsAtTheEndOfTheFrame) {
     Engine engine;
     engine.Scenes().Register("Next", [](Scene& s) { s.CreateObject("next"); });
     Scene& first = engine.Scenes().Active();
-    FrameDo& loader = first.CreateObject("loader").AddComponent<FrameDo>(journal, "loader");
-    first.CreateObject("other").AddComponent<Recorder>(journal, "other");
+    FrameDo& loader = first.CreateObject("loader").Attach<FrameDo>(journal, "loader");
+    first.CreateObject("other").Attach<Recorder>(journal, "other");
     engine.RunFrame(0.001f);
     journal.clear();
     bool loaded = false;
-    loader.action = [&] { loaded = engine.Scenes().LoadSceneNow("Next"); };
+    loader.action = [&] { loaded = engine.Scenes().OpenSceneNow("Next"); };
     ScopedLogCapture log;
     engine.RunFrame(0.001f);
 
@@ -101,9 +101,9 @@ TEST(ChangesDuringWalks, DestroyNowOfTheParentFromAChildsOnDestroyRunsEachHookOn
     Engine engine;
     Scene& scene = engine.Scenes().Active();
     SceneObject& parent = scene.CreateObject("parent");
-    parent.AddComponent<Recorder>(journal, "parent");
+    parent.Attach<Recorder>(journal, "parent");
     SceneObject& child = scene.CreateObject("child", &parent.GetTransform());
-    child.AddComponent<OnDestroyDo>(journal, "child").action = [&] { scene.DestroyNow(parent); };
+    child.Attach<OnDestroyDo>(journal, "child").action = [&] { scene.DestroyNow(parent); };
     engine.RunFrame(0.001f);
     journal.clear();
     Ref<SceneObject> p = parent;

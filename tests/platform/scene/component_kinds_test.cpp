@@ -57,14 +57,14 @@ struct ComponentKindsTest : ::testing::Test {
 TEST_F(ComponentKindsTest, KindListsHoldWhatIsLiveUnderItsOwnAndItsBasesKinds) {
     SceneObject& a = scene().CreateObject("a");
     SceneObject& b = scene().CreateObject("b");
-    a.AddComponent<Box>("box1");
-    b.AddComponent<Ball>("ball");
-    b.AddComponent<Plain>("plain");
-    a.AddComponent<Shape>("shape");  // added last to the first object: the list keeps add order
-    Box& box2 = b.AddComponent<Box>("box2");
+    a.Attach<Box>("box1");
+    b.Attach<Ball>("ball");
+    b.Attach<Plain>("plain");
+    a.Attach<Shape>("shape");  // added last to the first object: the list keeps add order
+    Box& box2 = b.Attach<Box>("box2");
     SceneObject& off = scene().CreateObject("off");
-    off.AddComponent<Box>("hidden");
-    off.SetActive(false);
+    off.Attach<Box>("hidden");
+    off.SetLive(false);
 
     EXPECT_THAT(EachLabel<Shape>(scene()), ElementsAre("box1", "ball", "shape", "box2"));
     EXPECT_THAT(EachLabel<Box>(scene()), ElementsAre("box1", "box2"));
@@ -95,14 +95,14 @@ TEST_F(ComponentKindsTest, EachMayChangeTheSceneItWalks) {
     std::vector<SceneObject*> objs;
     for (const char* n : {"a", "b", "c"}) {
         objs.push_back(&scene().CreateObject(n));
-        objs.back()->AddComponent<Box>(n);
+        objs.back()->Attach<Box>(n);
     }
     std::vector<std::string> seen;
     scene().Each<Box>([&](Box& box) {
         seen.push_back(box.label);
         if (box.label == "a") {
             scene().DestroyNow(*objs[1]);
-            scene().CreateObject("d").AddComponent<Box>("d");
+            scene().CreateObject("d").Attach<Box>("d");
         }
     });
     EXPECT_THAT(seen, ElementsAre("a", "c"));
@@ -136,15 +136,15 @@ TEST_F(ComponentKindsTest, FrameWalksReachEveryOverrideAndOnlyThose) {
     EXPECT_EQ(FrameHooksOf<Recorder>(), kAllFrameHooks);
     EXPECT_EQ(FrameHooksOf<InheritsFrame>(), kFrameHook);
     SceneObject& o = scene().CreateObject("o");
-    o.AddComponent<Quiet>();
-    o.AddComponent<OnlyLate>(journal, "late");
-    o.AddComponent<InheritsFrame>().journal = &journal;
-    o.AddComponent<HiddenFrame>().journal = &journal;
+    o.Attach<Quiet>();
+    o.Attach<OnlyLate>(journal, "late");
+    o.Attach<InheritsFrame>().journal = &journal;
+    o.Attach<HiddenFrame>().journal = &journal;
     engine.RunFrame(Time::FixedDeltaTime());
     EXPECT_THAT(journal, ElementsAre("late.OnCreate", "late.OnEnable", "late.OnReady", "middle.OnFrame",
                                      "hidden.OnFrame", "late.OnLateFrame"));
     journal.clear();
-    o.SetActive(false);
+    o.SetLive(false);
     journal.clear();
     engine.RunFrame(Time::FixedDeltaTime());
     EXPECT_THAT(journal, IsEmpty());
@@ -183,19 +183,19 @@ TEST_F(ComponentKindsTest, ActivationHooksReachEveryOverrideAndOnlyThose) {
     EXPECT_EQ(ActivationHooksOf<InheritsDisable>(), kDisableHook);
     EXPECT_EQ(ActivationHooksOf<HiddenEnable>(), kEnableHook);
     SceneObject& o = scene().CreateObject("o");
-    o.AddComponent<InheritsDisable>(journal);
-    o.AddComponent<HiddenEnable>(journal);
-    ReadyOnly& ready = o.AddComponent<ReadyOnly>(journal);
+    o.Attach<InheritsDisable>(journal);
+    o.Attach<HiddenEnable>(journal);
+    ReadyOnly& ready = o.Attach<ReadyOnly>(journal);
     engine.RunFrame(Time::FixedDeltaTime());
     EXPECT_THAT(journal, ElementsAre("hidden.OnEnable", "ready.OnReady"));
     const RoutineHandle waiting = ready.StartRoutine(WaitForever());
     ASSERT_TRUE(scene().Routines().IsRunning(waiting));
     journal.clear();
-    o.SetActive(false);
+    o.SetLive(false);
     EXPECT_THAT(journal, ElementsAre("middle.OnDisable"));
     EXPECT_FALSE(scene().Routines().IsRunning(waiting));
     journal.clear();
-    o.SetActive(true);
+    o.SetLive(true);
     engine.RunFrame(Time::FixedDeltaTime());
     EXPECT_THAT(journal, ElementsAre("hidden.OnEnable"));  // each starts once
     EXPECT_TRUE(scene().Routines().IsRunning(ready.StartRoutine(WaitForever())));

@@ -53,7 +53,7 @@ struct Rig {
     SceneObject& b = scene.CreateObject("b", &parent.GetTransform());
     SceneObject* victim = nullptr;
     HookDo& Arm(SceneObject& on, const std::string& hook) {
-        return on.AddComponent<HookDo>(journal, on.Name(), hook, [this] { scene.DestroyNow(*victim); });
+        return on.Attach<HookDo>(journal, on.Name(), hook, [this] { scene.DestroyNow(*victim); });
     }
 };
 
@@ -69,23 +69,23 @@ const Trigger TRIGGERS[] = {
     {"added to an active object", "OnEnable", [](Rig& r) { r.Arm(r.a, "OnEnable"); }},
     {"parent activated", "OnCreate",
      [](Rig& r) {
-         r.parent.SetActive(false);
+         r.parent.SetLive(false);
          r.Arm(r.a, "OnCreate");
-         r.b.AddComponent<Recorder>(r.journal, "b");
-         r.parent.SetActive(true);
+         r.b.Attach<Recorder>(r.journal, "b");
+         r.parent.SetLive(true);
      }},
     {"parent activated", "OnEnable",
      [](Rig& r) {
-         r.parent.SetActive(false);
+         r.parent.SetLive(false);
          r.Arm(r.a, "OnEnable");
-         r.b.AddComponent<Recorder>(r.journal, "b");
-         r.parent.SetActive(true);
+         r.b.Attach<Recorder>(r.journal, "b");
+         r.parent.SetLive(true);
      }},
     {"end of a build", "OnCreate",
      [](Rig& r) {
          Scene::BuildScope build(r.scene);
          r.Arm(r.a, "OnCreate");
-         r.b.AddComponent<Recorder>(r.journal, "b");
+         r.b.Attach<Recorder>(r.journal, "b");
      }},
     {"enabled", "OnEnable",
      [](Rig& r) {
@@ -98,8 +98,8 @@ const Trigger TRIGGERS[] = {
     {"parent deactivated", "OnDisable",
      [](Rig& r) {
          r.Arm(r.a, "OnDisable");
-         r.b.AddComponent<Recorder>(r.journal, "b");
-         r.parent.SetActive(false);
+         r.b.Attach<Recorder>(r.journal, "b");
+         r.parent.SetLive(false);
      }},
     {"disabled", "OnDisable", [](Rig& r) { r.Arm(r.a, "OnDisable").SetEnabled(false); }},
     {"component destroyed", "OnDisable",
@@ -146,15 +146,15 @@ TEST(DestroyNowDuringActivation, AnObjectKeptAndFreedFromItsOwnHookGetsNoMoreHoo
         Engine engine;
         Scene& scene = engine.Scenes().Active();
         SceneObject& parent = scene.CreateObject("parent");
-        parent.SetActive(false);
+        parent.SetLive(false);
         SceneObject& o = scene.CreateObject("o", &parent.GetTransform());
-        o.AddComponent<HookDo>(journal, "o", hook, [&] {
+        o.Attach<HookDo>(journal, "o", hook, [&] {
             engine.Scenes().KeepAcrossLoads(o);
             engine.Scenes().Persistent().DestroyNow(parent);
         });
-        o.AddComponent<Recorder>(journal, "later");
+        o.Attach<Recorder>(journal, "later");
         Ref<SceneObject> gone = o;
-        parent.SetActive(true);
+        parent.SetLive(true);
         EXPECT_FALSE(gone);
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "later.OnEnable"), 0);
         engine.RunFrames(1);

@@ -46,9 +46,9 @@ TEST_F(HierarchyDuringDestroy, ReparentingInOnDestroyLeavesNoLinkToAFreedTransfo
     Transform* doomedT = &doomed.GetTransform();
     Transform* outsiderT = &outsider.GetTransform();
     // The child tries to escape; the parent tries to adopt a live object and to build a new child.
-    child.AddComponent<OnDestroyDo>().action = [=] { childT->SetParent(survivorT); };
-    doomed.AddComponent<OnDestroyDo>().action = [&, doomedT, outsiderT] {
-        outsiderT->SetParent(doomedT);
+    child.Attach<OnDestroyDo>().action = [=] { childT->Reparent(survivorT); };
+    doomed.Attach<OnDestroyDo>().action = [&, doomedT, outsiderT] {
+        outsiderT->Reparent(doomedT);
         scene().CreateObject("late", doomedT);
     };
     Ref<SceneObject> c = child;
@@ -73,13 +73,13 @@ TEST_F(HierarchyDuringDestroy, AMarkedChildMovedOutOfItsSubtreeIsStillDestroyed)
     Journal journal;
     SceneObject& parent = scene().CreateObject("parent");
     SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
-    Recorder& rec = child.AddComponent<Recorder>(journal, "child");
+    Recorder& rec = child.Attach<Recorder>(journal, "child");
     int steps = 0;
     rec.StartRoutine(CountFrames(steps));
     engine.RunFrames(1);
     Ref<SceneObject> c = child;
     scene().Destroy(parent);
-    child.GetTransform().SetParent(nullptr);
+    child.GetTransform().Reparent(nullptr);
     engine.RunFrames(1);
 
     EXPECT_FALSE(c);
@@ -96,9 +96,9 @@ namespace {
 TEST_F(HierarchyDuringDestroy, DestroyNowOfAnObjectAlreadyBeingFreedRunsNoHookTwice) {
     Journal journal;
     SceneObject& parent = scene().CreateObject("parent");
-    parent.AddComponent<Recorder>(journal, "parent");
+    parent.Attach<Recorder>(journal, "parent");
     SceneObject& child = scene().CreateObject("child", &parent.GetTransform());
-    child.AddComponent<OnDestroyDo>().action = [&] { scene().DestroyNow(parent); };
+    child.Attach<OnDestroyDo>().action = [&] { scene().DestroyNow(parent); };
     scene().Destroy(parent);
     engine.RunFrames(1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "parent.OnDestroy"), 1);
@@ -116,10 +116,10 @@ TEST_F(HierarchyDuringDestroy, AChildAddedAfterTheMarkGetsNoHookAfterItsOnDestro
     SceneObject& parent = scene().CreateObject("parent");
     scene().Destroy(parent);
     SceneObject& late = scene().CreateObject("late", &parent.GetTransform());
-    late.AddComponent<Recorder>(journal, "late");
-    late.AddComponent<OnDestroyDo>().action = [&] {
-        late.SetActive(false);
-        late.SetActive(true);
+    late.Attach<Recorder>(journal, "late");
+    late.Attach<OnDestroyDo>().action = [&] {
+        late.SetLive(false);
+        late.SetLive(true);
     };
     engine.RunFrames(1);
     auto destroyed = std::find(journal.begin(), journal.end(), "late.OnDestroy");

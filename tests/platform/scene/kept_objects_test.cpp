@@ -25,10 +25,10 @@ TEST(KeptObjects, KeptDuringASceneBuildStillStartsWhenTheNextSceneLoadsAtOnce) {
     Journal journal;
     Engine engine;
     engine.Scenes().Register(
-        "Boot", [&](Scene& s) { s.CreateObject("mgr").AddComponent<KeepsItself>(journal, "mgr"); });
+        "Boot", [&](Scene& s) { s.CreateObject("mgr").Attach<KeepsItself>(journal, "mgr"); });
     engine.Scenes().Register("Menu", [](Scene& s) { s.CreateObject("menu"); });
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Boot"));
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Menu"));
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow("Boot"));
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow("Menu"));
     engine.RunFrame(0.001f);
     EXPECT_THAT(journal,
                 ElementsAre("mgr.OnCreate", "mgr.OnEnable", "mgr.OnReady", "mgr.OnFrame", "mgr.OnLateFrame"));
@@ -42,8 +42,8 @@ TEST(KeptObjects, AComponentDestroyedJustBeforeItsObjectIsKeptLeavesNoStaleEntry
     Journal journal;
     Engine engine;
     SceneObject& mgr = engine.Scenes().Active().CreateObject("mgr");
-    Recorder& doomed = mgr.AddComponent<Recorder>(journal, "doomed");
-    mgr.AddComponent<Recorder>(journal, "kept");
+    Recorder& doomed = mgr.Attach<Recorder>(journal, "doomed");
+    mgr.Attach<Recorder>(journal, "kept");
     engine.RunFrame(0.001f);
     engine.Scenes().Active().Destroy(doomed);
     engine.Scenes().KeepAcrossLoads(mgr);
@@ -69,7 +69,7 @@ struct KeepsItselfOnUpdate : Recorder {
 TEST(KeptObjects, KeptDuringAFrameWalkGetsEachHookOnceThatFrame) {
     Journal journal;
     Engine engine;
-    engine.Scenes().Active().CreateObject("mgr").AddComponent<KeepsItselfOnUpdate>(journal, "mgr");
+    engine.Scenes().Active().CreateObject("mgr").Attach<KeepsItselfOnUpdate>(journal, "mgr");
     engine.RunFrame(0.001f);
     // Moved to the persistent scene while the loaded scene's walk ran: the persistent scene's
     // walk of the same pass comes next and must not call it again.

@@ -24,9 +24,9 @@ struct SceneTest : ::testing::Test {
     }
 };
 
-TEST_F(SceneTest, HooksOfANewObjectRunAwakeEnableThenStartBeforeFirstUpdate) {
+TEST_F(SceneTest, HooksOfANewObjectRunCreateEnableThenReadyBeforeFirstFrame) {
     SceneObject& o = scene().CreateObject("a");
-    o.AddComponent<Recorder>(journal, "a");
+    o.Attach<Recorder>(journal, "a");
     EXPECT_THAT(Take(), ElementsAre("a.OnCreate", "a.OnEnable"));
     engine.RunFrames(1);
     EXPECT_THAT(Take(), ElementsAre("a.OnReady", "a.OnFrame", "a.OnLateFrame"));
@@ -41,7 +41,7 @@ TEST_F(SceneTest, ObjectsFreedBeforeTheirFirstFrameLeaveTheRestToStartInOrder) {
     Journal expected;
     for (int i = 0; i < 200; ++i) {
         made.push_back(&scene().CreateObject("o"));
-        made.back()->AddComponent<Recorder>(journal, std::to_string(i));
+        made.back()->Attach<Recorder>(journal, std::to_string(i));
         if (i % 4 == 0) expected.push_back(std::to_string(i) + ".OnReady");
     }
     for (int i = 0; i < 200; ++i)
@@ -54,60 +54,60 @@ TEST_F(SceneTest, ObjectsFreedBeforeTheirFirstFrameLeaveTheRestToStartInOrder) {
     EXPECT_EQ(started, expected);
 }
 
-TEST_F(SceneTest, InactiveObjectAwakensAtFirstActivation) {
+TEST_F(SceneTest, InactiveObjectIsCreatedAtFirstActivation) {
     SceneObject& parent = scene().CreateObject("p");
-    parent.SetActive(false);
+    parent.SetLive(false);
     SceneObject& child = scene().CreateObject("c", &parent.GetTransform());
-    child.AddComponent<Recorder>(journal, "c");
+    child.Attach<Recorder>(journal, "c");
     engine.RunFrames(2);
     EXPECT_TRUE(Take().empty());
-    parent.SetActive(true);
+    parent.SetLive(true);
     EXPECT_THAT(Take(), ElementsAre("c.OnCreate", "c.OnEnable"));
-    parent.SetActive(false);
-    parent.SetActive(true);
+    parent.SetLive(false);
+    parent.SetLive(true);
     EXPECT_THAT(Take(), ElementsAre("c.OnDisable", "c.OnEnable"));
 }
 
 // A template's OnCreate must see the fields its builder set, and the children it built.
 struct Configured : Component {
     int value = 0;
-    int seenInAwake = -1;
-    int childrenInAwake = -1;
+    int seenInCreate = -1;
+    int childrenInCreate = -1;
     void OnCreate() override {
-        seenInAwake = value;
-        childrenInAwake = GetTransform().ChildCount();
+        seenInCreate = value;
+        childrenInCreate = GetTransform().ChildCount();
     }
 };
 
 TEST_F(SceneTest, TemplateHooksRunAfterTheWholeTreeIsBuilt) {
     Template tmpl("Thing", [](Scene& s) -> SceneObject& {
         SceneObject& root = s.CreateObject("root");
-        root.AddComponent<Configured>().value = 7;
+        root.Attach<Configured>().value = 7;
         s.CreateObject("child", &root.GetTransform());
         return root;
     });
-    SceneObject& made = scene().Instantiate(tmpl, Vec3{1, 2, 3}, Quat::Identity());
-    auto* c = made.GetComponent<Configured>();
+    SceneObject& made = scene().Make(tmpl, Vec3{1, 2, 3}, Quat::Identity());
+    auto* c = made.Find<Configured>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(made.Name(), "Thing");
-    EXPECT_EQ(c->seenInAwake, 7);
-    EXPECT_EQ(c->childrenInAwake, 1);
+    EXPECT_EQ(c->seenInCreate, 7);
+    EXPECT_EQ(c->childrenInCreate, 1);
     EXPECT_EQ(made.GetTransform().Position(), (Vec3{1, 2, 3}));
     // The prototype is built once in an inert scene and never awakens.
     const SceneObject& proto = tmpl.Prototype();
-    EXPECT_EQ(proto.GetComponent<Configured>()->seenInAwake, -1);
+    EXPECT_EQ(proto.Find<Configured>()->seenInCreate, -1);
     EXPECT_EQ(&proto, &tmpl.Prototype());
 }
 
 TEST_F(SceneTest, DestructionHappensAtTheEndOfTheFrameChildrenFirst) {
     SceneObject& parent = scene().CreateObject("p");
-    parent.AddComponent<Recorder>(journal, "p");
+    parent.Attach<Recorder>(journal, "p");
     SceneObject& child = scene().CreateObject("c", &parent.GetTransform());
-    child.AddComponent<Recorder>(journal, "c");
+    child.Attach<Recorder>(journal, "c");
     engine.RunFrames(1);
     Take();
     Ref<SceneObject> p = parent, c = child;
-    Ref<Recorder> rec = *child.GetComponent<Recorder>();
+    Ref<Recorder> rec = *child.Find<Recorder>();
     scene().Destroy(parent);
     scene().Destroy(parent);  // twice is harmless
     EXPECT_TRUE(p && c && rec);
@@ -127,12 +127,12 @@ struct Spawner : Component {
         journal->push_back("spawner.OnFrame");
         if (done) return;
         done = true;
-        GetScene().CreateObject("late").AddComponent<Recorder>(*journal, "late");
+        GetScene().CreateObject("late").Attach<Recorder>(*journal, "late");
     }
 };
 
-TEST_F(SceneTest, ComponentsCreatedDuringUpdateStartNextFrameBeforeTheirFirstUpdate) {
-    scene().CreateObject("s").AddComponent<Spawner>(journal);
+TEST_F(SceneTest, ComponentsMadeDuringAFrameGetReadyNextFrameBeforeTheirFirstFrame) {
+    scene().CreateObject("s").Attach<Spawner>(journal);
     engine.RunFrame(0.001f);  // no fixed step in these frames
     EXPECT_THAT(Take(), ElementsAre("spawner.OnFrame", "late.OnCreate", "late.OnEnable"));
     engine.RunFrame(0.001f);
@@ -147,7 +147,7 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
     SceneObject& b = scene().CreateObject("b");
     b.GetTransform().SetPosition({10, 0, 4});
     b.GetTransform().SetRotation(Quat::AngleAxis(30, Vec3::Up()));
-    ASSERT_TRUE(b.GetTransform().SetParent(&a.GetTransform()));
+    ASSERT_TRUE(b.GetTransform().Reparent(&a.GetTransform()));
     Vec3 p = b.GetTransform().Position();
     EXPECT_NEAR(p.x, 10, 1e-4);
     EXPECT_NEAR(p.z, 4, 1e-4);
@@ -159,45 +159,45 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
     a.GetTransform().Translate({0, 5, 0});
     EXPECT_NEAR(b.GetTransform().Position().y, 5, 1e-4);
     // A cycle is refused.
-    EXPECT_FALSE(a.GetTransform().SetParent(&b.GetTransform()));
-    // Without worldPositionStays the local values are kept.
-    b.GetTransform().SetParent(nullptr, false);
+    EXPECT_FALSE(a.GetTransform().Reparent(&b.GetTransform()));
+    // Without keepWorldPose the local values are kept.
+    b.GetTransform().Reparent(nullptr, false);
     EXPECT_NEAR(b.GetTransform().Position().x, -2, 1e-4);
 }
 
 TEST_F(SceneTest, ReparentingUnderAnInactiveParentDeactivates) {
     SceneObject& off = scene().CreateObject("off");
-    off.SetActive(false);
+    off.SetLive(false);
     SceneObject& o = scene().CreateObject("o");
-    o.AddComponent<Recorder>(journal, "o");
+    o.Attach<Recorder>(journal, "o");
     Take();
-    o.GetTransform().SetParent(&off.GetTransform());
-    EXPECT_FALSE(o.ActiveInHierarchy());
+    o.GetTransform().Reparent(&off.GetTransform());
+    EXPECT_FALSE(o.LiveInTree());
     EXPECT_THAT(Take(), ElementsAre("o.OnDisable"));
 }
 
 TEST_F(SceneTest, FindsByTagNameAndComponentSkippingInactive) {
     SceneObject& a = scene().CreateObject("a");
     a.SetTag("Player");
-    a.AddComponent<Configured>();
+    a.Attach<Configured>();
     SceneObject& b = scene().CreateObject("b");
     b.SetTag("Player");
-    b.AddComponent<Configured>();
-    b.SetActive(false);
-    EXPECT_EQ(scene().FindWithTag("Player"), &a);
+    b.Attach<Configured>();
+    b.SetLive(false);
+    EXPECT_EQ(scene().FindTagged("Player"), &a);
     EXPECT_EQ(scene().FindObjectsWithTag("Player").size(), 1u);
     EXPECT_EQ(scene().FindAll<Configured>().size(), 1u);
     EXPECT_EQ(scene().FindAll<Configured>(true).size(), 2u);
     EXPECT_EQ(scene().Find("b"), nullptr);
-    EXPECT_EQ(a.GetComponentInChildren<Configured>(), a.GetComponent<Configured>());
+    EXPECT_EQ(a.FindBelow<Configured>(), a.Find<Configured>());
 }
 
 TEST_F(SceneTest, DestroyingAComponentAloneKeepsItsObject) {
     SceneObject& o = scene().CreateObject("o");
-    auto& r = o.AddComponent<Recorder>(journal, "o");
+    auto& r = o.Attach<Recorder>(journal, "o");
     Ref<Recorder> ref = r;
     scene().Destroy(r);
-    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o.Find<Recorder>(), nullptr);
     engine.RunFrames(1);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(o.IsAlive());
@@ -206,17 +206,17 @@ TEST_F(SceneTest, DestroyingAComponentAloneKeepsItsObject) {
 
 TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
     engine.Scenes().Register(
-        "One", [this](Scene& s) { s.CreateObject("one").AddComponent<Recorder>(journal, "one"); });
+        "One", [this](Scene& s) { s.CreateObject("one").Attach<Recorder>(journal, "one"); });
     engine.Scenes().Register("Two", [](Scene& s) { s.CreateObject("two"); });
     std::vector<std::string> loaded;
     engine.Scenes().SceneLoaded.Add([&](const std::string& n) { loaded.push_back(n); });
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("One"));
+    ASSERT_TRUE(engine.Scenes().OpenSceneNow("One"));
     SceneObject& keep = engine.Scenes().Active().CreateObject("keep");
-    keep.AddComponent<Recorder>(journal, "keep");
+    keep.Attach<Recorder>(journal, "keep");
     engine.Scenes().KeepAcrossLoads(keep);
     engine.RunFrames(1);
     Take();
-    ASSERT_TRUE(engine.Scenes().LoadScene("Two"));
+    ASSERT_TRUE(engine.Scenes().OpenScene("Two"));
     EXPECT_EQ(engine.Scenes().Active().Name(), "One");  // a load waits for the end of the frame
     engine.RunFrames(1);
     EXPECT_EQ(engine.Scenes().Active().Name(), "Two");
@@ -228,7 +228,7 @@ TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndTheLoadIsAnnounced) {
     EXPECT_NE(engine.Scenes().FindFirst<Recorder>(), nullptr);
 
     ScopedLogCapture log;
-    EXPECT_FALSE(engine.Scenes().LoadScene("Nowhere"));
+    EXPECT_FALSE(engine.Scenes().OpenScene("Nowhere"));
     EXPECT_TRUE(log.Contains("Nowhere"));
 }
 

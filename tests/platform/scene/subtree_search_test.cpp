@@ -1,4 +1,4 @@
-// GetComponentsInChildren keeps its answers per subtree: after any change that matters to a
+// FindAllBelow keeps its answers per subtree: after any change that matters to a
 // search (components, activation, the children lists) the next answer must be what a fresh walk
 // of the tree finds.
 
@@ -24,8 +24,8 @@ struct Marked : Named {
 // Depth-first, the object first, inactive objects only when asked: what a search must find.
 template <class T>
 void Walk(const SceneObject& o, bool includeInactive, std::vector<std::string>& out) {
-    if (!includeInactive && !o.ActiveInHierarchy()) return;
-    for (T* c : o.GetComponents<T>()) out.push_back(c->label);
+    if (!includeInactive && !o.LiveInTree()) return;
+    for (T* c : o.FindAll<T>()) out.push_back(c->label);
     for (Transform* child : o.GetTransform().Children()) Walk<T>(child->Object(), includeInactive, out);
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> Expected(const SceneObject& o, bool includeInactive) {
 template <class T>
 std::vector<std::string> Found(const SceneObject& o, bool includeInactive) {
     std::vector<std::string> out;
-    for (T* c : o.GetComponentsInChildren<T>(includeInactive)) out.push_back(c->label);
+    for (T* c : o.FindAllBelow<T>(includeInactive)) out.push_back(c->label);
     return out;
 }
 
@@ -63,14 +63,14 @@ struct Tree {
     SceneObject& c = scene.CreateObject("c", &root.GetTransform());
     SceneObject& outside = scene.CreateObject("outside");
     Tree() {
-        root.AddComponent<Named>("root");
-        a.AddComponent<Named>("a");
-        a1.AddComponent<Named>("a1");
-        a1.AddComponent<Marked>("m1");
-        b.AddComponent<Named>("b");
-        b1.AddComponent<Marked>("m2");
-        outside.AddComponent<Named>("out");
-        b.SetActive(false);
+        root.Attach<Named>("root");
+        a.Attach<Named>("a");
+        a1.Attach<Named>("a1");
+        a1.Attach<Marked>("m1");
+        b.Attach<Named>("b");
+        b1.Attach<Marked>("m2");
+        outside.Attach<Named>("out");
+        b.SetLive(false);
         for (SceneObject* o : {&holder, &root, &a, &a1, &b, &c, &outside}) searched.emplace_back(o);
     }
     std::vector<Ref<SceneObject>> searched;
@@ -95,12 +95,12 @@ struct Change {
 
 TEST(SubtreeSearch, AnAnswerKeptBeforeAChangeIsNeverGivenAfterIt) {
     const Change changes[] = {
-        {"component added below", [](Tree& t) { t.c.AddComponent<Named>("c"); }},
-        {"second component on an object", [](Tree& t) { t.a1.AddComponent<Marked>("m3"); }},
-        {"component destroyed", [](Tree& t) { t.scene.Destroy(*t.a.GetComponent<Named>()); }},
+        {"component added below", [](Tree& t) { t.c.Attach<Named>("c"); }},
+        {"second component on an object", [](Tree& t) { t.a1.Attach<Marked>("m3"); }},
+        {"component destroyed", [](Tree& t) { t.scene.Destroy(*t.a.Find<Named>()); }},
         {"component destroyed, frame run",
          [](Tree& t) {
-             t.scene.Destroy(*t.a1.GetComponent<Marked>());
+             t.scene.Destroy(*t.a1.Find<Marked>());
              t.engine.RunFrames(1);
          }},
         {"object destroyed now", [](Tree& t) { t.scene.DestroyNow(t.a); }},
@@ -110,12 +110,12 @@ TEST(SubtreeSearch, AnAnswerKeptBeforeAChangeIsNeverGivenAfterIt) {
              t.engine.RunFrames(1);
          }},
         {"object made below",
-         [](Tree& t) { t.scene.CreateObject("new", &t.c.GetTransform()).AddComponent<Named>("n"); }},
-        {"object deactivated", [](Tree& t) { t.a1.SetActive(false); }},
-        {"object activated", [](Tree& t) { t.b.SetActive(true); }},
-        {"ancestor above the searched object deactivated", [](Tree& t) { t.holder.SetActive(false); }},
-        {"child moved out", [](Tree& t) { t.a1.GetTransform().SetParent(&t.outside.GetTransform()); }},
-        {"object moved in", [](Tree& t) { t.outside.GetTransform().SetParent(&t.c.GetTransform()); }},
+         [](Tree& t) { t.scene.CreateObject("new", &t.c.GetTransform()).Attach<Named>("n"); }},
+        {"object deactivated", [](Tree& t) { t.a1.SetLive(false); }},
+        {"object activated", [](Tree& t) { t.b.SetLive(true); }},
+        {"ancestor above the searched object deactivated", [](Tree& t) { t.holder.SetLive(false); }},
+        {"child moved out", [](Tree& t) { t.a1.GetTransform().Reparent(&t.outside.GetTransform()); }},
+        {"object moved in", [](Tree& t) { t.outside.GetTransform().Reparent(&t.c.GetTransform()); }},
         {"moved among siblings", [](Tree& t) { t.a.GetTransform().SetAsLastSibling(); }},
         {"moved to the front", [](Tree& t) { t.b.GetTransform().SetSiblingIndex(0); }},
     };
@@ -135,11 +135,11 @@ TEST(SubtreeSearch, AnswersMakingRoomForOthersAreAskedAgainCorrectly) {
     std::vector<SceneObject*> parents;
     for (int i = 0; i < 100; ++i) {
         SceneObject& p = scene.CreateObject("p");
-        scene.CreateObject("child", &p.GetTransform()).AddComponent<Named>(std::to_string(i));
+        scene.CreateObject("child", &p.GetTransform()).Attach<Named>(std::to_string(i));
         parents.push_back(&p);
     }
     for (SceneObject* p : parents) EXPECT_EQ(Found<Named>(*p, false).size(), 1u);
-    for (int i = 0; i < 100; i += 7) parents[i]->AddComponent<Named>("extra");
+    for (int i = 0; i < 100; i += 7) parents[i]->Attach<Named>("extra");
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(Found<Named>(*parents[i], false), Expected<Named>(*parents[i], false));
 }
@@ -168,30 +168,30 @@ TEST(ComponentTypes, EveryComponentOfATypeAnswersAsADynamicCastWould) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         SceneObject& o = scene.CreateObject("o");
-        Marked& marked = o.AddComponent<Marked>("m");
-        Loud& loud = o.AddComponent<Loud>("l");
-        Quiet& quiet = o.AddComponent<Quiet>();
+        Marked& marked = o.Attach<Marked>("m");
+        Loud& loud = o.Attach<Loud>("l");
+        Quiet& quiet = o.Attach<Quiet>();
         if (round == 0) {
             // Asked first about a type that is not there, then about the rest.
-            EXPECT_EQ(o.GetComponent<Quiet>(), &quiet);
+            EXPECT_EQ(o.Find<Quiet>(), &quiet);
         }
-        EXPECT_EQ(o.GetComponent<Named>(), &marked);
-        EXPECT_EQ(o.GetComponent<Marked>(), &marked);
-        EXPECT_EQ(o.GetComponent<Loud>(), &loud);
-        EXPECT_EQ(o.GetComponent<Quiet>(), &quiet);
-        const std::vector<Speaker*> speakers = o.GetComponents<Speaker>();
+        EXPECT_EQ(o.Find<Named>(), &marked);
+        EXPECT_EQ(o.Find<Marked>(), &marked);
+        EXPECT_EQ(o.Find<Loud>(), &loud);
+        EXPECT_EQ(o.Find<Quiet>(), &quiet);
+        const std::vector<Speaker*> speakers = o.FindAll<Speaker>();
         ASSERT_EQ(speakers.size(), 2u);
         EXPECT_EQ(speakers[0]->Say(), "loud l");
         EXPECT_EQ(speakers[1]->Say(), "quiet");
-        EXPECT_EQ(o.GetComponents<Named>().size(), 2u);
-        EXPECT_EQ(o.GetComponents<const Named>().size(), 2u);
+        EXPECT_EQ(o.FindAll<Named>().size(), 2u);
+        EXPECT_EQ(o.FindAll<const Named>().size(), 2u);
 
         SceneObject& plain = scene.CreateObject("plain");
-        plain.AddComponent<Named>("n");
-        EXPECT_EQ(plain.GetComponent<Marked>(), nullptr);
-        EXPECT_EQ(plain.GetComponent<Speaker>(), nullptr);
-        EXPECT_EQ(plain.GetComponent<Quiet>(), nullptr);
-        EXPECT_NE(plain.GetComponent<Named>(), nullptr);
+        plain.Attach<Named>("n");
+        EXPECT_EQ(plain.Find<Marked>(), nullptr);
+        EXPECT_EQ(plain.Find<Speaker>(), nullptr);
+        EXPECT_EQ(plain.Find<Quiet>(), nullptr);
+        EXPECT_NE(plain.Find<Named>(), nullptr);
     }
 }
 

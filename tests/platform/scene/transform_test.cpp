@@ -34,8 +34,8 @@ void ExpectMatchesChain(const Transform& t) {
     Mat4 m = ChainMatrix(t);
     ExpectNear(t.Position(), m.Translation());
     EXPECT_NEAR(Quat::Angle(t.Rotation(), ChainRotation(t)), 0, 0.05);
-    ExpectNear(t.TransformPoint({1, -2, 0.5f}), m.TransformPoint({1, -2, 0.5f}));
-    ExpectNear(t.InverseTransformPoint(m.TransformPoint({3, 1, -1})), {3, 1, -1});
+    ExpectNear(t.PointToWorld({1, -2, 0.5f}), m.PointToWorld({1, -2, 0.5f}));
+    ExpectNear(t.PointToLocal(m.PointToWorld({3, 1, -1})), {3, 1, -1});
 }
 
 struct TransformTest : ::testing::Test {
@@ -87,7 +87,7 @@ TEST_F(TransformTest, WorldValuesFollowEveryChangeUpTheChain) {
          },
          false},
         {&side, [](Transform& t) { t.SetRotation(Quat::Euler(0, 0, 30)); }, true},
-        {&leaf, [](Transform& t) { t.SetParent(t.Parent()->Parent()->GetChild(1)); }, true},
+        {&leaf, [](Transform& t) { t.Reparent(t.Parent()->Parent()->GetChild(1)); }, true},
         {&root,
          [](Transform& t) {
              t.SetLocalPosition({0, -1, 0});
@@ -123,7 +123,7 @@ TEST_F(TransformTest, AFlattenedParentMapsBackToZeroOnThatAxis) {
     Transform& child = Make("child", &root);
     child.SetLocalPosition({1, 5, 1});
     ExpectNear(child.Position(), {1, 0, 2});
-    ExpectNear(root.InverseTransformPoint({4, 9, 4}), {4, 0, 2});
+    ExpectNear(root.PointToLocal({4, 9, 4}), {4, 0, 2});
 }
 
 TEST_F(TransformTest, VersionChangesExactlyWhenTheWorldPlacementDoes) {
@@ -165,9 +165,9 @@ TEST_F(TransformTest, VersionChangesExactlyWhenTheWorldPlacementDoes) {
          false, true},
         {"siblings reordered", [](Transform&, Transform& a, Transform&, Transform&) { a.SetAsLastSibling(); },
          false, false},
-        {"leaf reparented", [](Transform&, Transform&, Transform& b, Transform& l) { l.SetParent(&b); }, true,
+        {"leaf reparented", [](Transform&, Transform&, Transform& b, Transform& l) { l.Reparent(&b); }, true,
          false},
-        {"same parent again", [](Transform&, Transform&, Transform& b, Transform& l) { l.SetParent(&b); },
+        {"same parent again", [](Transform&, Transform&, Transform& b, Transform& l) { l.Reparent(&b); },
          false, false},
     };
     for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST_F(TransformTest, ASwappedInRectTransformKeepsItsSubtreeFollowing) {
     Engine& e = engine;
     SceneObject& midObj = e.Scenes().Active().CreateObject("mid");
     Transform& root = Make("root");
-    midObj.GetTransform().SetParent(&root);
+    midObj.GetTransform().Reparent(&root);
     midObj.GetTransform().SetLocalPosition({0, 1, 0});
     Transform& leaf = Make("leaf", &midObj.GetTransform());
     leaf.SetLocalPosition({0, 0, 1});
@@ -260,7 +260,7 @@ TEST_F(TransformTest, ChildListsKeepTheirOrderWhateverLeavesOrJoins) {
             model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
         } else if (op == 4) {
             const size_t i = pick();
-            ASSERT_TRUE(model[i]->SetParent(&elsewhere));
+            ASSERT_TRUE(model[i]->Reparent(&elsewhere));
             model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
         } else if (op == 5) {
             const size_t i = pick(), to = pick();
@@ -306,7 +306,7 @@ TEST_F(TransformTest, ALoopOverTheChildrenMayDestroyOrMoveEachInTurn) {
         if (reached % 2) {
             scene.DestroyNow(child->Object());
         } else {
-            child->SetParent(&elsewhere);
+            child->Reparent(&elsewhere);
         }
     }
     EXPECT_EQ(reached, 8);

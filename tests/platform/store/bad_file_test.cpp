@@ -37,7 +37,7 @@ class BadStoreFile : public testing::Test {
             auto store = SqliteStore::Open(File());
             EXPECT_NE(store, nullptr);
             for (int i = 0; i < rows; ++i)
-                store->SetString("key" + std::to_string(i), std::string(64, static_cast<char>('a' + i % 26)));
+                store->WriteText("key" + std::to_string(i), std::string(64, static_cast<char>('a' + i % 26)));
         }
         std::string bytes = ReadBytes(File());
         ClearFolder();
@@ -56,9 +56,9 @@ class BadStoreFile : public testing::Test {
         ScopedLogCapture log;
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_FALSE(store->HasKey("key0"));
-        EXPECT_TRUE(store->SetInt("fresh", 1));
-        EXPECT_EQ(store->GetInt("fresh"), 1);
+        EXPECT_FALSE(store->Has("key0"));
+        EXPECT_TRUE(store->WriteInt("fresh", 1));
+        EXPECT_EQ(store->ReadInt("fresh"), 1);
 
         const fs::path aside = dir / expectedAsideName;
         ASSERT_TRUE(fs::exists(aside)) << expectedAsideName;
@@ -160,8 +160,8 @@ TEST_F(BadStoreFile, OurOwnShapeWrittenByAnotherToolIsAccepted) {
     ScopedLogCapture log;
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("keys"), 3);
-    EXPECT_EQ(store->GetString("gems"), "12");
+    EXPECT_EQ(store->ReadInt("keys"), 3);
+    EXPECT_EQ(store->ReadText("gems"), "12");
     EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
 }
@@ -201,13 +201,13 @@ TEST_F(BadStoreFile, JournalFilesMoveWithTheDamagedFile) {
     WriteBytes(dir / "player.db-wal", "old wal");
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(store->SetInt("keys", 2));
+    EXPECT_TRUE(store->WriteInt("keys", 2));
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-journal"), "old journal");
     EXPECT_EQ(ReadBytes(dir / "player.db.corrupt-20261223-143000-wal"), "old wal");
     EXPECT_NE(ReadBytes(dir / "player.db-wal"), "old wal");  // the new store's own log
     store.reset();
     EXPECT_FALSE(fs::exists(dir / "player.db-journal"));
-    EXPECT_EQ(SqliteStore::Open(File())->GetInt("keys"), 2);
+    EXPECT_EQ(SqliteStore::Open(File())->ReadInt("keys"), 2);
 }
 
 TEST_F(BadStoreFile, AZeroLengthFileIsAnEmptyStore) {
@@ -216,12 +216,12 @@ TEST_F(BadStoreFile, AZeroLengthFileIsAnEmptyStore) {
     {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_FALSE(store->HasKey("keys"));
-        EXPECT_TRUE(store->SetInt("keys", 1));
+        EXPECT_FALSE(store->Has("keys"));
+        EXPECT_TRUE(store->WriteInt("keys", 1));
     }
     EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
-    EXPECT_EQ(SqliteStore::Open(File())->GetInt("keys"), 1);
+    EXPECT_EQ(SqliteStore::Open(File())->ReadInt("keys"), 1);
 }
 
 TEST_F(BadStoreFile, AFolderInThePlaceOfTheFileIsLeftAlone) {

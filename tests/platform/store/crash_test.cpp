@@ -28,7 +28,7 @@ namespace {
     auto store = SqliteStore::Open(file);
     if (store == nullptr) _exit(2);
     for (int32_t v = start; v < start + 100'000; ++v) {
-        if (!store->SetInt("counter", v) || !store->SetString("note", std::to_string(v))) _exit(3);
+        if (!store->WriteInt("counter", v) || !store->WriteText("note", std::to_string(v))) _exit(3);
         if (::write(ackFd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(4);
     }
     _exit(0);
@@ -68,11 +68,11 @@ TEST(StoreUnderKill, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment) {
         ScopedLogCapture log;
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        const int32_t counter = store->GetInt("counter", -1);
+        const int32_t counter = store->ReadInt("counter", -1);
         ASSERT_GE(counter, acknowledged);
         // Each write is whole: the note is the counter's, or the one before it.
         if (counter >= 0) {
-            ASSERT_THAT(store->GetString("note"),
+            ASSERT_THAT(store->ReadText("note"),
                         testing::AnyOf(std::to_string(counter), std::to_string(counter - 1)));
         }
         ASSERT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
@@ -103,7 +103,7 @@ TEST(StoreUnderKill, TwoCopiesStartedTogetherOnADamagedFileNeverMoveEachOthersSt
                 bool saved = false;
                 {
                     auto store = SqliteStore::Open(file);
-                    saved = store != nullptr && store->SetInt("copy", k + 1);
+                    saved = store != nullptr && store->WriteInt("copy", k + 1);
                 }
                 _exit(saved ? 0 : 1);
             }
@@ -123,7 +123,7 @@ TEST(StoreUnderKill, TwoCopiesStartedTogetherOnADamagedFileNeverMoveEachOthersSt
         EXPECT_EQ(ReadBytes(dir / aside[0]), "damaged");
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        const int32_t copy = store->GetInt("copy");
+        const int32_t copy = store->ReadInt("copy");
         ASSERT_TRUE(copy == 1 || copy == 2) << copy;
         EXPECT_TRUE(saved[copy - 1]);
     }

@@ -94,17 +94,17 @@ TEST(DataFolder, AFolderThatCannotBeCreatedIsOneErrorLine) {
 
 TEST(PlayerStore, InstallReturnsThePreviousStoreAndNeverLeavesNone) {
     ScopedPlayerStore scope;
-    PlayerStore::Get().SetInt("keys", 2);
+    PlayerStore::Get().WriteInt("keys", 2);
     auto fresh = std::make_unique<MemoryStore>();
     KeyValueStore* freshPointer = fresh.get();
     auto previous = PlayerStore::Install(std::move(fresh));
     EXPECT_EQ(&PlayerStore::Get(), freshPointer);
-    EXPECT_EQ(previous->GetInt("keys"), 2);
-    EXPECT_FALSE(PlayerStore::Get().HasKey("keys"));
+    EXPECT_EQ(previous->ReadInt("keys"), 2);
+    EXPECT_FALSE(PlayerStore::Get().Has("keys"));
 
     PlayerStore::Install(nullptr);
-    EXPECT_FALSE(PlayerStore::Get().HasKey("anything"));
-    EXPECT_TRUE(PlayerStore::Get().SetInt("anything", 1));
+    EXPECT_FALSE(PlayerStore::Get().Has("anything"));
+    EXPECT_TRUE(PlayerStore::Get().WriteInt("anything", 1));
 }
 
 TEST(PlayerStore, OpenUsesPlayerDbInTheDataFolder) {
@@ -112,10 +112,10 @@ TEST(PlayerStore, OpenUsesPlayerDbInTheDataFolder) {
     {
         auto store = PlayerStore::Open(dir / "data");
         ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
-        store->SetInt("level_total", 5);
+        store->WriteInt("level_total", 5);
     }
     EXPECT_TRUE(fs::exists(dir / "data" / "player.db"));
-    EXPECT_EQ(PlayerStore::Open(dir / "data")->GetInt("level_total"), 5);
+    EXPECT_EQ(PlayerStore::Open(dir / "data")->ReadInt("level_total"), 5);
 }
 
 TEST(PlayerStore, OpenFallsBackToMemoryAndSaysSo) {

@@ -74,10 +74,10 @@ class SideFiles : public testing::Test {
     Snapshot StoreWithLog(const fs::path& file, int32_t flushed, int32_t logged) {
         auto store = SqliteStore::Open(file);
         EXPECT_NE(store, nullptr);
-        store->SetInt("level_total", flushed);
+        store->WriteInt("level_total", flushed);
         store->Flush();
-        store->SetInt("level_total", logged);
-        for (int i = 0; i < 20; ++i) store->SetString("skin" + std::to_string(i), std::string(300, 'x'));
+        store->WriteInt("level_total", logged);
+        for (int i = 0; i < 20; ++i) store->WriteText("skin" + std::to_string(i), std::string(300, 'x'));
         Snapshot s{ReadBytes(file), ReadBytes(file.string() + "-wal")};
         EXPECT_GT(s.side.size(), 32u);
         store.reset();
@@ -97,8 +97,8 @@ TEST_F(SideFiles, TheStoresOwnLogAndJournalAreReplayed) {
         ScopedLogCapture log;
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("level_total"), 42);
-        EXPECT_EQ(store->GetString("skin19"), std::string(300, 'x'));
+        EXPECT_EQ(store->ReadInt("level_total"), 42);
+        EXPECT_EQ(store->ReadText("skin19"), std::string(300, 'x'));
         EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
     }
     fs::remove_all(dir.Path());
@@ -113,8 +113,8 @@ TEST_F(SideFiles, TheStoresOwnLogAndJournalAreReplayed) {
         ScopedLogCapture log;
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("level_total"), 41);
-        EXPECT_FALSE(store->HasKey("row1"));
+        EXPECT_EQ(store->ReadInt("level_total"), 41);
+        EXPECT_FALSE(store->Has("row1"));
         EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
     }
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
@@ -163,8 +163,8 @@ TEST_F(SideFiles, AnotherDatabasesLogOrJournalIsMovedAsideNotReplayed) {
         {
             auto store = SqliteStore::Open(File());
             ASSERT_NE(store, nullptr);
-            EXPECT_EQ(store->GetInt("level_total"), 41);
-            EXPECT_FALSE(store->HasKey("row1"));
+            EXPECT_EQ(store->ReadInt("level_total"), 41);
+            EXPECT_FALSE(store->Has("row1"));
         }
         const fs::path aside = dir / ("player.db.foreign-20261223-143000" + std::string(c.suffix));
         EXPECT_TRUE(ReadBytes(aside) == c.bytes) << "not kept as it was: " << aside;
@@ -187,7 +187,7 @@ TEST_F(SideFiles, ADamagedFileAndItsOwnJournalAreKeptAsFound) {
     ScopedLogCapture log;
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    EXPECT_FALSE(store->HasKey("row1"));
+    EXPECT_FALSE(store->Has("row1"));
     // Compared whole, not printed: the bytes run to pages.
     EXPECT_TRUE(ReadBytes(dir / "player.db.corrupt-20261223-143000") == s.db) << "the kept file was changed";
     EXPECT_TRUE(ReadBytes(dir / "player.db.corrupt-20261223-143000-journal") == s.side)

@@ -33,18 +33,18 @@ TEST_F(SqliteStoreTest, ValuesSurviveAReopen) {
     {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        store->SetInt("level_total", 41);
-        store->SetFloat("volume", 0.25f);
-        store->SetString("currency_main", "8589934592");
-        store->SetInt("deleted", 1);
-        store->DeleteKey("deleted");
+        store->WriteInt("level_total", 41);
+        store->WriteFloat("volume", 0.25f);
+        store->WriteText("currency_main", "8589934592");
+        store->WriteInt("deleted", 1);
+        store->Erase("deleted");
     }
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("level_total"), 41);
-    EXPECT_EQ(store->GetFloat("volume"), 0.25f);
-    EXPECT_EQ(store->GetString("currency_main"), "8589934592");
-    EXPECT_FALSE(store->HasKey("deleted"));
+    EXPECT_EQ(store->ReadInt("level_total"), 41);
+    EXPECT_EQ(store->ReadFloat("volume"), 0.25f);
+    EXPECT_EQ(store->ReadText("currency_main"), "8589934592");
+    EXPECT_FALSE(store->Has("deleted"));
     EXPECT_FALSE(store->IsReadOnly());
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
 }
@@ -54,22 +54,22 @@ TEST_F(SqliteStoreTest, AfterAFlushTheMainFileAloneHoldsEveryWrite) {
     // user would: no -wal or -journal comes along, and nothing written may be missing.
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
-    for (int i = 0; i < 50; ++i) store->SetInt(NumberedKey(i), i);
-    store->SetString("currency_main", "1234");
+    for (int i = 0; i < 50; ++i) store->WriteInt(NumberedKey(i), i);
+    store->WriteText("currency_main", "1234");
     EXPECT_TRUE(store->Flush());
     TempDir elsewhere;
     fs::copy_file(File(), elsewhere / "player.db");
 
     auto copy = SqliteStore::Open(elsewhere / "player.db");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetString("currency_main"), "1234");
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->GetInt(NumberedKey(i), -1), i);
+    EXPECT_EQ(copy->ReadText("currency_main"), "1234");
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(copy->ReadInt(NumberedKey(i), -1), i);
 }
 
 TEST_F(SqliteStoreTest, ASecondCopyOfTheGameCannotTakeTheOpenFile) {
     // The running game holds its file for itself; a second copy must neither interleave its
     // writes with it nor treat the locked file as damaged.
-    SqliteStore::Open(File())->SetInt("level_total", 2);  // a save from an earlier run
+    SqliteStore::Open(File())->WriteInt("level_total", 2);  // a save from an earlier run
     auto first = SqliteStore::Open(File());
     ASSERT_NE(first, nullptr);
     {
@@ -77,19 +77,19 @@ TEST_F(SqliteStoreTest, ASecondCopyOfTheGameCannotTakeTheOpenFile) {
         ScopedLogCapture log;
         EXPECT_EQ(SqliteStore::Open(File()), nullptr);
     }
-    first->SetInt("level_total", 3);
+    first->WriteInt("level_total", 3);
     {
         ScopedLogCapture log;
         EXPECT_EQ(SqliteStore::Open(File()), nullptr);
         EXPECT_TRUE(log.Contains(File().string()));
     }
     EXPECT_THAT(FilesStartingWith(dir.Path(), "player.db.corrupt"), testing::IsEmpty());
-    first->SetInt("level_total", 4);
-    EXPECT_EQ(first->GetInt("level_total"), 4);
+    first->WriteInt("level_total", 4);
+    EXPECT_EQ(first->ReadInt("level_total"), 4);
     first.reset();
     auto again = SqliteStore::Open(File());
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetInt("level_total"), 4);
+    EXPECT_EQ(again->ReadInt("level_total"), 4);
 }
 
 TEST_F(SqliteStoreTest, AMissingFolderIsAnErrorNotACrash) {
@@ -104,7 +104,7 @@ TEST_F(SqliteStoreDeathTest, WritesToAReadOnlyFileFailAndSaySo) {
     {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        store->SetInt("level_total", 7);
+        store->WriteInt("level_total", 7);
     }
     fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Child process: as root, permissions only bind after giving up root.
@@ -113,10 +113,10 @@ TEST_F(SqliteStoreDeathTest, WritesToAReadOnlyFileFailAndSaySo) {
             DropPrivileges();
             auto store = SqliteStore::Open(File());
             if (store == nullptr || !store->IsReadOnly()) _exit(1);
-            if (store->SetInt("level_total", 8)) _exit(2);
-            if (store->GetInt("level_total") != 7) _exit(3);
-            if (store->DeleteAll()) _exit(4);
-            _exit(store->GetInt("level_total") == 7 ? 0 : 5);
+            if (store->WriteInt("level_total", 8)) _exit(2);
+            if (store->ReadInt("level_total") != 7) _exit(3);
+            if (store->EraseAll()) _exit(4);
+            _exit(store->ReadInt("level_total") == 7 ? 0 : 5);
         },
         testing::ExitedWithCode(0),
         "player.db\" can only be read; progress will not be saved until it can be written(.|\n)*"
@@ -145,8 +145,8 @@ TEST_F(SqliteStoreTest, AStartThatChangesNothingWritesNothing) {
     {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(store->SetInt("level_total", 12));
-        ASSERT_TRUE(store->SetString("currency_main", "4000"));
+        ASSERT_TRUE(store->WriteInt("level_total", 12));
+        ASSERT_TRUE(store->WriteText("currency_main", "4000"));
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
@@ -162,8 +162,8 @@ TEST_F(SqliteStoreTest, AStartThatChangesNothingWritesNothing) {
             auto store = SqliteStore::Open(File());
             ASSERT_NE(store, nullptr);
             EXPECT_FALSE(store->IsReadOnly());
-            EXPECT_EQ(store->GetInt("level_total"), 12);
-            EXPECT_EQ(store->GetString("currency_main"), "4000");
+            EXPECT_EQ(store->ReadInt("level_total"), 12);
+            EXPECT_EQ(store->ReadText("currency_main"), "4000");
             EXPECT_TRUE(store->Flush());
         }
         EXPECT_EQ(ReadBytes(File()).substr(18, 2), std::string("\x02\x02")) << "not in WAL mode";
@@ -179,27 +179,27 @@ TEST_F(SqliteStoreTest, AStartThatChangesNothingWritesNothing) {
     // A write is kept, and the file alone holds it after the close.
     {
         auto store = SqliteStore::Open(File());
-        ASSERT_TRUE(store->SetInt("level_total", 13));
+        ASSERT_TRUE(store->WriteInt("level_total", 13));
     }
     TempDir elsewhere;
     fs::copy_file(File(), elsewhere / "player.db");
     auto copy = SqliteStore::Open(elsewhere / "player.db");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetInt("level_total"), 13);
-    EXPECT_EQ(copy->GetString("currency_main"), "4000");
+    EXPECT_EQ(copy->ReadInt("level_total"), 13);
+    EXPECT_EQ(copy->ReadText("currency_main"), "4000");
 }
 
 // Runs in a child process: the file size limit must not outlive the test.
 int WriteBeyondAFullDisk(const fs::path& file) {
     auto store = SqliteStore::Open(file);
-    if (store == nullptr || !store->SetString("name", "before")) return 1;
+    if (store == nullptr || !store->WriteText("name", "before")) return 1;
     // The file may not grow any more: the next large write runs out of space.
     std::signal(SIGXFSZ, SIG_IGN);
     const auto size = static_cast<rlim_t>(fs::file_size(file));
     const rlimit limit{size, size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    if (store->SetString("name", std::string(256 * 1024, 'x'))) return 3;
-    return store->GetString("name") == "before" ? 0 : 4;
+    if (store->WriteText("name", std::string(256 * 1024, 'x'))) return 3;
+    return store->ReadText("name") == "before" ? 0 : 4;
 }
 
 TEST_F(SqliteStoreDeathTest, AFullDiskFailsTheWriteAndKeepsTheOldValue) {

@@ -51,12 +51,12 @@ TYPED_TEST_SUITE(StoredValueContract, AllBackends);
 
 TYPED_TEST(StoredValueContract, AValueReadsAsItsKindWhateverItIs) {
     KeyValueStore& s = *this->store;
-    s.SetInt("i", -7);
-    s.SetInt("one", 1);
-    s.SetFloat("f", 0.5f);
-    s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
-    s.SetString("t", "500");
-    s.SetString("empty", "");
+    s.WriteInt("i", -7);
+    s.WriteInt("one", 1);
+    s.WriteFloat("f", 0.5f);
+    s.WriteFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    s.WriteText("t", "500");
+    s.WriteText("empty", "");
     EXPECT_EQ(s.GetStored("i"), StoredValue(int64_t{-7}));
     EXPECT_EQ(s.GetStored("one"), StoredValue(int64_t{1}));
     EXPECT_EQ(s.GetStored("f"), StoredValue(0.5));
@@ -69,20 +69,20 @@ TYPED_TEST(StoredValueContract, AValueReadsAsItsKindWhateverItIs) {
 
 TYPED_TEST(StoreContract, AbsentKeysReadTheirDefaults) {
     KeyValueStore& s = *this->store;
-    EXPECT_EQ(s.GetInt("missing", 42), 42);
-    EXPECT_EQ(s.GetFloat("missing", 2.5f), 2.5f);
-    EXPECT_EQ(s.GetString("missing", "fallback"), "fallback");
-    EXPECT_EQ(s.GetInt("missing"), 0);
-    EXPECT_EQ(s.GetString("missing"), "");
-    EXPECT_FALSE(s.HasKey("missing"));
+    EXPECT_EQ(s.ReadInt("missing", 42), 42);
+    EXPECT_EQ(s.ReadFloat("missing", 2.5f), 2.5f);
+    EXPECT_EQ(s.ReadText("missing", "fallback"), "fallback");
+    EXPECT_EQ(s.ReadInt("missing"), 0);
+    EXPECT_EQ(s.ReadText("missing"), "");
+    EXPECT_FALSE(s.Has("missing"));
 }
 
 TYPED_TEST(StoreContract, IntegersRoundTrip) {
     KeyValueStore& s = *this->store;
     for (int32_t v :
          {0, 1, -1, 7, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
-        ASSERT_TRUE(s.SetInt("n", v));
-        EXPECT_EQ(s.GetInt("n", 99), v);
+        ASSERT_TRUE(s.WriteInt("n", v));
+        EXPECT_EQ(s.ReadInt("n", 99), v);
     }
 }
 
@@ -98,12 +98,12 @@ TYPED_TEST(StoreContract, FloatsRoundTripBitExact) {
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
     for (float v : values) {
-        ASSERT_TRUE(s.SetFloat("f", v));
-        const float back = s.GetFloat("f", 99.0f);
+        ASSERT_TRUE(s.WriteFloat("f", v));
+        const float back = s.ReadFloat("f", 99.0f);
         EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v << " read back as " << back;
     }
-    ASSERT_TRUE(s.SetFloat("f", std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_TRUE(std::isnan(s.GetFloat("f", 1.0f)));
+    ASSERT_TRUE(s.WriteFloat("f", std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(std::isnan(s.ReadFloat("f", 1.0f)));
 }
 
 TYPED_TEST(StoreContract, StringsRoundTripByteExact) {
@@ -119,61 +119,61 @@ TYPED_TEST(StoreContract, StringsRoundTripByteExact) {
         std::string(100000, 'x'),
     };
     for (const std::string& v : values) {
-        ASSERT_TRUE(s.SetString("s", v));
-        EXPECT_EQ(s.GetString("s", "default"), v);
-        EXPECT_TRUE(s.HasKey("s"));
+        ASSERT_TRUE(s.WriteText("s", v));
+        EXPECT_EQ(s.ReadText("s", "default"), v);
+        EXPECT_TRUE(s.Has("s"));
     }
 }
 
 TYPED_TEST(StoreContract, KeysAreArbitraryText) {
     KeyValueStore& s = *this->store;
     const std::string keys[] = {"", "a b", "'; DROP TABLE kv; --", std::string("k\0x", 3), "k"};
-    for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.SetInt(keys[i], static_cast<int32_t>(i)));
+    for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.WriteInt(keys[i], static_cast<int32_t>(i)));
     for (size_t i = 0; i < std::size(keys); ++i)
-        EXPECT_EQ(s.GetInt(keys[i], -1), static_cast<int32_t>(i)) << i;
+        EXPECT_EQ(s.ReadInt(keys[i], -1), static_cast<int32_t>(i)) << i;
 }
 
 TYPED_TEST(StoreContract, ReadingAnotherKindGivesTheDefaultOfTheReadingKind) {
     KeyValueStore& s = *this->store;
-    s.SetInt("i", 5);
-    s.SetFloat("f", 5.0f);
-    s.SetString("s", "5");
-    EXPECT_EQ(s.GetFloat("i", -1.0f), -1.0f);
-    EXPECT_EQ(s.GetString("i", "d"), "d");
-    EXPECT_EQ(s.GetInt("f", -1), -1);
-    EXPECT_EQ(s.GetString("f", "d"), "d");
-    EXPECT_EQ(s.GetInt("s", -1), -1);
-    EXPECT_EQ(s.GetFloat("s", -1.0f), -1.0f);
+    s.WriteInt("i", 5);
+    s.WriteFloat("f", 5.0f);
+    s.WriteText("s", "5");
+    EXPECT_EQ(s.ReadFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(s.ReadText("i", "d"), "d");
+    EXPECT_EQ(s.ReadInt("f", -1), -1);
+    EXPECT_EQ(s.ReadText("f", "d"), "d");
+    EXPECT_EQ(s.ReadInt("s", -1), -1);
+    EXPECT_EQ(s.ReadFloat("s", -1.0f), -1.0f);
 }
 
 TYPED_TEST(StoreContract, WritingAnotherKindReplacesTheValue) {
     KeyValueStore& s = *this->store;
-    s.SetInt("k", 5);
-    s.SetString("k", "text");
-    EXPECT_EQ(s.GetInt("k", -1), -1);
-    EXPECT_EQ(s.GetString("k"), "text");
-    s.SetFloat("k", 1.5f);
-    EXPECT_EQ(s.GetString("k", "d"), "d");
-    EXPECT_EQ(s.GetFloat("k"), 1.5f);
+    s.WriteInt("k", 5);
+    s.WriteText("k", "text");
+    EXPECT_EQ(s.ReadInt("k", -1), -1);
+    EXPECT_EQ(s.ReadText("k"), "text");
+    s.WriteFloat("k", 1.5f);
+    EXPECT_EQ(s.ReadText("k", "d"), "d");
+    EXPECT_EQ(s.ReadFloat("k"), 1.5f);
 }
 
 TYPED_TEST(StoreContract, DeleteKeyAndDeleteAll) {
     KeyValueStore& s = *this->store;
-    s.SetInt("a", 1);
-    s.SetString("b", "2");
-    s.SetFloat("c", 3.0f);
-    EXPECT_TRUE(s.DeleteKey("a"));
-    EXPECT_FALSE(s.HasKey("a"));
-    EXPECT_EQ(s.GetInt("a", 9), 9);
-    EXPECT_TRUE(s.HasKey("b"));
-    EXPECT_TRUE(s.DeleteKey("never-written"));
+    s.WriteInt("a", 1);
+    s.WriteText("b", "2");
+    s.WriteFloat("c", 3.0f);
+    EXPECT_TRUE(s.Erase("a"));
+    EXPECT_FALSE(s.Has("a"));
+    EXPECT_EQ(s.ReadInt("a", 9), 9);
+    EXPECT_TRUE(s.Has("b"));
+    EXPECT_TRUE(s.Erase("never-written"));
 
-    EXPECT_TRUE(s.DeleteAll());
-    EXPECT_FALSE(s.HasKey("b"));
-    EXPECT_FALSE(s.HasKey("c"));
-    EXPECT_EQ(s.GetString("b", "gone"), "gone");
-    s.SetInt("a", 4);
-    EXPECT_EQ(s.GetInt("a"), 4);
+    EXPECT_TRUE(s.EraseAll());
+    EXPECT_FALSE(s.Has("b"));
+    EXPECT_FALSE(s.Has("c"));
+    EXPECT_EQ(s.ReadText("b", "gone"), "gone");
+    s.WriteInt("a", 4);
+    EXPECT_EQ(s.ReadInt("a"), 4);
 }
 
 }  // namespace

@@ -48,27 +48,27 @@ class Transaction : public testing::Test {
         store = backend.Make();
         ASSERT_NE(store, nullptr);
         // What was there before any transaction.
-        store->SetInt("keys", 3);
-        store->SetString("currency_main", "1000");
-        store->SetFloat("volume", 0.5f);
+        store->WriteInt("keys", 3);
+        store->WriteText("currency_main", "1000");
+        store->WriteFloat("volume", 0.5f);
     }
     void Reopen() {
         store = backend.Reopen(std::move(store));
         ASSERT_NE(store, nullptr);
     }
     void ExpectUntouched() {
-        EXPECT_EQ(store->GetInt("keys"), 3);
-        EXPECT_EQ(store->GetString("currency_main"), "1000");
-        EXPECT_EQ(store->GetFloat("volume"), 0.5f);
-        EXPECT_FALSE(store->HasKey("skin_unlocked_PLAYER_HELMET4"));
+        EXPECT_EQ(store->ReadInt("keys"), 3);
+        EXPECT_EQ(store->ReadText("currency_main"), "1000");
+        EXPECT_EQ(store->ReadFloat("volume"), 0.5f);
+        EXPECT_FALSE(store->Has("skin_unlocked_PLAYER_HELMET4"));
         EXPECT_EQ(store->TransactionDepth(), 0);
     }
     // A purchase: every kind of write, an overwrite, a new key, a delete.
     void WriteAPurchase() {
-        store->SetString("currency_main", "0");
-        store->SetInt("skin_unlocked_PLAYER_HELMET4", 1);
-        store->SetFloat("volume", 1.0f);
-        store->DeleteKey("keys");
+        store->WriteText("currency_main", "0");
+        store->WriteInt("skin_unlocked_PLAYER_HELMET4", 1);
+        store->WriteFloat("volume", 1.0f);
+        store->Erase("keys");
     }
     Backend backend;
     std::unique_ptr<KeyValueStore> store;
@@ -82,25 +82,25 @@ TYPED_TEST(Transaction, ACommitKeepsEveryWriteAndReadsInsideSeeThem) {
         StoreTransaction transaction(*this->store);
         ASSERT_TRUE(transaction.Began());
         this->WriteAPurchase();
-        EXPECT_EQ(this->store->GetString("currency_main"), "0");
-        EXPECT_FALSE(this->store->HasKey("keys"));
+        EXPECT_EQ(this->store->ReadText("currency_main"), "0");
+        EXPECT_FALSE(this->store->Has("keys"));
         EXPECT_EQ(this->store->TransactionDepth(), 1);
         EXPECT_TRUE(transaction.Commit());
         EXPECT_FALSE(transaction.IsOpen());
         EXPECT_FALSE(transaction.Commit()) << "a second commit keeps nothing more";
     }
     this->Reopen();
-    EXPECT_EQ(this->store->GetString("currency_main"), "0");
-    EXPECT_EQ(this->store->GetInt("skin_unlocked_PLAYER_HELMET4"), 1);
-    EXPECT_EQ(this->store->GetFloat("volume"), 1.0f);
-    EXPECT_FALSE(this->store->HasKey("keys"));
+    EXPECT_EQ(this->store->ReadText("currency_main"), "0");
+    EXPECT_EQ(this->store->ReadInt("skin_unlocked_PLAYER_HELMET4"), 1);
+    EXPECT_EQ(this->store->ReadFloat("volume"), 1.0f);
+    EXPECT_FALSE(this->store->Has("keys"));
 }
 
 TYPED_TEST(Transaction, LeavingWithoutACommitUndoesEveryWrite) {
     const auto earlyReturn = [&] {
         StoreTransaction transaction(*this->store);
         this->WriteAPurchase();
-        this->store->DeleteAll();
+        this->store->EraseAll();
     };
     earlyReturn();
     this->ExpectUntouched();
@@ -124,42 +124,42 @@ TYPED_TEST(Transaction, LeavingWithoutACommitUndoesEveryWrite) {
 TYPED_TEST(Transaction, AnInnerTransactionIsUndoneAloneAndKeptOnlyWithTheOuterOne) {
     {
         StoreTransaction outer(*this->store);
-        this->store->SetString("currency_main", "0");
+        this->store->WriteText("currency_main", "0");
         {
             StoreTransaction inner(*this->store);
             ASSERT_TRUE(inner.Began());
             EXPECT_EQ(this->store->TransactionDepth(), 2);
-            this->store->SetInt("skin_unlocked_PLAYER_HELMET4", 1);
+            this->store->WriteInt("skin_unlocked_PLAYER_HELMET4", 1);
         }  // undone alone
-        EXPECT_FALSE(this->store->HasKey("skin_unlocked_PLAYER_HELMET4"));
-        EXPECT_EQ(this->store->GetString("currency_main"), "0");
+        EXPECT_FALSE(this->store->Has("skin_unlocked_PLAYER_HELMET4"));
+        EXPECT_EQ(this->store->ReadText("currency_main"), "0");
         {
             StoreTransaction inner(*this->store);
-            this->store->SetInt("keys", 0);
+            this->store->WriteInt("keys", 0);
             EXPECT_TRUE(inner.Commit());
         }
-        EXPECT_EQ(this->store->GetInt("keys"), 0);
+        EXPECT_EQ(this->store->ReadInt("keys"), 0);
         // The outer one ends undone: so does what the inner one committed.
     }
     this->ExpectUntouched();
     {
         StoreTransaction outer(*this->store);
         StoreTransaction inner(*this->store);
-        this->store->SetInt("keys", 9);
+        this->store->WriteInt("keys", 9);
         EXPECT_TRUE(inner.Commit());
         EXPECT_TRUE(outer.Commit());
     }
     this->Reopen();
-    EXPECT_EQ(this->store->GetInt("keys"), 9);
+    EXPECT_EQ(this->store->ReadInt("keys"), 9);
 }
 
 TYPED_TEST(Transaction, EndingTheOuterOneWhileAnInnerOneIsOpenKeepsNothing) {
     ScopedLogCapture log;
     {
         StoreTransaction outer(*this->store);
-        this->store->SetString("currency_main", "0");
+        this->store->WriteText("currency_main", "0");
         StoreTransaction inner(*this->store);
-        this->store->SetInt("skin_unlocked_PLAYER_HELMET4", 1);
+        this->store->WriteInt("skin_unlocked_PLAYER_HELMET4", 1);
         EXPECT_FALSE(outer.Commit());
         EXPECT_FALSE(inner.IsOpen());
         EXPECT_FALSE(inner.Commit());
@@ -171,8 +171,8 @@ TYPED_TEST(Transaction, EndingTheOuterOneWhileAnInnerOneIsOpenKeepsNothing) {
 // A memory store whose writes of one key fail, as a backend's do on a full disk.
 class RefusingStore : public MemoryStore {
   public:
-    bool SetInt(std::string_view key, int32_t value) override {
-        if (key != "refused") return MemoryStore::SetInt(key, value);
+    bool WriteInt(std::string_view key, int32_t value) override {
+        if (key != "refused") return MemoryStore::WriteInt(key, value);
         NoteFailedWrite();
         return false;
     }
@@ -180,24 +180,24 @@ class RefusingStore : public MemoryStore {
 
 TEST(TransactionFailure, AFailedWriteInsideFailsTheCommitAndUndoesTheOthers) {
     RefusingStore store;
-    store.SetInt("keys", 3);
+    store.WriteInt("keys", 3);
     {
         StoreTransaction outer(store);
         {
             StoreTransaction inner(store);
-            store.SetInt("keys", 0);
-            store.SetInt("refused", 1);
+            store.WriteInt("keys", 0);
+            store.WriteInt("refused", 1);
             ScopedLogCapture log;
             EXPECT_FALSE(inner.Commit());
         }
-        EXPECT_EQ(store.GetInt("keys"), 3);
+        EXPECT_EQ(store.ReadInt("keys"), 3);
         // The outer transaction lost that write too: it cannot commit either.
         ScopedLogCapture log;
         EXPECT_FALSE(outer.Commit());
     }
-    EXPECT_EQ(store.GetInt("keys"), 3);
+    EXPECT_EQ(store.ReadInt("keys"), 3);
     StoreTransaction later(store);
-    store.SetInt("keys", 1);
+    store.WriteInt("keys", 1);
     EXPECT_TRUE(later.Commit()) << "a failure belongs to the transactions it happened in";
 }
 
@@ -217,8 +217,8 @@ TEST(SqliteTransaction, AFlushInsideWaitsForTheCommitThenTheFileAloneHoldsIt) {
     ASSERT_NE(store, nullptr);
     {
         StoreTransaction transaction(*store);
-        store->SetString("currency_main", "250");
-        store->SetInt("skin_unlocked_PLAYER_HELMET2", 1);
+        store->WriteText("currency_main", "250");
+        store->WriteInt("skin_unlocked_PLAYER_HELMET2", 1);
         EXPECT_TRUE(store->Flush());
         EXPECT_TRUE(transaction.Commit());
     }
@@ -226,14 +226,14 @@ TEST(SqliteTransaction, AFlushInsideWaitsForTheCommitThenTheFileAloneHoldsIt) {
     fs::copy_file(dir / "player.db", elsewhere / "player.db");
     auto copy = SqliteStore::Open(elsewhere / "player.db");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetString("currency_main"), "250");
-    EXPECT_EQ(copy->GetInt("skin_unlocked_PLAYER_HELMET2"), 1);
+    EXPECT_EQ(copy->ReadText("currency_main"), "250");
+    EXPECT_EQ(copy->ReadInt("skin_unlocked_PLAYER_HELMET2"), 1);
 }
 
 // Runs in a child process: the file size limit must not outlive the test.
 int TransactionBeyondAFullDisk(const fs::path& file) {
     auto store = SqliteStore::Open(file);
-    if (store == nullptr || !store->SetString("name", "before") || !store->SetInt("keys", 3)) return 1;
+    if (store == nullptr || !store->WriteText("name", "before") || !store->WriteInt("keys", 3)) return 1;
     std::signal(SIGXFSZ, SIG_IGN);
     const auto size = static_cast<rlim_t>(fs::file_size(file));
     const rlimit limit{size, size};
@@ -241,14 +241,14 @@ int TransactionBeyondAFullDisk(const fs::path& file) {
     {
         StoreTransaction transaction(*store);
         if (!transaction.Began()) return 3;
-        store->SetInt("keys", 0);
+        store->WriteInt("keys", 0);
         // The write fails here or, held in memory until then, at the commit.
-        store->SetString("name", std::string(256 * 1024, 'x'));
-        store->SetInt("keys", 1);
+        store->WriteText("name", std::string(256 * 1024, 'x'));
+        store->WriteInt("keys", 1);
         if (transaction.Commit()) return 5;
     }
-    if (store->GetString("name") != "before") return 6;
-    return store->GetInt("keys") == 3 ? 0 : 7;
+    if (store->ReadText("name") != "before") return 6;
+    return store->ReadInt("keys") == 3 ? 0 : 7;
 }
 
 TEST(SqliteTransactionDeathTest, AFullDiskInTheMiddleKeepsNoneOfTheTransaction) {
@@ -267,9 +267,9 @@ TEST(SqliteTransactionDeathTest, AFullDiskInTheMiddleKeepsNoneOfTheTransaction) 
     for (int32_t v = start; v < start + 100'000; ++v) {
         StoreTransaction transaction(*store);
         if (!transaction.Began()) _exit(3);
-        store->SetString("currency_main", std::to_string(v));
-        store->SetInt("skin_unlocked_PLAYER_HELMET", v);
-        store->SetInt("skin_selected_PLAYER_HELMET", v);
+        store->WriteText("currency_main", std::to_string(v));
+        store->WriteInt("skin_unlocked_PLAYER_HELMET", v);
+        store->WriteInt("skin_selected_PLAYER_HELMET", v);
         if (stopInside) {
             if (::write(ackFd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(4);
             for (;;) ::pause();
@@ -312,7 +312,7 @@ TEST(TransactionUnderKill, AKillBeforeTheCommitKeepsNoneOfItsWrites) {
     {
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        store->SetString("currency_main", "1000");
+        store->WriteText("currency_main", "1000");
     }
     const Killed killed = KillABuyer(file, 7, true, 1, 0);
     ASSERT_TRUE(killed.signalled);
@@ -320,9 +320,9 @@ TEST(TransactionUnderKill, AKillBeforeTheCommitKeepsNoneOfItsWrites) {
     ScopedLogCapture log;
     auto store = SqliteStore::Open(file);
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetString("currency_main"), "1000");
-    EXPECT_FALSE(store->HasKey("skin_unlocked_PLAYER_HELMET"));
-    EXPECT_FALSE(store->HasKey("skin_selected_PLAYER_HELMET"));
+    EXPECT_EQ(store->ReadText("currency_main"), "1000");
+    EXPECT_FALSE(store->Has("skin_unlocked_PLAYER_HELMET"));
+    EXPECT_FALSE(store->Has("skin_selected_PLAYER_HELMET"));
     EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
 }
 
@@ -339,10 +339,10 @@ TEST(TransactionUnderKill, AKillAtAnyMomentKeepsEachTransactionWholeAndEveryComm
         ScopedLogCapture log;
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        const int32_t unlocked = store->GetInt("skin_unlocked_PLAYER_HELMET", -1);
+        const int32_t unlocked = store->ReadInt("skin_unlocked_PLAYER_HELMET", -1);
         ASSERT_GE(unlocked, killed.acknowledged);
-        ASSERT_EQ(store->GetInt("skin_selected_PLAYER_HELMET", -1), unlocked);
-        ASSERT_EQ(store->GetString("currency_main", "-1"), std::to_string(unlocked));
+        ASSERT_EQ(store->ReadInt("skin_selected_PLAYER_HELMET", -1), unlocked);
+        ASSERT_EQ(store->ReadText("currency_main", "-1"), std::to_string(unlocked));
         ASSERT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
         next = unlocked + 1;
     }

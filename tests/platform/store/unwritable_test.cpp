@@ -28,8 +28,8 @@ class UnwritableStore : public testing::Test {
     void MakeClosedStore() {
         auto store = SqliteStore::Open(File());
         ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(store->SetInt("level_total", 3));
-        ASSERT_TRUE(store->SetString("currency_main", "1250"));
+        ASSERT_TRUE(store->WriteInt("level_total", 3));
+        ASSERT_TRUE(store->WriteText("currency_main", "1250"));
     }
 
     // A store whose run was killed after its writes were acknowledged: they sit in the log.
@@ -40,8 +40,8 @@ class UnwritableStore : public testing::Test {
         if (child == 0) {
             DebugLog::SetEnabled(false);
             auto store = SqliteStore::Open(File());
-            const bool ok = store != nullptr && store->SetInt("level_total", 4) &&
-                            store->SetString("currency_main", "1300");
+            const bool ok = store != nullptr && store->WriteInt("level_total", 4) &&
+                            store->WriteText("currency_main", "1300");
             _exit(ok ? 0 : 1);  // no close: the log stays as the killed run left it
         }
         int status = 0;
@@ -60,10 +60,10 @@ int OpenedReadOnlyShowing(const fs::path& file, int expectedLevel, const std::st
     auto store = SqliteStore::Open(file);
     if (store == nullptr) return 10;
     if (!store->IsReadOnly()) return 11;
-    if (store->GetInt("level_total") != expectedLevel) return 12;
-    if (store->GetString("currency_main") != expectedGems) return 13;
-    if (store->SetInt("level_total", 99) || store->SetInt("keys", 1)) return 14;
-    if (store->GetInt("level_total") != expectedLevel) return 15;
+    if (store->ReadInt("level_total") != expectedLevel) return 12;
+    if (store->ReadText("currency_main") != expectedGems) return 13;
+    if (store->WriteInt("level_total", 99) || store->WriteInt("keys", 1)) return 14;
+    if (store->ReadInt("level_total") != expectedLevel) return 15;
     if (log.Count("will not be saved until") != 1) return 16;
     if (log.Count("later changes are not saved") != 1) return 17;  // the first lost write only
     store.reset();
@@ -93,7 +93,7 @@ TEST_F(UnwritableStore, AFullDiskShowsTheWritesWaitingInTheLog) {
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(store->IsReadOnly());
-    EXPECT_EQ(store->GetInt("level_total"), 4);
+    EXPECT_EQ(store->ReadInt("level_total"), 4);
 }
 
 TEST_F(UnwritableStore, AFullDiskShowsAClosedStore) {
@@ -146,10 +146,10 @@ TEST(StoreChecksum, AValueChangedOnTheDiskReadsAsTheDefaultAndIsReportedOnce) {
     {
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        store->SetInt("level_total", 0x5a5b5c5d);
-        store->SetString("currency_main", "7340000000");
-        store->SetFloat("volume", 0.75f);
-        store->SetInt("keys", 2);
+        store->WriteInt("level_total", 0x5a5b5c5d);
+        store->WriteText("currency_main", "7340000000");
+        store->WriteFloat("volume", 0.75f);
+        store->WriteInt("keys", 2);
     }
     std::string bytes = ReadBytes(file);
     bytes[FindOnce(bytes, "\x5a\x5b\x5c\x5d") + 2] ^= 0x01;  // 0x5a5b5d5d: a plausible level
@@ -160,18 +160,18 @@ TEST(StoreChecksum, AValueChangedOnTheDiskReadsAsTheDefaultAndIsReportedOnce) {
     auto store = SqliteStore::Open(file);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(log.Count("checksum"), 0) << "reported when read, not at the open";
-    EXPECT_EQ(store->GetInt("level_total", -1), -1);
-    EXPECT_EQ(store->GetInt("level_total", -1), -1);
-    EXPECT_EQ(store->GetString("currency_main", "none"), "none");
+    EXPECT_EQ(store->ReadInt("level_total", -1), -1);
+    EXPECT_EQ(store->ReadInt("level_total", -1), -1);
+    EXPECT_EQ(store->ReadText("currency_main", "none"), "none");
     EXPECT_FALSE(store->GetStored("currency_main"));
-    EXPECT_EQ(store->GetInt("keys"), 2) << "the rows around it are untouched";
-    EXPECT_EQ(store->GetFloat("volume"), 0.75f);
+    EXPECT_EQ(store->ReadInt("keys"), 2) << "the rows around it are untouched";
+    EXPECT_EQ(store->ReadFloat("volume"), 0.75f);
     EXPECT_EQ(log.Count("does not match its checksum"), 2);
     EXPECT_EQ(log.Count("\"level_total\""), 1);
 
     // The next write replaces the damaged row with a sound one.
-    EXPECT_TRUE(store->SetInt("level_total", 5));
-    EXPECT_EQ(store->GetInt("level_total"), 5);
+    EXPECT_TRUE(store->WriteInt("level_total", 5));
+    EXPECT_EQ(store->ReadInt("level_total"), 5);
 }
 
 TEST(StoreChecksum, RowsOfAnEarlierVersionAreTrustedAndGetASumAtTheirNextWrite) {
@@ -192,9 +192,9 @@ TEST(StoreChecksum, RowsOfAnEarlierVersionAreTrustedAndGetASumAtTheirNextWrite) 
         ScopedLogCapture log;
         auto store = SqliteStore::Open(file);
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("keys"), 3);
-        EXPECT_EQ(store->GetString("currency_main"), "40");
-        EXPECT_TRUE(store->SetInt("keys", 100));
+        EXPECT_EQ(store->ReadInt("keys"), 3);
+        EXPECT_EQ(store->ReadText("currency_main"), "40");
+        EXPECT_TRUE(store->WriteInt("keys", 100));
         EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
     }
     // The row written since carries a sum: changing its value on the disk is caught.
@@ -205,8 +205,8 @@ TEST(StoreChecksum, RowsOfAnEarlierVersionAreTrustedAndGetASumAtTheirNextWrite) 
     ScopedLogCapture log;
     auto store = SqliteStore::Open(file);
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("keys", -1), -1);
-    EXPECT_EQ(store->GetString("currency_main"), "40") << "a row without a sum is trusted";
+    EXPECT_EQ(store->ReadInt("keys", -1), -1);
+    EXPECT_EQ(store->ReadText("currency_main"), "40") << "a row without a sum is trusted";
     EXPECT_EQ(log.Count("does not match its checksum"), 1);
 }
 

@@ -27,7 +27,7 @@ TEST_F(TransformTweensTest, WorldMovesKeepTheirPathWhenTheParentMoves) {
     SceneObject& child = scene.CreateObject("child", &parent.GetTransform());
     parent.GetTransform().SetPosition({10, 0, 0});
     Transform& t = child.GetTransform();
-    TransformTweens::MoveTo(t, {10, 4, 0}, 1, tweens).SetEase(Ease::Linear);
+    TransformTweens::MoveTo(t, {10, 4, 0}, 1, tweens).Eased(Ease::Linear);
     Step(1, 0.5f);
     parent.GetTransform().SetPosition({-5, 0, 0});
     Step(1, 0.25f);
@@ -40,9 +40,9 @@ TEST_F(TransformTweensTest, WorldMovesKeepTheirPathWhenTheParentMoves) {
 TEST_F(TransformTweensTest, AxisMovesAndScalesLeaveTheOtherAxesAlone) {
     Transform& t = scene.CreateObject("a").GetTransform();
     t.SetLocalPosition({1, 2, 3});
-    TransformTweens::LocalMoveAxisTo(t, Axis::X, 360, 1, tweens).SetEase(Ease::Linear);
-    TransformTweens::LocalMoveTo(t, {0, 10, 0}, 1, tweens).SetRelative().SetEase(Ease::Linear);
-    TransformTweens::ScaleAxisTo(t, Axis::Z, 95, 1, tweens).SetRelative();
+    TransformTweens::LocalMoveAxisTo(t, Axis::X, 360, 1, tweens).Eased(Ease::Linear);
+    TransformTweens::LocalMoveTo(t, {0, 10, 0}, 1, tweens).ByOffset().Eased(Ease::Linear);
+    TransformTweens::ScaleAxisTo(t, Axis::Z, 95, 1, tweens).ByOffset();
     TransformTweens::ScaleAxisTo(t, Axis::X, 0.9f, 1, tweens);
     Step(2, 0.5f);
     ExpectNear(t.LocalPosition(), {360, 12, 3});
@@ -54,9 +54,9 @@ TEST_F(TransformTweensTest, RotationModes) {
     Transform& fullTurn = scene.CreateObject("turn").GetTransform();
     shortWay.SetLocalEulerAngles({0, 0, 356});
     TransformTweens::LocalRotateTo(shortWay, Vec3{0, 0, 4}, 1, TurnPath::Shortest, tweens)
-        .SetEase(Ease::Linear);
+        .Eased(Ease::Linear);
     TransformTweens::LocalRotateTo(fullTurn, Vec3{0, 0, -360}, 1, TurnPath::AsAngles, tweens)
-        .SetEase(Ease::Linear);
+        .Eased(Ease::Linear);
     Step(1, 0.5f);
     EXPECT_LT(Quat::Angle(shortWay.LocalRotation(), Quat::Identity()), 0.01f);  // through 0, not 180
     EXPECT_NEAR(Quat::Angle(fullTurn.LocalRotation(), Quat::Identity()), 180, 0.01f);
@@ -69,10 +69,10 @@ TEST_F(TransformTweensTest, KillTweensOfTheTransformAndDestroyedObjects) {
     SceneObject& a = scene.CreateObject("a");
     SceneObject& b = scene.CreateObject("b");
     int completions = 0;
-    TransformTweens::ScaleTo(a.GetTransform(), 2.0f, 1, tweens).OnComplete([&] { ++completions; });
-    TransformTweens::LocalMoveTo(a.GetTransform(), {1, 1, 1}, 1, tweens).OnComplete([&] { ++completions; });
+    TransformTweens::ScaleTo(a.GetTransform(), 2.0f, 1, tweens).WhenDone([&] { ++completions; });
+    TransformTweens::LocalMoveTo(a.GetTransform(), {1, 1, 1}, 1, tweens).WhenDone([&] { ++completions; });
     TransformTweens::ShakeLocalPosition(b.GetTransform(), 1, {10, 10, 0}, 10, 90, true, tweens)
-        .OnComplete([&] { ++completions; });
+        .WhenDone([&] { ++completions; });
     Step(1, 0.25f);
     EXPECT_TRUE(tweens.IsTweening(&a.GetTransform()));
     EXPECT_EQ(tweens.KillTweensOf(&a.GetTransform(), true), 2);
@@ -87,7 +87,7 @@ TEST_F(TransformTweensTest, KillTweensOfTheTransformAndDestroyedObjects) {
 
 TEST_F(TransformTweensTest, TheRunningEngineAdvancesTweensOnGameTime) {
     Transform& t = scene.CreateObject("a").GetTransform();
-    Tween move = TransformTweens::MoveAxisTo(t, Axis::Y, 6, 0.5f).SetEase(Ease::Linear);
+    Tween move = TransformTweens::MoveAxisTo(t, Axis::Y, 6, 0.5f).Eased(Ease::Linear);
     engine.RunFrames(15);  // a quarter second
     EXPECT_NEAR(t.Position().y, 3, 1e-3f);
     EXPECT_EQ(TransformTweens::Kill(t), 1);

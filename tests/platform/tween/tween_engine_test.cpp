@@ -31,7 +31,7 @@ TEST(Tween, ReachesItsEndExactlyWithTheDefaultEase) {
     TweenEngine engine;
     float x = 0;
     int completions = 0;
-    Tween t = engine.To(&x, 10, 1).OnComplete([&] { ++completions; });
+    Tween t = engine.To(&x, 10, 1).WhenDone([&] { ++completions; });
     engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 7.5f);  // quadratic ease-out at half time
     EXPECT_TRUE(t.IsPlaying());
@@ -45,7 +45,7 @@ TEST(Tween, ReachesItsEndExactlyWithTheDefaultEase) {
 TEST(Tween, StartValueIsReadWhenTheDelayIsOverAndLeftoverTimeCounts) {
     TweenEngine engine;
     float x = 4;
-    engine.To(&x, 10, 1).SetDelay(0.5f).SetEase(Ease::Linear);
+    engine.To(&x, 10, 1).Delayed(0.5f).Eased(Ease::Linear);
     x = 5;  // changes after creation are seen
     engine.Advance(0.25f, 0.25f);
     EXPECT_FLOAT_EQ(x, 5);  // still waiting
@@ -59,8 +59,8 @@ TEST(Tween, StartValueIsReadWhenTheDelayIsOverAndLeftoverTimeCounts) {
 TEST(Tween, RelativeTweensAddUp) {
     TweenEngine engine;
     float x = 1;
-    engine.To(&x, 2, 1).SetRelative().SetEase(Ease::Linear);
-    engine.To(&x, 3, 0.5f).SetRelative().SetEase(Ease::Linear).SetDelay(0.25f);
+    engine.To(&x, 2, 1).ByOffset().Eased(Ease::Linear);
+    engine.To(&x, 3, 0.5f).ByOffset().Eased(Ease::Linear).Delayed(0.25f);
     engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 1 + 1 + 1.5f);
     // A plain write in between is kept: relative tweens add changes, not values.
@@ -73,8 +73,8 @@ TEST(Tween, RelativeVectorTweensOnOneValueAddUp) {
     TweenEngine engine;
     Vec3 p{1, 1, 1};
     // The jump-pad launch: up and forward as two separate tweens of one position.
-    engine.To(&p, Vec3{0, 20, 0}, 1).SetRelative();
-    engine.To(&p, Vec3{0, 0, 7}, 1).SetRelative();
+    engine.To(&p, Vec3{0, 20, 0}, 1).ByOffset();
+    engine.To(&p, Vec3{0, 0, 7}, 1).ByOffset();
     Step(engine, 3, 0.5f);
     EXPECT_FLOAT_EQ(p.x, 1);
     EXPECT_FLOAT_EQ(p.y, 21);
@@ -96,7 +96,7 @@ TEST(Tween, LoopTypes) {
         TweenEngine engine;
         float x = 0;
         int completions = 0;
-        engine.To(&x, 1, 1).SetEase(Ease::Linear).Repeat(3, c.type).OnComplete([&] { ++completions; });
+        engine.To(&x, 1, 1).Eased(Ease::Linear).Repeat(3, c.type).WhenDone([&] { ++completions; });
         Step(engine, 1, 0.25f);
         EXPECT_NEAR(x, c.at025, 1e-5f);
         Step(engine, 4, 0.25f);
@@ -113,8 +113,8 @@ TEST(Tween, LoopTypes) {
 TEST(Tween, LoopsCarryLeftoverTimeAndInfiniteLoopsKeepGoing) {
     TweenEngine engine;
     float restart = 0, yoyo = 0;
-    engine.To(&restart, 1, 1).SetEase(Ease::Linear).Repeat(-1);
-    Tween y = engine.To(&yoyo, 1, 1).SetEase(Ease::Linear).Repeat(-1, Loop::PingPong);
+    engine.To(&restart, 1, 1).Eased(Ease::Linear).Repeat(-1);
+    Tween y = engine.To(&yoyo, 1, 1).Eased(Ease::Linear).Repeat(-1, Loop::PingPong);
     Step(engine, 4, 0.3f);  // 1.2 s: 0.2 s into the second loop
     EXPECT_NEAR(restart, 0.2f, 1e-5f);
     EXPECT_NEAR(yoyo, 0.8f, 1e-5f);
@@ -136,12 +136,12 @@ TEST(Tween, PingPongWithAnEvenCountEndsAtTheStart) {
     EXPECT_FLOAT_EQ(x, 2);
 }
 
-TEST(Tween, ZeroDurationCompletesInItsFirstUpdate) {
+TEST(Tween, ZeroDurationEndsInItsFirstAdvance) {
     TweenEngine engine;
     float x = 0, y = 0, z = 0;
     int completions = 0;
-    engine.To(&x, 5, 0).OnComplete([&] { ++completions; });
-    engine.To(&y, 5, 0).SetDelay(0.5f);
+    engine.To(&x, 5, 0).WhenDone([&] { ++completions; });
+    engine.To(&y, 5, 0).Delayed(0.5f);
     engine.To(&z, 5, 0).Repeat(-1);  // must neither hang nor run forever
     EXPECT_FLOAT_EQ(x, 0);           // nothing happens at creation
     engine.Advance(0, 0);
@@ -158,8 +158,8 @@ TEST(Tween, KillStopsSilentlyCompleteJumpsToTheEnd) {
     TweenEngine engine;
     float a = 0, b = 0;
     std::vector<std::string> calls;
-    Tween killed = engine.To(&a, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("a"); });
-    Tween completed = engine.To(&b, 10, 1).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("b"); });
+    Tween killed = engine.To(&a, 10, 1).Eased(Ease::Linear).WhenDone([&] { calls.push_back("a"); });
+    Tween completed = engine.To(&b, 10, 1).Eased(Ease::Linear).WhenDone([&] { calls.push_back("b"); });
     engine.Advance(0.5f, 0.5f);
     killed.Kill();
     completed.Complete();
@@ -178,7 +178,7 @@ TEST(Tween, KillStopsSilentlyCompleteJumpsToTheEnd) {
 TEST(Tween, CompleteBeforeTheStartReadsTheStartAndEndsAtTheRightLoop) {
     TweenEngine engine;
     float x = 3, y = 1;
-    engine.To(&x, 8, 1).SetDelay(5).Complete();
+    engine.To(&x, 8, 1).Delayed(5).Complete();
     EXPECT_FLOAT_EQ(x, 8);
     engine.To(&y, 2, 1).Repeat(4, Loop::Accumulate).Complete();
     EXPECT_FLOAT_EQ(y, 5);
@@ -189,10 +189,10 @@ TEST(Tween, AStaleHandleNeverReachesTheTweenThatReusedItsSlot) {
     float x = 0, y = 0;
     Tween old = engine.To(&x, 1, 1);
     old.Kill();
-    Tween fresh = engine.To(&y, 1, 1).SetEase(Ease::Linear);
+    Tween fresh = engine.To(&y, 1, 1).Eased(Ease::Linear);
     old.Kill();
     old.Complete();
-    old.SetDelay(10);
+    old.Delayed(10);
     engine.Advance(0.5f, 0.5f);
     EXPECT_TRUE(fresh.IsPlaying());
     EXPECT_FLOAT_EQ(y, 0.5f);
@@ -221,8 +221,8 @@ TEST(Tween, EndsSilentlyWhenItsTargetDies) {
     int completions = 0;
     engine.To([&] { return owner.value; }, [&](float v) { owner.value = v, ++owner.writes; }, 1.0f, 1)
         .LinkTo(owner)
-        .OnComplete([&] { ++completions; });
-    Tween completedLater = engine.To(&owner.value, 1, 1).LinkTo(owner).OnComplete([&] { ++completions; });
+        .WhenDone([&] { ++completions; });
+    Tween completedLater = engine.To(&owner.value, 1, 1).LinkTo(owner).WhenDone([&] { ++completions; });
     Sequence s = engine.CreateSequence();
     s.Wait(1).Then([&] { ++completions; }).LinkTo(owner);
     engine.Advance(0.25f, 0.25f);
@@ -243,9 +243,9 @@ TEST(Tween, KillTweensOfEndsOnlyThatTargetsTweens) {
     int a = 0, b = 0;
     float x = 0, y = 0, z = 0;
     std::vector<std::string> calls;
-    engine.To(&x, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("x"); });
-    engine.To(&y, 1, 1).SetTarget(&b).OnComplete([&] { calls.push_back("y"); });
-    engine.To(&z, 1, 1).SetTarget(&a).OnComplete([&] { calls.push_back("z"); });
+    engine.To(&x, 1, 1).Label(&a).WhenDone([&] { calls.push_back("x"); });
+    engine.To(&y, 1, 1).Label(&b).WhenDone([&] { calls.push_back("y"); });
+    engine.To(&z, 1, 1).Label(&a).WhenDone([&] { calls.push_back("z"); });
     engine.Advance(0.5f, 0.5f);
     EXPECT_TRUE(engine.IsTweening(&a));
     EXPECT_EQ(engine.KillTweensOf(&a, true), 2);
@@ -264,8 +264,8 @@ TEST(Tween, RealTimeTweensAndDelayedCallsIgnoreTheTimeScale) {
     TweenEngine engine;
     float game = 0, real = 0;
     std::vector<std::string> calls;
-    engine.To(&game, 1, 1).SetEase(Ease::Linear);
-    engine.To(&real, 1, 1).SetEase(Ease::Linear).SetRealTime();
+    engine.To(&game, 1, 1).Eased(Ease::Linear);
+    engine.To(&real, 1, 1).Eased(Ease::Linear).SetRealTime();
     engine.DelayedCall(1, [&] { calls.push_back("real"); });
     engine.DelayedCall(
         1, [&] { calls.push_back("game"); }, false);
@@ -283,9 +283,9 @@ TEST(Tween, OtherValueKinds) {
     Rgba c{1, 0, 0, 1};
     Vec2 p{0, 0};
     float from = 0;
-    engine.To(&q, Quat::Euler(0, 0, 10), 1).SetEase(Ease::Linear);
-    engine.To(&c, Rgba{0, 0, 1, 0}, 1).SetEase(Ease::Linear);
-    engine.To(&p, Vec2{4, -2}, 1).SetEase(Ease::Linear);
+    engine.To(&q, Quat::Euler(0, 0, 10), 1).Eased(Ease::Linear);
+    engine.To(&c, Rgba{0, 0, 1, 0}, 1).Eased(Ease::Linear);
+    engine.To(&p, Vec2{4, -2}, 1).Eased(Ease::Linear);
     engine.FromTo(-0.3f, 1.0f, 1.3f, [&](float v) { from = v; });
     engine.Advance(0, 0);
     EXPECT_FLOAT_EQ(from, -0.3f);  // a given start, not the current value
@@ -302,7 +302,7 @@ TEST(Tween, CurveEaseWithRelativeRestartLoopsWobblesAroundTheStart) {
     TweenEngine engine;
     AnimationCurve warp{{0, 0, 0, 0}, {0.25f, 0.06f, 0, 0}, {0.75f, -0.06f, 0, 0}, {1, 0, 0, 0}};
     float scale = 2;
-    engine.To(&scale, 1, 1).SetRelative().SetEase(warp).Repeat(-1);
+    engine.To(&scale, 1, 1).ByOffset().Eased(warp).Repeat(-1);
     Step(engine, 1, 0.25f);
     EXPECT_NEAR(scale, 2.06f, 1e-5f);
     Step(engine, 12, 0.25f);  // 3.25 loops
@@ -337,7 +337,7 @@ TEST(Tween, ShakeAddsToAMoveOfTheSameValue) {
     Random::Seed(3);
     TweenEngine engine;
     Vec3 p{};
-    engine.To(&p, Vec3{0, 100, 0}, 1).SetRelative();
+    engine.To(&p, Vec3{0, 100, 0}, 1).ByOffset();
     engine.Shake([&] { return p; }, [&](Vec3 v) { p = v; }, 0.5f, Vec3{10, 10, 10});
     Step(engine, 70, 1.0f / 60);
     EXPECT_NEAR(p.x, 0, 1e-3f);
@@ -348,7 +348,7 @@ TEST(Tween, ShakeAddsToAMoveOfTheSameValue) {
 TEST(Tween, PauseAndPlay) {
     TweenEngine engine;
     float x = 0;
-    Tween t = engine.To(&x, 1, 1).SetEase(Ease::Linear);
+    Tween t = engine.To(&x, 1, 1).Eased(Ease::Linear);
     engine.Advance(0.25f, 0.25f);
     t.Pause();
     EXPECT_FALSE(t.IsPlaying());
@@ -363,7 +363,7 @@ TEST(Tween, KeptTweenCanBeRestarted) {
     TweenEngine engine;
     float x = 0;
     int completions = 0;
-    Tween t = engine.To(&x, 1, 0.5f).KeepWhenDone().OnComplete([&] { ++completions; });
+    Tween t = engine.To(&x, 1, 0.5f).KeepWhenDone().WhenDone([&] { ++completions; });
     Step(engine, 3, 0.25f);
     EXPECT_TRUE(t.IsActive());
     EXPECT_FALSE(t.IsPlaying());
@@ -386,11 +386,11 @@ struct KindCase {
 const KindCase KINDS[] = {
     {"value",
      [](TweenEngine& e, Vec3& p, std::vector<std::string>& j) {
-         return e.To(&p.x, 1, 0.5f).OnComplete([&j] { j.push_back("value"); });
+         return e.To(&p.x, 1, 0.5f).WhenDone([&j] { j.push_back("value"); });
      }},
     {"shake",
      [](TweenEngine& e, Vec3& p, std::vector<std::string>& j) {
-         return e.Shake([&p] { return p; }, [&p](Vec3 v) { p = v; }, 0.5f, Vec3{1, 1, 1}).OnComplete([&j] {
+         return e.Shake([&p] { return p; }, [&p](Vec3 v) { p = v; }, 0.5f, Vec3{1, 1, 1}).WhenDone([&j] {
              j.push_back("shake");
          });
      }},
@@ -432,11 +432,11 @@ TEST(TweenKinds, EveryKindRunsInCreationOrderAndIsFoundByItsTarget) {
     Vec3 p{};
     std::vector<std::string> journal;
     int target = 0;
-    Tween call = KINDS[2].make(engine, p, journal).SetTarget(&target);
+    Tween call = KINDS[2].make(engine, p, journal).Label(&target);
     Sequence seq = engine.CreateSequence();
-    seq.Wait(0.5f).OnComplete([&] { journal.push_back("sequence"); }).SetTarget(&target);
-    Tween shake = KINDS[1].make(engine, p, journal).SetTarget(&target);
-    Tween value = KINDS[0].make(engine, p, journal).SetTarget(&target);
+    seq.Wait(0.5f).WhenDone([&] { journal.push_back("sequence"); }).Label(&target);
+    Tween shake = KINDS[1].make(engine, p, journal).Label(&target);
+    Tween value = KINDS[0].make(engine, p, journal).Label(&target);
     engine.Advance(0.25f, 0.25f);
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(engine.IsTweening(&target));
@@ -445,10 +445,10 @@ TEST(TweenKinds, EveryKindRunsInCreationOrderAndIsFoundByItsTarget) {
     EXPECT_FALSE(engine.IsTweening(&target));
 
     journal.clear();
-    KINDS[0].make(engine, p, journal).SetTarget(&target);
-    KINDS[2].make(engine, p, journal).SetTarget(&target);
+    KINDS[0].make(engine, p, journal).Label(&target);
+    KINDS[2].make(engine, p, journal).Label(&target);
     Sequence again = engine.CreateSequence();
-    again.Then(KINDS[1].make(engine, p, journal).SetTarget(&target)).SetTarget(&target).OnComplete([&] {
+    again.Then(KINDS[1].make(engine, p, journal).Label(&target)).Label(&target).WhenDone([&] {
         journal.push_back("sequence");
     });
     // The shake inside the sequence is killed, the rest complete in creation order.
@@ -464,10 +464,10 @@ TEST(Sequence, StepsFollowEachOtherAndReadTheirStartOnArrival) {
     TweenEngine engine;
     float x = 0, y = 0, z = 0;
     Sequence s = engine.CreateSequence();
-    s.Then(engine.To(&x, 1, 1).SetEase(Ease::Linear))
-        .Then(engine.To(&x, 3, 1).SetEase(Ease::Linear))
-        .With(engine.To(&y, 1, 1).SetEase(Ease::Linear))
-        .At(0.5f, engine.To(&z, 1, 0.25f).SetEase(Ease::Linear))
+    s.Then(engine.To(&x, 1, 1).Eased(Ease::Linear))
+        .Then(engine.To(&x, 3, 1).Eased(Ease::Linear))
+        .With(engine.To(&y, 1, 1).Eased(Ease::Linear))
+        .At(0.5f, engine.To(&z, 1, 0.25f).Eased(Ease::Linear))
         .Wait(0.5f);
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
     EXPECT_EQ(engine.ActiveCount(), 1u);  // the tweens belong to the sequence
@@ -511,7 +511,7 @@ TEST(Sequence, AStepHandsItsLeftoverTimeToTheNext) {
     TweenEngine engine;
     float x = 0;
     Sequence s = engine.CreateSequence();
-    for (int i = 1; i <= 4; ++i) s.Then(engine.To(&x, static_cast<float>(i), 0.25f).SetEase(Ease::Linear));
+    for (int i = 1; i <= 4; ++i) s.Then(engine.To(&x, static_cast<float>(i), 0.25f).Eased(Ease::Linear));
     s.Repeat(3);
     engine.Advance(0.3f, 0.3f);
     EXPECT_NEAR(x, 1 + 0.2f, 1e-5f);
@@ -531,10 +531,10 @@ TEST(Sequence, CompleteRunsTheRemainingCallbacksInTimeOrder) {
         .At(0.2f, [&] { calls.push_back("a"); })
         .At(0.5f, [&] { calls.push_back("b1"); })
         .At(0.5f, [&] { calls.push_back("b2"); })
-        .At(0.4f, engine.To(&x, 9, 1).OnComplete([&] { calls.push_back("tween"); }))
-        .At(0.25f, engine.To(&x, 1, 0.1f).OnComplete([&] { calls.push_back("short"); }))
+        .At(0.4f, engine.To(&x, 9, 1).WhenDone([&] { calls.push_back("tween"); }))
+        .At(0.25f, engine.To(&x, 1, 0.1f).WhenDone([&] { calls.push_back("short"); }))
         .Repeat(2)
-        .OnComplete([&] { calls.push_back("done"); });
+        .WhenDone([&] { calls.push_back("done"); });
     engine.Advance(0.3f, 0.3f);
     EXPECT_THAT(calls, ElementsAre("a"));
     s.Complete();
@@ -552,8 +552,8 @@ TEST(Sequence, KillDropsRemainingCallbacksButNotTweensTheyStarted) {
     float fromCallback = 0, inside = 0;
     bool late = false;
     Sequence s = engine.CreateSequence();
-    s.At(0, [&] { engine.To(&fromCallback, 1, 1).SetEase(Ease::Linear); })
-        .At(0, engine.To(&inside, 1, 1).SetEase(Ease::Linear))
+    s.At(0, [&] { engine.To(&fromCallback, 1, 1).Eased(Ease::Linear); })
+        .At(0, engine.To(&inside, 1, 1).Eased(Ease::Linear))
         .At(1, [&] { late = true; });
     engine.Advance(0.25f, 0.25f);
     s.Kill();
@@ -570,7 +570,7 @@ TEST(Sequence, PausedRestartAndZeroLength) {
     float x = 0;
     Sequence s = engine.CreateSequence();
     s.Pause();
-    s.At(0, [&] { calls.push_back("start"); }).Then(engine.To(&x, 1, 1).SetEase(Ease::Linear)).Then([&] {
+    s.At(0, [&] { calls.push_back("start"); }).Then(engine.To(&x, 1, 1).Eased(Ease::Linear)).Then([&] {
         calls.push_back("end");
     });
     Step(engine, 3, 0.25f);
@@ -600,11 +600,11 @@ TEST(Sequence, DelayAndLoopingTweensRewindEachLoop) {
     int repeats = 0;
     Sequence s = engine.CreateSequence();
     s.Then([&] { ++repeats; })
-        .Then(engine.To(&angle, -4, 0.2f).SetEase(Ease::Linear))
-        .Then(engine.To(&angle, 4, 0.3f).SetEase(Ease::Linear))
-        .Then(engine.To(&angle, 0, 0.1f).SetEase(Ease::Linear))
+        .Then(engine.To(&angle, -4, 0.2f).Eased(Ease::Linear))
+        .Then(engine.To(&angle, 4, 0.3f).Eased(Ease::Linear))
+        .Then(engine.To(&angle, 0, 0.1f).Eased(Ease::Linear))
         .Repeat(-1)
-        .SetDelay(1);
+        .Delayed(1);
     engine.Advance(0.9f, 0.9f);
     EXPECT_EQ(repeats, 0);
     engine.Advance(0.2f, 0.2f);  // 0.1 into the first loop
@@ -639,7 +639,7 @@ TEST(Sequence, KillTweensOfSilencesTweensInsideSequences) {
     float x = 0;
     bool ended = false;
     Sequence s = engine.CreateSequence();
-    s.Then(engine.To(&x, 1, 1).SetTarget(&target)).Then([&] { ended = true; });
+    s.Then(engine.To(&x, 1, 1).Label(&target)).Then([&] { ended = true; });
     engine.Advance(0.5f, 0.5f);
     float reached = x;
     EXPECT_EQ(engine.KillTweensOf(&target, true), 1);
@@ -650,14 +650,14 @@ TEST(Sequence, KillTweensOfSilencesTweensInsideSequences) {
 
 // --- Changes during an update -----------------------------------------------------------------
 
-TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnUpdate) {
+TEST(TweenSafety, CallbacksCreateAndKillTweensDuringAnAdvance) {
     TweenEngine engine;
     float a = 0, b = 0, c = 0, d = 0;
     Tween created;
     Tween later;
-    engine.To(&a, 1, 0.1f).OnComplete([&] {
+    engine.To(&a, 1, 0.1f).WhenDone([&] {
         later.Kill();  // not reached yet in this update
-        created = engine.To(&c, 1, 1).SetEase(Ease::Linear);
+        created = engine.To(&c, 1, 1).Eased(Ease::Linear);
         // Enough new tweens to need fresh storage while this callback runs.
         for (int i = 0; i < 1000; ++i) engine.To(&d, 1, 1);
     });
@@ -685,7 +685,7 @@ TEST(TweenSafety, TweensEndThemselvesFromTheirOwnCallbacks) {
     });
     Tween selfComplete;
     selfComplete =
-        engine.To(&y, 1, 1).OnChange([&] { selfComplete.Complete(); }).OnComplete([&] { ++completions; });
+        engine.To(&y, 1, 1).OnChange([&] { selfComplete.Complete(); }).WhenDone([&] { ++completions; });
     engine.To(&z, 1, 1).OnChange([&] { engine.KillAll(); });
     Step(engine, 3, 0.25f);
     EXPECT_EQ(updates, 1);
@@ -720,7 +720,7 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
                 completer.Complete();
             })
         .At(0.9f, [&] { calls.push_back("rest"); })
-        .OnComplete([&] { calls.push_back("completed"); });
+        .WhenDone([&] { calls.push_back("completed"); });
     engine.Advance(0.3f, 0.3f);
     EXPECT_THAT(calls, ElementsAre("kill", "grow", "complete", "rest", "completed"));
     engine.Advance(0.3f, 0.3f);
@@ -729,11 +729,11 @@ TEST(TweenSafety, SequenceCallbacksChangeTheirOwnSequence) {
     EXPECT_EQ(engine.ActiveCount(), 0u);
 }
 
-TEST(TweenSafety, UpdateFromInsideAnUpdateIsRefused) {
+TEST(TweenSafety, AdvanceFromInsideAnAdvanceIsRefused) {
     ScopedLogCapture log;
     TweenEngine engine;
     float x = 0;
-    engine.To(&x, 1, 1).SetEase(Ease::Linear).OnChange([&] { engine.Advance(1, 1); });
+    engine.To(&x, 1, 1).Eased(Ease::Linear).OnChange([&] { engine.Advance(1, 1); });
     engine.Advance(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(x, 0.5f);
     EXPECT_TRUE(log.Contains("inside an update"));

@@ -155,7 +155,7 @@ TEST_F(LayoutTest, LayoutIsComputedOnlyAfterSomethingItDependsOnChanged) {
          [&] {
              item.SetPivot({1, 1});
          }},
-        {"its parent", [&] { item.SetParent(canvas.Rect(), false); }},
+        {"its parent", [&] { item.Reparent(canvas.Rect(), false); }},
     };
     for (const Change& c : changes) {
         const uint64_t seen = item.LayoutVersion();
@@ -170,7 +170,7 @@ TEST_F(LayoutTest, SlicedImagesKeepTheirCornersAndShrinkBordersThatDoNotFit) {
     sprite->size = {96, 96};
     sprite->border = {32, 16, 32, 16};
     RectTransform& r = Rect(*canvas.Rect(), "panel", {0, 0}, {0, 0}, {300, 100}, {150, 50});
-    Image& image = r.Object().AddComponent<Image>();
+    Image& image = r.Object().Attach<Image>();
     image.SetSprite(sprite);
     EXPECT_EQ(image.Mode(), ImageMode::Sliced);
     std::vector<ImageQuad> quads;

@@ -186,7 +186,7 @@ using TextComponentTest = UiTest;
 TEST_F(TextComponentTest, LaysOutInItsRectAndAgainOnlyAfterAChange) {
     Canvas& canvas = MakeCanvas();
     RectTransform& r = Rect(*canvas.Rect(), "label", {0, 0}, {0, 0}, {400, 100}, {200, 50});
-    Text& text = r.Object().AddComponent<Text>();
+    Text& text = r.Object().Attach<Text>();
     text.SetText("Level 12");
     text.SetFontSize(60);
     text.SetAlign(TextAlign::Center);

@@ -36,7 +36,7 @@ class TouchTest : public UiTest {
   protected:
     /// Records the kinds given on rect's object into the journal as "<name> <kind>".
     void Record(RectTransform& rect, std::vector<PointerKind> kinds) {
-        auto& trigger = rect.Object().AddComponent<PointerTrigger>();
+        auto& trigger = rect.Object().Attach<PointerTrigger>();
         const std::string name = rect.Object().Name();
         for (PointerKind k : kinds)
             trigger.Add(
@@ -61,14 +61,14 @@ TEST_F(TouchTest, TheTopmostTargetIsHitThroughSortOrderDrawOrderAndCanvasGroups)
     Box(dialog, "later sibling", {100, 100}, {-200, 0});
     Box(dialog, "earlier sibling", {100, 100}, {-150, 0}).SetSiblingIndex(0);
     RectTransform& label = Box(button, "label", {200, 100});
-    label.Object().GetComponent<Image>()->SetTouchTarget(false);
+    label.Object().Find<Image>()->SetTouchTarget(false);
     RectTransform& ghost = Box(dialog, "ghost panel", {100, 100}, {200, 0});
-    ghost.Object().AddComponent<CanvasGroup>().SetBlocksTouches(false);
+    ghost.Object().Attach<CanvasGroup>().SetBlocksTouches(false);
     RectTransform& inGhost = Box(ghost, "inside the ghost", {50, 50});
     RectTransform& nested = Box(dialog, "nested groups", {100, 100}, {200, 200});
-    nested.Object().AddComponent<CanvasGroup>();
+    nested.Object().Attach<CanvasGroup>();
     RectTransform& deep = Box(nested, "deep", {50, 50});
-    inGhost.Object().AddComponent<CanvasGroup>().SetBlocksTouches(true);  // cannot undo the outer group
+    inGhost.Object().Attach<CanvasGroup>().SetBlocksTouches(true);  // cannot undo the outer group
 
     const Vec2 c{540, 960};  // the canvas's centre
     struct Case {
@@ -86,13 +86,13 @@ TEST_F(TouchTest, TheTopmostTargetIsHitThroughSortOrderDrawOrderAndCanvasGroups)
     };
     for (const Case& k : cases) EXPECT_EQ(Hit(k.at), k.expected) << k.expected;
 
-    nested.Object().GetComponent<CanvasGroup>()->SetBlocksTouches(false);
+    nested.Object().Find<CanvasGroup>()->SetBlocksTouches(false);
     EXPECT_EQ(Hit(c + Vec2{200, 200}), "dialog") << "an outer group that lets touches through";
-    deep.Object().SetActive(false);
-    dialog.Object().SetActive(false);
+    deep.Object().SetLive(false);
+    dialog.Object().SetLive(false);
     EXPECT_EQ(Hit(c), "back panel");
     front.SetEnabled(false);
-    dialog.Object().SetActive(true);
+    dialog.Object().SetLive(true);
     EXPECT_EQ(Hit(c), "back panel") << "a disabled canvas takes nothing";
     front.SetEnabled(true);
     back.SetSortOrder(10);
@@ -143,7 +143,7 @@ TEST_F(TouchTest, TouchesAreOwnPointersAndEndWithAnExit) {
 TEST_F(TouchTest, TheInterfaceTellsWhetherThePointerIsOnIt) {
     Canvas& canvas = MakeCanvas();
     RectTransform& box = Box(*canvas.Rect(), "box", {200, 200});
-    Box(box, "label", {100, 40}).Object().GetComponent<Image>()->SetTouchTarget(false);
+    Box(box, "label", {100, 40}).Object().Find<Image>()->SetTouchTarget(false);
     const Vec2 on = ScreenAt({540, 960}), off = ScreenAt({540, 1500});
     script->MoveTo(off.x, off.y);
     Frame();
@@ -164,12 +164,12 @@ TEST_F(TouchTest, TheInterfaceTellsWhetherThePointerIsOnIt) {
 TEST_F(TouchTest, ButtonsClickOnlyWhileTheyAndTheirGroupsAreInteractable) {
     Canvas& canvas = MakeCanvas();
     RectTransform& panel = Box(*canvas.Rect(), "panel", {800, 800});
-    CanvasGroup& group = panel.Object().AddComponent<CanvasGroup>();
+    CanvasGroup& group = panel.Object().Attach<CanvasGroup>();
     RectTransform& rect = Box(panel, "play", {300, 120});
     RectTransform& label = Rect(rect, "label", {0, 0}, {1, 1}, {0, 0});
-    label.Object().AddComponent<Text>().SetText("Play");
-    Button& button = rect.Object().AddComponent<Button>();
-    Toggle& toggle = Box(panel, "sound", {100, 100}, {0, 300}).Object().AddComponent<Toggle>();
+    label.Object().Attach<Text>().SetText("Play");
+    Button& button = rect.Object().Attach<Button>();
+    Toggle& toggle = Box(panel, "sound", {100, 100}, {0, 300}).Object().Attach<Toggle>();
     int clicks = 0;
     std::vector<bool> toggled;
     button.OnClicked.Add([&] { ++clicks; });
@@ -203,7 +203,7 @@ TEST_F(TouchTest, APointerTriggerRunsItsEntriesInOrderAndPassesOtherKindsUp) {
     RectTransform& outer = Box(*canvas.Rect(), "outer", {400, 400});
     RectTransform& inner = Box(outer, "inner", {200, 200});
     Record(outer, {PointerKind::Down, PointerKind::Up, PointerKind::Click});
-    auto& trigger = inner.Object().AddComponent<PointerTrigger>();
+    auto& trigger = inner.Object().Attach<PointerTrigger>();
     trigger.Add(PointerKind::Down, [&](const PointerEvent&) { journal.push_back("inner down 1"); });
     trigger.Add(PointerKind::Enter, [&](const PointerEvent&) { journal.push_back("inner enter"); });
     trigger.Add(PointerKind::Down, [&](const PointerEvent&) { journal.push_back("inner down 2"); });
@@ -221,11 +221,11 @@ class PagerTest : public TouchTest {
     PagerTest() {
         Canvas& canvas = MakeCanvas();
         RectTransform& view = Box(*canvas.Rect(), "pager", {800, 1000});
-        pager = &view.Object().AddComponent<SnapPager>();
+        pager = &view.Object().Attach<SnapPager>();
         RectTransform& content = Rect(view, "content", {0, 0}, {0, 1}, {0, 0});
         for (int i = 0; i < 3; ++i) {
             RectTransform& page = Rect(content, "page " + std::to_string(i), {0, 0}, {0, 0}, {0, 0});
-            Box(page, "skin button", {200, 200}).Object().AddComponent<Button>().OnClicked.Add([this] {
+            Box(page, "skin button", {200, 200}).Object().Attach<Button>().OnClicked.Add([this] {
                 ++clicks;
             });
         }

@@ -31,7 +31,7 @@ class UiTest : public ::testing::Test {
     Canvas& MakeCanvas(const std::string& name = "canvas", int sortOrder = 0) {
         SceneObject& o = scene().CreateObject(name);
         o.UseTransform<RectTransform>();
-        Canvas& c = o.AddComponent<Canvas>();
+        Canvas& c = o.Attach<Canvas>();
         c.SetSortOrder(sortOrder);
         return c;
     }
@@ -49,7 +49,7 @@ class UiTest : public ::testing::Test {
     /// image that takes touches.
     RectTransform& Box(Transform& parent, const std::string& name, Vec2 size, Vec2 position = {0, 0}) {
         RectTransform& r = Rect(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
-        r.Object().AddComponent<Image>();
+        r.Object().Attach<Image>();
         return r;
     }
     /// Screen pixels (top-left origin) of a point in canvas units at the default 1080 x 1920 screen.

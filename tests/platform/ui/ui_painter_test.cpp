@@ -62,7 +62,7 @@ class UiDrawing : public ::testing::Test {
     Canvas& MakeCanvas(int sortOrder = 0) {
         SceneObject& o = scene().CreateObject("canvas");
         o.UseTransform<RectTransform>();
-        Canvas& c = o.AddComponent<Canvas>();
+        Canvas& c = o.Attach<Canvas>();
         c.SetSortOrder(sortOrder);
         return c;
     }
@@ -76,7 +76,7 @@ class UiDrawing : public ::testing::Test {
         return r;
     }
     Image& Panel(Transform& parent, Vec2 size, Rgba color, Vec2 at = {0, 0}) {
-        Image& image = Box(parent, size, at).Object().AddComponent<Image>();
+        Image& image = Box(parent, size, at).Object().Attach<Image>();
         image.SetColor(color);
         return image;
     }
@@ -142,7 +142,7 @@ TEST_F(UiDrawing, PanelsSpritesAndTextOfACanvasDrawInOneCallInTheirOrder) {
     ASSERT_TRUE(sprite) << "the built content's sprites are missing";
     Image& sliced = Panel(root, {800, 300}, {0, 1, 0, 1}, {0, -600});
     sliced.SetSprite(sprite);
-    Text& label = Box(root, {900, 200}, {0, 600}).Object().AddComponent<Text>();
+    Text& label = Box(root, {900, 200}, {0, 600}).Object().Attach<Text>();
     label.SetText("HELLO");
     label.SetFontSize(150);
     label.SetAlign(TextAlign::Center);
@@ -171,7 +171,7 @@ TEST_F(UiDrawing, AnOutlinedTextReadsOverAPanelOfItsOwnColour) {
         Canvas& canvas = MakeCanvas();
         Transform& root = *canvas.Rect();
         Panel(root, {1080, 1920}, {1, 1, 1, 1});
-        Text& label = Box(root, {900, 200}, {0, 600}).Object().AddComponent<Text>();
+        Text& label = Box(root, {900, 200}, {0, 600}).Object().Attach<Text>();
         label.SetText("HELLO");
         label.SetFontSize(150);
         label.SetColor({1, 1, 1, 1});
@@ -207,7 +207,7 @@ TEST_P(WholeInterface, EverySpriteAndBothFacesShareOnePage) {
     };
     const auto texts = [&] {
         for (const auto& font : {Font::Regular(), Font::Display()}) {
-            Text& label = Box(root, {900, 200}).Object().AddComponent<Text>();
+            Text& label = Box(root, {900, 200}).Object().Attach<Text>();
             label.SetFont(font);
             label.SetText("Aa");
         }
@@ -231,9 +231,9 @@ TEST_F(UiDrawing, CanvasGroupsFadeTheirSubtreeAndSortOrderPutsACanvasOnTop) {
     Panel(*back.Rect(), {400, 400}, {1, 1, 1, 1}, {-300, 0});
     Panel(*front.Rect(), {400, 400}, {0, 0, 0, 1}, {-300, 0});
     Image& faded = Panel(*front.Rect(), {400, 400}, {0, 0, 0, 1}, {300, 0});
-    faded.Object().AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    faded.Object().Attach<CanvasGroup>().SetAlpha(0.5f);
     SceneObject& hiddenRoot = Box(*front.Rect(), {300, 300}, {0, 600}).Object();
-    hiddenRoot.AddComponent<CanvasGroup>().SetAlpha(0);
+    hiddenRoot.Attach<CanvasGroup>().SetAlpha(0);
     Panel(hiddenRoot.GetTransform(), {300, 300}, {1, 0, 0, 1});
     Frame();
 
@@ -249,13 +249,13 @@ TEST_F(UiDrawing, AClipShowsItsSubtreeOnlyInsideItsRectAndHidesWhatIsOutsideFrom
     // A viewport of 400 x 400 showing a strip of pages: the middle one, a sliver of the left one
     // (its last 10 units) and nothing of the right one.
     Image& viewport = Panel(*canvas.Rect(), {400, 400}, {1, 1, 1, 1});
-    viewport.Object().AddComponent<RectClip>();
+    viewport.Object().Attach<RectClip>();
     Image& left = Panel(viewport.GetTransform(), {400, 400}, {1, 0, 0, 1}, {-390, 0});
     Panel(viewport.GetTransform(), {360, 400}, {0, 1, 0, 1});
     Panel(viewport.GetTransform(), {400, 400}, {0, 0, 1, 1}, {420, 0});
     // A shine wider than its button, kept on the button.
     Image& button = Panel(*canvas.Rect(), {400, 100}, {0, 0, 0, 1}, {0, -600});
-    button.Object().AddComponent<RectClip>();
+    button.Object().Attach<RectClip>();
     Panel(button.GetTransform(), {100, 400}, {1, 1, 0, 1}, {0, 0});
     Frame();
 
@@ -290,11 +290,11 @@ TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem)
     SceneObject& eye = scene().CreateObject("camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition({0, 0, -10});
-    eye.AddComponent<Camera>().SetFieldOfView(60);
+    eye.Attach<Camera>().SetFieldOfView(60);
     auto label = [&](Vec3 at) -> Text& {
         SceneObject& o = scene().CreateObject("label");
         o.GetTransform().SetPosition(at);
-        Text& t = o.AddComponent<Text>();
+        Text& t = o.Attach<Text>();
         t.SetText("XX");
         t.SetFontSize(1.2f);
         t.SetAlign(TextAlign::Center);
@@ -309,7 +309,7 @@ TEST_F(UiDrawing, TextsInTheWorldFaceTheCameraAndHideBehindWhatStandsBeforeThem)
         SceneObject& o = scene().CreateObject("block");
         o.GetTransform().SetPosition(at);
         o.GetTransform().SetLocalScale(size);
-        auto& mesh = o.AddComponent<MeshRenderer>();
+        auto& mesh = o.Attach<MeshRenderer>();
         mesh.SetKind(MeshKind::Box);
         mesh.SetColor(MeshRenderer::BASE_COLOR, color);
     };
@@ -340,14 +340,14 @@ TEST_F(UiDrawing, ARimmedTextInTheWorldShowsItsLettersOverItsRim) {
     SceneObject& eye = scene().CreateObject("camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition({0, 0, -10});
-    eye.AddComponent<Camera>().SetFieldOfView(60);
+    eye.Attach<Camera>().SetFieldOfView(60);
     SceneObject& wall = scene().CreateObject("wall");
     wall.GetTransform().SetPosition({0, 0, 4});
     wall.GetTransform().SetLocalScale({12, 12, 0.2f});
-    auto& mesh = wall.AddComponent<MeshRenderer>();
+    auto& mesh = wall.Attach<MeshRenderer>();
     mesh.SetKind(MeshKind::Box);
     mesh.SetColor(MeshRenderer::BASE_COLOR, {0.1f, 0.2f, 0.9f, 1});
-    Text& t = scene().CreateObject("label").AddComponent<Text>();
+    Text& t = scene().CreateObject("label").Attach<Text>();
     t.SetText("XX");
     t.SetFontSize(2);
     t.SetAlign(TextAlign::Center);

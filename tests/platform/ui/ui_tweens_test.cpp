@@ -12,12 +12,12 @@ using UiTweensTest = UiTest;
 TEST_F(UiTweensTest, TweensReachTheirEndsAndStopWithTheirTargets) {
     Canvas& canvas = MakeCanvas();
     RectTransform& panel = Box(*canvas.Rect(), "panel", {400, 400});
-    CanvasGroup& group = panel.Object().AddComponent<CanvasGroup>();
-    Image& image = *panel.Object().GetComponent<Image>();
-    Slider& slider = panel.Object().AddComponent<Slider>();
+    CanvasGroup& group = panel.Object().Attach<CanvasGroup>();
+    Image& image = *panel.Object().Find<Image>();
+    Slider& slider = panel.Object().Attach<Slider>();
     RectTransform& fill = Rect(panel, "fill", {0, 0}, {0, 1}, {0, 0});
     slider.SetFillRect(&fill);
-    Text& label = Rect(panel, "label", {0, 0}, {1, 1}, {0, 0}).Object().AddComponent<Text>();
+    Text& label = Rect(panel, "label", {0, 0}, {1, 1}, {0, 0}).Object().Attach<Text>();
 
     UiTweens::FadeTo(group, 0.5f, 0.5f);
     UiTweens::FadeTo(label, 0, 0.5f);

@@ -29,15 +29,15 @@ struct CountingStore : KeyValueStore {
     int* flushes;
     MemoryStore inner;
     explicit CountingStore(int* f) : flushes(f) {}
-    int32_t GetInt(std::string_view k, int32_t d) override { return inner.GetInt(k, d); }
-    bool SetInt(std::string_view k, int32_t v) override { return inner.SetInt(k, v); }
-    float GetFloat(std::string_view k, float d) override { return inner.GetFloat(k, d); }
-    bool SetFloat(std::string_view k, float v) override { return inner.SetFloat(k, v); }
-    std::string GetString(std::string_view k, std::string_view d) override { return inner.GetString(k, d); }
-    bool SetString(std::string_view k, std::string_view v) override { return inner.SetString(k, v); }
-    bool HasKey(std::string_view k) override { return inner.HasKey(k); }
-    bool DeleteKey(std::string_view k) override { return inner.DeleteKey(k); }
-    bool DeleteAll() override { return inner.DeleteAll(); }
+    int32_t ReadInt(std::string_view k, int32_t d) override { return inner.ReadInt(k, d); }
+    bool WriteInt(std::string_view k, int32_t v) override { return inner.WriteInt(k, v); }
+    float ReadFloat(std::string_view k, float d) override { return inner.ReadFloat(k, d); }
+    bool WriteFloat(std::string_view k, float v) override { return inner.WriteFloat(k, v); }
+    std::string ReadText(std::string_view k, std::string_view d) override { return inner.ReadText(k, d); }
+    bool WriteText(std::string_view k, std::string_view v) override { return inner.WriteText(k, v); }
+    bool Has(std::string_view k) override { return inner.Has(k); }
+    bool Erase(std::string_view k) override { return inner.Erase(k); }
+    bool EraseAll() override { return inner.EraseAll(); }
     bool Flush() override {
         ++*flushes;
         return true;

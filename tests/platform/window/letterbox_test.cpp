@@ -1,8 +1,8 @@
-#include "platform/window/letterbox.h"
+#include "platform/window/internal/letterbox.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/window/focus_pause.h"
+#include "platform/window/internal/focus_pause.h"
 
 namespace {
 
