@@ -1,7 +1,8 @@
 // The balloon-cluster workload of the raw-Bullet reference program (shared peers/balloons),
 // run through our physics layer: scene objects with a RigidBody and a SphereCollider, their
 // velocity set by a component's OnStep, the character a kinematic capsule, 30 static trigger
-// boxes only the character enters. One iteration is one engine frame holding one fixed step.
+// boxes only the character enters. The balloons are cluster bodies, so the world's crowd solves
+// them and Bullet only the rest. One iteration is one engine frame holding one fixed step.
 // Compare the median_ms counter with the reference's median of "total" from the same session.
 // BM_GameBalloonCluster/N is the same workload with the game's own Balloon component on each
 // balloon (its pull towards the tagged waypoint, which the character carries 10 units above

@@ -113,8 +113,8 @@ void Balloon::OnStep() {
     }
     Transform& self = GetTransform();
     const Vec3 at = self.Position();
-    if (body != nullptr && (Waypoint || spread != Vec3{})) body->SetVelocity(PullVelocity() + spread);
-    spread = {};
+    // The physics world's crowd keeps the bunch apart from this velocity on.
+    if (body != nullptr && Waypoint) body->SetVelocity(PullVelocity());
     if (const SceneObject* player = Player.Get()) {
         const Quat current = self.Rotation();
         const Quat look =

@@ -57,16 +57,13 @@ class Balloon : public Component {
     /// The velocity the pull gives this step: towards the waypoint less (0, 0, 1), x Speed;
     /// zero without a waypoint.
     Vec3 PullVelocity() const;
-    /// The radius the bunch keeps the balloon apart by (its sphere's, scaled).
+    /// The radius of the balloon's sphere, scaled: how far apart the bunch keeps it.
     float SpreadRadius() const { return spreadRadius; }
-    /// A push apart from the other balloons, added to the pull in this step's velocity only.
-    void SetSpread(Vec3 push) { spread = push; }
 
   private:
     void OnLevelLoaded();
     void FindReferences();
     void HitBy(SceneObject& other);
 
-    Vec3 spread{};
     float spreadRadius = 0.5f;
 };

@@ -15,7 +15,6 @@
 #include "platform/device/debug_log.h"
 #include "platform/device/random.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
@@ -42,30 +41,6 @@ void BalloonController::OnCreate() {
     GMgr::OnLevelLoaded.Add(this, &BalloonController::OnLevelLoaded);
     GMgr::OnLevelFail.Remove(this, &BalloonController::OnLevelFail);
     GMgr::OnLevelFail.Add(this, &BalloonController::OnLevelFail);
-}
-
-void BalloonController::OnStep() {
-    if (PhysicsWorld* world = PhysicsWorld::Current(); world != nullptr && world->ClusterPairsInBullet())
-        world->SetClusterPairsInBullet(false);
-    spheres.clear();
-    spreading.clear();
-    auto add = [&](Balloon* balloon) {
-        if (balloon == nullptr || !balloon->IsLiveAndEnabled() || !balloon->ConnectedToPlayer) return;
-        if (balloon->rb.Get() == nullptr) return;
-        spheres.push_back(
-            {balloon->GetTransform().Position(), balloon->PullVelocity(), balloon->SpreadRadius()});
-        spreading.push_back(balloon);
-    };
-    for (const Ref<Balloon>& balloon : ConnectedBalloons) add(balloon.Get());
-    if (const MainBalloonController* main = MainBalloon.Get()) add(main->MainBalloon.Get());
-    spread.Solve(spheres, Time::FixedDeltaTime());
-    for (size_t i = 0; i < spheres.size(); ++i)
-        spreading[i]->SetSpread(spheres[i].velocity - spreading[i]->PullVelocity());
-}
-
-void BalloonController::OnDestroy() {
-    // A controller that is still registered takes them out again at its next step.
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->SetClusterPairsInBullet(true);
 }
 
 Balloon* BalloonController::CreateBalloon(Vec3 position, Transform* parent) {

@@ -13,7 +13,6 @@
 
 #include "game/core/scene_singleton.h"
 #include "game/gameplay/balloon.h"
-#include "game/gameplay/balloon_spread.h"
 #include "platform/routine/routine.h"
 #include "platform/scene/template.h"
 
@@ -44,11 +43,6 @@ class BalloonController : public SceneSingleton<BalloonController> {
 
     /// Registers the instance and subscribes to GMgr.OnLevelLoaded and GMgr.OnLevelFail.
     void OnCreate() override;
-    /// Keeps the balloons of the bunch apart (their contacts with each other are ours, not
-    /// Bullet's): every step, before the balloons set their velocities.
-    void OnStep() override;
-    /// Hands the bunch's contacts back to Bullet.
-    void OnDestroy() override;
     /// A loose balloon entering the character's volume is picked up, once.
     void OnVolumeEnter(Collider& other) override;
 
@@ -82,7 +76,4 @@ class BalloonController : public SceneSingleton<BalloonController> {
 
     /// Tags the delayed calls that let a lost level's balloons go, so a load can stop them.
     char failRelease = 0;
-    BalloonSpread spread;
-    std::vector<BalloonSpread::Sphere> spheres;
-    std::vector<Balloon*> spreading;
 };

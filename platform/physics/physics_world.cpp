@@ -23,7 +23,6 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/internal/cluster_broadphase.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 
@@ -34,7 +33,6 @@ enum ObjectFlags : int {
     kBodyObject = 1 << 0,  // a btRigidBody of a RigidBody; user pointer: the RigidBody
     kMoving = 1 << 1,      // belongs to a body (dynamic or kinematic); else static
     kTrigger = 1 << 2,     // a trigger collider's own object; user pointer: the Collider
-    kCluster = 1 << 3,     // a body of the Cluster group
 };
 
 // Contact points closer than this count as touching (Bullet keeps points up to its breaking
@@ -92,7 +90,7 @@ struct PhysicsWorld::ColliderRecord {
 };
 
 struct PhysicsWorld::BodyRecord {
-    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btRigidBody> rb;  // none for a cluster body (a member of the crowd)
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<Collider*> parts;  // child i of the compound, or the one shape used directly
@@ -108,9 +106,8 @@ struct PhysicsWorld::PairEvent {
 
 namespace {
 // Pairs objects of layers that meet, when one of them belongs to a body, and never two parts
-// of one body or two cluster bodies that a solver of ours handles.
+// of one body.
 struct PairFilter : btOverlapFilterCallback {
-    const bool* clusterPairsInBullet = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
             !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -119,7 +116,6 @@ struct PairFilter : btOverlapFilterCallback {
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
         if (!((fa | fb) & kMoving)) return false;
-        if ((fa & fb & kCluster) && !*clusterPairsInBullet) return false;
         if ((fa & fb & kBodyObject) == 0 && (fa & kMoving) && (fb & kMoving) && BodyOf(a) == BodyOf(b))
             return false;
         return true;
@@ -140,10 +136,9 @@ struct Dispatcher : btCollisionDispatcher {
 }  // namespace
 
 struct PhysicsWorld::Native {
-    explicit Native(const bool* clusterPairsInBullet) : broadphase(kCluster, clusterPairsInBullet) {}
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
-    ClusterBroadphase broadphase;
+    btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
@@ -152,10 +147,9 @@ struct PhysicsWorld::Native {
 // ---------------------------------------------------------------------------------------------
 // The world
 
-PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), context(e.SharedContext()), native(std::make_unique<Native>(&clusterPairsInBullet)) {
+PhysicsWorld::PhysicsWorld(Engine& e) : engine(&e), context(e.SharedContext()), native(std::make_unique<Native>()) {
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
     gCalculateCombinedFrictionCallback = &SmallerFriction;
-    native->filter.clusterPairsInBullet = &clusterPairsInBullet;
     native->world.getPairCache()->setOverlapFilterCallback(&native->filter);
     // Only awake objects get new bounds each step; moved static colliders are updated one by one.
     native->world.setForceUpdateAllAabbs(false);
@@ -175,7 +169,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (RigidBody* b : clusterBodies) {
         auto* rec = static_cast<BodyRecord*>(b->native);
-        native->world.removeRigidBody(rec->rb.get());
+        b->velocity = crowd.Velocity(static_cast<uint32_t>(b->index));
         delete rec;
         b->native = nullptr;
         b->world = nullptr;
@@ -240,25 +234,6 @@ void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
         if (c) MarkDirty(*c);
 }
 
-void PhysicsWorld::SetClusterPairsInBullet(bool value) {
-    if (clusterPairsInBullet == value) return;
-    clusterPairsInBullet = value;
-    if (value) {
-        native->broadphase.PairClusterNow();
-        return;
-    }
-    // The pairs of two cluster bodies go (with their contacts); the rest stay.
-    struct DropClusterPairs : btOverlapCallback {
-        bool processOverlap(btBroadphasePair& pair) override {
-            auto flags = [](const btBroadphaseProxy* p) {
-                return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex2();
-            };
-            return (flags(pair.m_pProxy0) & flags(pair.m_pProxy1) & kCluster) != 0;
-        }
-    } drop;
-    native->world.getPairCache()->processAllOverlappingPairs(&drop, &native->dispatcher);
-}
-
 int PhysicsWorld::BulletObjectCount() const {
     return native->world.getNumCollisionObjects();
 }
@@ -316,6 +291,19 @@ void PhysicsWorld::Add(RigidBody& b) {
     b.world = this;
     auto* rec = new BodyRecord();
     b.native = rec;
+    b.writtenPosition = b.GetTransform().Position();
+    b.writtenRotation = b.GetTransform().Rotation();
+    if (b.group == BodyGroup::Cluster) {
+        // A member of the crowd; it meets nothing until BuildBody gives it its sphere.
+        b.index = static_cast<int>(crowd.Add(b.writtenPosition, 0, 0));
+        crowd.SetVelocity(static_cast<uint32_t>(b.index), b.velocity);
+        crowdForces.push_back({});
+        clusterBodies.push_back(&b);
+        MarkDirty(b);
+        for (Collider* c : b.Object().FindAllBelow<Collider>(false))
+            if (c->world == this) MarkDirty(*c);
+        return;
+    }
     btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0 : b.mass, nullptr, &rec->empty);
     info.m_startWorldTransform = Pose(b.GetTransform().Position(), b.GetTransform().Rotation());
     rec->rb = std::make_unique<btRigidBody>(info);
@@ -336,9 +324,18 @@ void PhysicsWorld::Add(RigidBody& b) {
 void PhysicsWorld::Remove(RigidBody& b) {
     if (b.world != this) return;
     auto* rec = static_cast<BodyRecord*>(b.native);
-    b.velocity = FromBt(rec->rb->getLinearVelocity());
-    b.angularVelocity = FromBt(rec->rb->getAngularVelocity());
-    if (rec->rb->isInWorld()) native->world.removeRigidBody(rec->rb.get());
+    if (rec->rb) {
+        b.velocity = FromBt(rec->rb->getLinearVelocity());
+        b.angularVelocity = FromBt(rec->rb->getAngularVelocity());
+        if (rec->rb->isInWorld()) native->world.removeRigidBody(rec->rb.get());
+    } else {
+        // The crowd moves its last member into the gap, as the list does below.
+        const auto at = static_cast<uint32_t>(b.index);
+        b.velocity = crowd.Velocity(at);
+        crowd.Remove(at);
+        crowdForces[at] = crowdForces.back();
+        crowdForces.pop_back();
+    }
     // Its colliders stay, as static colliders or parts of a body further up.
     for (Collider* c : colliders)
         if (c && c->attachedBody == &b) {
@@ -374,6 +371,12 @@ void PhysicsWorld::MarkDirty(RigidBody& b) {
 
 void PhysicsWorld::UnhookBody(RigidBody& b) {
     auto* rec = static_cast<BodyRecord*>(b.native);
+    if (!rec->rb) {
+        crowd.SetRadius(static_cast<uint32_t>(b.index), 0);
+        rec->parts.clear();
+        MarkDirty(b);
+        return;
+    }
     if (rec->rb->isInWorld()) native->world.removeRigidBody(rec->rb.get());
     rec->rb->setCollisionShape(&rec->empty);
     rec->compound.reset();
@@ -503,6 +506,23 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
     rec->parts.clear();
     for (Collider* c : b.Object().FindAllBelow<Collider>(false))
         if (c->attachedBody == &b && !c->trigger) rec->parts.push_back(c);
+    if (!rec->rb) {
+        // The crowd's sphere: the one the parts fit in around the body's origin.
+        float reach = 0;
+        const Vec3 origin = b.GetTransform().Position();
+        for (Collider* c : rec->parts) {
+            const btTransform pose = ColliderPose(*c);
+            btVector3 lo, hi;
+            static_cast<ColliderRecord*>(c->native)->shape->getAabb(pose, lo, hi);
+            const float offset = Vec3::Distance(FromBt(pose.getOrigin()), origin);
+            float r = 0.5f * (FromBt(hi) - FromBt(lo)).Length();
+            if (c->ShapeKind() == Collider::Shape::Sphere) r = static_cast<float>(hi.x() - lo.x()) * 0.5f;
+            reach = std::max(reach, offset + r);
+        }
+        crowd.SetRadius(static_cast<uint32_t>(b.index), reach);
+        b.Refresh();
+        return;
+    }
     btRigidBody& rb = *rec->rb;
     if (rb.isInWorld()) native->world.removeRigidBody(&rb);
     rec->compound.reset();
@@ -532,6 +552,16 @@ void PhysicsWorld::BuildBody(RigidBody& b) {
 void RigidBody::Refresh() {
     if (!world) return;
     auto* rec = static_cast<PhysicsWorld::BodyRecord*>(native);
+    if (!rec->rb) {
+        BalloonCrowd& crowd = world->crowd;
+        const auto at = static_cast<uint32_t>(index);
+        crowd.SetInverseMass(at, kinematic ? 0 : 1 / mass);
+        crowd.SetFriction(at, friction);
+        const int layer = rec->parts.empty() ? 0 : rec->parts[0]->Layer();
+        crowd.SetLayers(at, 1u << layer, world->layerMatrix[layer]);
+        crowd.SetFrozenAxes(at, constraints & (kFreezePositionX | kFreezePositionY | kFreezePositionZ));
+        return;
+    }
     btRigidBody& rb = *rec->rb;
     btDiscreteDynamicsWorld& w = world->native->world;
     const bool inWorld = rb.isInWorld();
@@ -548,7 +578,7 @@ void RigidBody::Refresh() {
     int cf = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (kinematic) cf |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb.setCollisionFlags(cf);
-    int flags = kBodyObject | kMoving | (group == BodyGroup::Cluster ? kCluster : 0);
+    int flags = kBodyObject | kMoving;
     rb.setUserIndex2(flags);
     rb.setFlags(useGravity ? rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
                            : rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -582,11 +612,13 @@ btRigidBody* Native(const RigidBody& b, void* native) {
 
 Vec3 RigidBody::Velocity() const {
     if (btRigidBody* rb = Native(*this, native)) return FromBt(rb->getLinearVelocity());
+    if (world && native) return world->crowd.Velocity(static_cast<uint32_t>(index));
     return velocity;
 }
 
 void RigidBody::SetVelocity(Vec3 v) {
     velocity = v;
+    if (world && native && group == BodyGroup::Cluster) world->crowd.SetVelocity(static_cast<uint32_t>(index), v);
     if (btRigidBody* rb = Native(*this, native)) {
         rb->setLinearVelocity(Bt(v));
         if (v != Vec3{}) rb->activate();
@@ -607,6 +639,8 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 }
 
 void RigidBody::AddForce(Vec3 force) {
+    if (world && native && group == BodyGroup::Cluster && !kinematic)
+        world->crowdForces[static_cast<size_t>(index)] += force;
     btRigidBody* rb = Native(*this, native);
     if (!rb || kinematic) return;
     rb->applyCentralForce(Bt(force));
@@ -622,14 +656,19 @@ void RigidBody::AddTorque(Vec3 torque) {
 
 void RigidBody::AddBlastPush(float strength, Vec3 center, float radius, float liftOffset) {
     btRigidBody* rb = Native(*this, native);
-    if (!rb || kinematic) return;
-    const Vec3 p = FromBt(rb->getCenterOfMassPosition());
+    const bool member = world && native && group == BodyGroup::Cluster;
+    if ((!rb && !member) || kinematic) return;
+    const Vec3 p = member ? world->crowd.Position(static_cast<uint32_t>(index)) : FromBt(rb->getCenterOfMassPosition());
     const float distance = Vec3::Distance(p, center);
     if (radius > 0 && distance >= radius) return;
     const float falloff = radius > 0 ? 1 - distance / radius : 1;
     const Vec3 from = center - Vec3::Up() * liftOffset;
     Vec3 dir = (p - from).Normalized();
     if (dir == Vec3{}) dir = Vec3::Up();  // at the centre itself: straight up
+    if (member) {
+        world->crowdForces[static_cast<size_t>(index)] += dir * (strength * falloff);
+        return;
+    }
     rb->applyCentralForce(Bt(dir * (strength * falloff)));
     rb->activate();
 }
@@ -705,6 +744,19 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
     if (!dirtyColliders.empty()) Sync();
     auto push = [&](RigidBody* b) {
         auto* rec = static_cast<BodyRecord*>(b->native);
+        if (!rec->rb) {
+            // A crowd member: a moved transform or a move asked for places it.
+            const Transform& t = b->GetTransform();
+            const Vec3 p = t.Position();
+            const bool moving = applyMoves && b->movePosition;
+            if (!moving && t.Version() == rec->pushedVersion) return;
+            rec->pushedVersion = t.Version();
+            if (!moving && p == b->writtenPosition) return;
+            crowd.SetPosition(static_cast<uint32_t>(b->index), moving ? *b->movePosition : p);
+            b->writtenPosition = p;
+            ++posesPushed;
+            return;
+        }
         btRigidBody& rb = *rec->rb;
         const Transform& t = b->GetTransform();
         const bool moving = applyMoves && (b->movePosition || b->moveRotation);
@@ -738,6 +790,121 @@ void PhysicsWorld::PushPoses(bool applyMoves) {
     for (RigidBody* b : clusterBodies) push(b);
 }
 
+void PhysicsWorld::GatherObstacles() {
+    obstacles.clear();
+    obstacleColliders.clear();
+    obstacleObjects.clear();
+    Vec3 lo, hi;
+    if (!crowd.Bounds(lo, hi)) return;
+    struct Found : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } found;
+    native->broadphase.aabbTest(Bt(lo), Bt(hi), found);
+    const btCollisionObject* from = nullptr;
+    float inverseMass = 0;
+    auto add = [&](const btCollisionShape* shape, const btTransform& pose, Collider* c, Vec3 velocity,
+                   float friction, auto& self) -> void {
+        BalloonCrowd::Obstacle o;
+        o.inverseMass = inverseMass;
+        o.centre = FromBt(pose.getOrigin());
+        o.rotation = FromBt(pose.getRotation());
+        o.velocity = velocity;
+        o.friction = friction;
+        o.trigger = c->trigger;
+        o.layerBit = 1u << c->layer;
+        o.key = static_cast<uint32_t>(c->slot);
+        switch (shape->getShapeType()) {
+            case SPHERE_SHAPE_PROXYTYPE:
+                o.kind = BalloonCrowd::Obstacle::Kind::Sphere;
+                o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                o.kind = BalloonCrowd::Obstacle::Kind::Capsule;
+                o.radius = capsule->getRadius();
+                o.halfSize.y = capsule->getHalfHeight();
+                o.axis = capsule->getUpAxis();
+                break;
+            }
+            case BOX_SHAPE_PROXYTYPE:
+                o.kind = BalloonCrowd::Obstacle::Kind::Box;
+                o.halfSize = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+                break;
+            case COMPOUND_SHAPE_PROXYTYPE: {
+                auto* compound = static_cast<const btCompoundShape*>(shape);
+                auto* body = static_cast<BodyRecord*>(c->AttachedBody() ? c->AttachedBody()->native : nullptr);
+                for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+                    Collider* part = body && k < static_cast<int>(body->parts.size())
+                                         ? body->parts[static_cast<size_t>(k)]
+                                         : c;
+                    self(compound->getChildShape(k), pose * compound->getChildTransform(k), part, velocity,
+                         friction, self);
+                }
+                return;
+            }
+            default:
+                return;  // an empty body
+        }
+        obstacles.push_back(o);
+        obstacleColliders.push_back(c);
+        obstacleObjects.push_back(from);
+    };
+    for (const btCollisionObject* o : found.objects) {
+        const int flags = o->getUserIndex2();
+        from = o;
+        inverseMass = 0;
+        if (flags & kBodyObject) {
+            // A dynamic body is pushed by the members as they are by it.
+            if (!o->isStaticOrKinematicObject()) inverseMass = static_cast<const btRigidBody*>(o)->getInvMass();
+            auto* body = static_cast<RigidBody*>(o->getUserPointer());
+            auto* rec = static_cast<BodyRecord*>(body->native);
+            if (rec->parts.empty()) continue;
+            const Vec3 v = FromBt(static_cast<const btRigidBody*>(o)->getLinearVelocity());
+            add(o->getCollisionShape(), o->getWorldTransform(), rec->parts[0], v, o->getFriction(), add);
+            continue;
+        }
+        Collider* c = static_cast<Collider*>(o->getUserPointer());
+        // A cluster body's own trigger (a released balloon) is not in the way of the bunch.
+        if (const RigidBody* owner = c->AttachedBody(); owner && owner->group == BodyGroup::Cluster) continue;
+        Vec3 v{};
+        if (const RigidBody* owner = c->AttachedBody()) v = owner->Velocity();
+        add(o->getCollisionShape(), o->getWorldTransform(), c, v, o->getFriction(), add);
+    }
+}
+
+void PhysicsWorld::StepCrowd(float dt) {
+    if (clusterBodies.empty()) return;
+    for (size_t i = 0; i < clusterBodies.size(); ++i) {
+        const RigidBody& b = *clusterBodies[i];
+        const auto at = static_cast<uint32_t>(i);
+        if (b.kinematic) {
+            crowd.SetVelocity(at, {});
+            crowdForces[i] = {};
+            continue;
+        }
+        Vec3 v = crowd.Velocity(at);
+        v += (crowdForces[i] * (1 / b.mass) + (b.useGravity ? gravity : Vec3{})) * dt;
+        if (b.linearDamping > 0) v *= std::pow(1 - std::clamp(b.linearDamping, 0.0f, 1.0f), dt);
+        crowd.SetVelocity(at, v);
+        crowdForces[i] = {};
+    }
+    GatherObstacles();
+    crowd.Step(dt, obstacles);
+    // What the members did to the level's dynamic bodies goes to Bullet for its next step.
+    for (size_t k = 0; k < obstacles.size(); ++k) {
+        if (!(obstacles[k].inverseMass > 0)) continue;
+        const Vec3 change = crowd.ObstacleVelocity(k) - obstacles[k].velocity;
+        if (change == Vec3{}) continue;
+        auto* body = const_cast<btRigidBody*>(static_cast<const btRigidBody*>(obstacleObjects[k]));
+        body->setLinearVelocity(body->getLinearVelocity() + Bt(change) * body->getLinearFactor());
+        body->activate();
+    }
+}
+
 void PhysicsWorld::PullPoses() {
     auto pull = [](RigidBody* b) {
         btRigidBody& rb = *static_cast<BodyRecord*>(b->native)->rb;
@@ -755,15 +922,26 @@ void PhysicsWorld::PullPoses() {
         static_cast<BodyRecord*>(b->native)->pushedVersion = t.Version();
     };
     for (RigidBody* b : bodies) pull(b);
-    // The cluster's loop: the balloons of a bunch. A solver of ours takes their mutual contacts
-    // here once ClusterPairsInBullet is off.
-    for (RigidBody* b : clusterBodies) pull(b);
+    // The crowd's members all move every step: written back without a question.
+    for (size_t i = 0; i < clusterBodies.size(); ++i) {
+        RigidBody* b = clusterBodies[i];
+        Transform& t = b->GetTransform();
+        const Vec3 p = crowd.Position(static_cast<uint32_t>(i));
+        if (p != t.Position()) t.SetPosition(p);
+        if (b->moveRotation) t.SetRotation(*b->moveRotation);
+        b->movePosition.reset();
+        b->moveRotation.reset();
+        b->writtenPosition = t.Position();
+        b->writtenRotation = t.Rotation();
+        static_cast<BodyRecord*>(b->native)->pushedVersion = t.Version();
+    }
 }
 
 void PhysicsWorld::Step(float dt) {
     Sync();
     PushPoses(true);
     native->world.stepSimulation(dt, 0, dt);
+    StepCrowd(dt);
     PullPoses();
     CollectContacts();
 }
@@ -790,7 +968,6 @@ void PhysicsWorld::CollectContacts() {
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
         const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
-        if (fa & fb & kCluster) continue;  // the bunch's own contacts report nothing
         int deepest = 0;
         for (int k = 1; k < points; ++k)
             if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
@@ -820,6 +997,29 @@ void PhysicsWorld::CollectContacts() {
         };
         e.relativeVelocity =
             FromBt(velocityAt(a, pt.getPositionWorldOnA()) - velocityAt(b, pt.getPositionWorldOnB()));
+        hits.push_back(std::move(e));
+    }
+    // What the crowd's members met this step.
+    for (const BalloonCrowd::Report& r : crowd.Reports()) {
+        auto* rec = static_cast<BodyRecord*>(clusterBodies[r.member]->native);
+        if (rec->parts.empty()) continue;
+        Collider* ca = rec->parts[0];
+        Collider* cb = obstacleColliders[r.obstacle];
+        const uint64_t key = PairKey(ca->slot, cb->slot);
+        if (cb->trigger) {
+            triggerPairsNow.push_back(key);
+            continue;
+        }
+        touchPairsNow.push_back(key);
+        if (std::binary_search(touchPairs.begin(), touchPairs.end(), key)) continue;
+        PairEvent e;
+        e.kind = PairEvent::Hit;
+        e.a = ca;
+        e.b = cb;
+        e.key = key;
+        e.point = r.point;
+        e.normal = r.normal;
+        e.relativeVelocity = r.relativeVelocity;
         hits.push_back(std::move(e));
     }
     // Several manifolds may join one pair of colliders (parts of compounds): one event each.
@@ -1048,6 +1248,29 @@ int PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     cb.from = Bt(origin);
     cb.to = Bt(origin + dir * length);
     native->world.rayTest(cb.from, cb.to, cb);
+    // The crowd's members, merged in by distance.
+    rayMembers.clear();
+    crowd.Raycast(origin, dir, length, layerMask, rayMembers);
+    std::sort(rayMembers.begin(), rayMembers.end());
+    const int cap = static_cast<int>(hits.size());
+    for (const auto& [distance, member] : rayMembers) {
+        auto* rec = static_cast<BodyRecord*>(clusterBodies[member]->native);
+        if (rec->parts.empty()) continue;
+        int at = cb.count;
+        while (at > 0 && hits[static_cast<size_t>(at - 1)].distance > distance) --at;
+        if (at >= cap) break;
+        for (int k = std::min(cb.count, cap - 1); k > at; --k)
+            hits[static_cast<size_t>(k)] = std::move(hits[static_cast<size_t>(k - 1)]);
+        RaycastHit& h = hits[static_cast<size_t>(at)];
+        h.collider = rec->parts[0];
+        h.body = clusterBodies[member];
+        h.point = origin + dir * distance;
+        const Vec3 centre = crowd.Position(member);
+        h.normal = (h.point - centre).Normalized();
+        if (h.normal == Vec3{}) h.normal = -dir;
+        h.distance = distance;
+        cb.count = std::min(cb.count + 1, cap);
+    }
     return cb.count;
 }
 

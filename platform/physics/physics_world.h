@@ -3,6 +3,12 @@
 // colliders in step with their objects, finds trigger and collision contacts and delivers them
 // after the step, and answers ray and point queries.
 //
+// Bodies of the Cluster group (the balloons of a bunch) are not Bullet's: they are members of
+// the world's BalloonCrowd, which moves them, keeps them apart and meets the level's colliders
+// and triggers near them (see balloon_crowd.h); their contacts and volumes with the rest are
+// reported like any other. A cluster body's trigger colliders (a released balloon) stay Bullet
+// objects following their transforms, like every other trigger.
+//
 // One world serves both scenes of an engine (the loaded one and the one of objects kept across
 // loads), so a kept character still meets the level. Components join it in OnEnable and leave
 // it in OnDisable (which also runs before OnDestroy); a collider or body enabled while no world
@@ -38,6 +44,7 @@
 
 #include "platform/engine/engine_context.h"
 #include "platform/core/vec.h"
+#include "platform/physics/balloon_crowd.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigid_body.h"
@@ -66,16 +73,12 @@ class PhysicsWorld {
     /// Sets whether layers a and b meet, both ways.
     void SetLayersMeet(int a, int b, bool meet);
 
-    /// Whether contacts between two cluster bodies are solved by Bullet (true by default).
-    /// Set false when a solver of ours handles them: Bullet then never pairs them.
-    bool ClusterPairsInBullet() const { return clusterPairsInBullet; }
-    void SetClusterPairsInBullet(bool value);
-
     /// One step of dt seconds: the static colliders, triggers and kinematic bodies whose
     /// transforms changed since they were last taken in go to Bullet (a collider whose world
     /// scale changed gets a new shape, a part moved inside its body moves in the compound),
-    /// Bullet steps, dynamic bodies are written back to their transforms, and the contacts
-    /// found are buffered for DispatchContacts.
+    /// Bullet steps, the crowd steps against the colliders around it, dynamic and cluster
+    /// bodies are written back to their transforms, and the contacts found are buffered for
+    /// DispatchContacts.
     void Step(float dt);
     /// Delivers the contacts buffered by the last Step: OnVolumeExit, then OnVolumeEnter, then
     /// OnHit, to every component of both objects involved (and of the objects owning their
@@ -96,6 +99,8 @@ class PhysicsWorld {
     int BulletObjectCount() const;
     int ContactManifoldCount() const;
     int BodyCount() const;
+    /// The cluster bodies' solver (for tests and benchmarks).
+    const BalloonCrowd& Crowd() const { return crowd; }
     /// Poses handed from transforms to Bullet since the world was made: static colliders,
     /// triggers, kinematic bodies, teleported dynamic bodies and parts moved inside their body.
     /// Only what moved is handed over, so an unmoved level adds nothing (for tests).
@@ -127,6 +132,8 @@ class PhysicsWorld {
     void UnhookBody(RigidBody& b);
     RigidBody* NearestBody(const Collider& c) const;
     void PullPoses();
+    void StepCrowd(float dt);
+    void GatherObstacles();
     void CollectContacts();
     void SendExitsOf(Collider& c);
     void DropPairsOf(int slot);
@@ -136,7 +143,12 @@ class PhysicsWorld {
     std::unique_ptr<Native> native;
     Vec3 gravity{0, -9.81f, 0};
     uint32_t layerMatrix[32];
-    bool clusterPairsInBullet = true;
+    BalloonCrowd crowd;  // member i is clusterBodies[i]
+    std::vector<Vec3> crowdForces;  // by member: force for the next step
+    std::vector<BalloonCrowd::Obstacle> obstacles;  // this step's, for the crowd
+    std::vector<Collider*> obstacleColliders;
+    std::vector<const btCollisionObject*> obstacleObjects;  // the Bullet object each came from
+    std::vector<std::pair<float, uint32_t>> rayMembers;
     uint64_t posesPushed = 0;
 
     std::vector<Collider*> colliders;  // by slot; nullptr for a free slot

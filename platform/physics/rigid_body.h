@@ -12,9 +12,11 @@
 
 class PhysicsWorld;
 
-/// Which loop of the world steps a body. Cluster bodies (the balloons of a bunch) are stepped
-/// in one place of their own, so their contacts with each other can leave Bullet for a solver
-/// of ours while everything else stays in Bullet.
+/// Which solver moves a body. Cluster bodies (the balloons of a bunch) are members of the
+/// world's BalloonCrowd, not Bullet's: spheres (the one their solid colliders fit in) that push
+/// each other apart and meet the colliders and triggers of the level; they never turn by a
+/// contact (their rotation follows TurnKinematicTo or the transform) and take no torque.
+/// Everything else is Bullet's.
 enum class BodyGroup : uint8_t { Default, Cluster };
 
 /// Axes a body may not move along or turn about.

@@ -105,56 +105,48 @@ TEST_F(PhysicsTest, ExplosionPushesAwayWithLinearFalloffAndLift) {
     }
 }
 
-TEST_F(PhysicsTest, ClusterBodiesReportNoHitsAmongThemselvesAndCanLeaveBullet) {
+TEST_F(PhysicsTest, ClusterBodiesArePushedApartByTheCrowdAndReportNothingAmongThemselves) {
     SceneObject& a = Ball("a", {0, 0, 0});
     SceneObject& b = Ball("b", {0.6f, 0, 0});
-    a.Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
-    b.Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
-    Step();
+    SceneObject& big = Ball("big", {-1.2f, 0, 0});
+    big.Find<SphereCollider>()->SetRadius(1);
+    for (SceneObject* o : {&a, &b, &big}) o->Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
+    Step(20);
     EXPECT_TRUE(journal.empty());
-    EXPECT_GT(b.GetTransform().Position().x, 0.6f) << "Bullet still solves the bunch";
-    world->SetClusterPairsInBullet(false);
-    b.GetTransform().SetPosition({0.6f, 0, 0});
-    b.Find<RigidBody>()->SetVelocity({});
-    Step(3);
-    EXPECT_NEAR(b.GetTransform().Position().x, 0.6f, 1e-5f);
+    EXPECT_EQ(world->BulletObjectCount(), 0) << "cluster bodies are the crowd's, not Bullet's";
+    // Pushed apart to about touching, not sent flying.
+    EXPECT_NEAR(Vec3::Distance(a.GetTransform().Position(), b.GetTransform().Position()), 1.05f, 0.06f);
+    EXPECT_NEAR(Vec3::Distance(a.GetTransform().Position(), big.GetTransform().Position()), 1.55f, 0.06f);
+    for (SceneObject* o : {&a, &b, &big}) EXPECT_LT(o->Find<RigidBody>()->Velocity().Length(), 0.3f);
 }
 
-// A bunch whose mutual contacts a solver of ours takes still meets everything else: triggers,
-// static and moving solids, rays; and it meets itself again once handed back, even at rest.
-TEST_F(PhysicsTest, ClusterBodiesOutOfBulletStillMeetEverythingElse) {
-    world->SetClusterPairsInBullet(false);
+// The crowd still meets everything else: triggers, static and moving solids, rays.
+TEST_F(PhysicsTest, ClusterBodiesMeetEverythingElse) {
     TriggerBox("zone", {3, 0, 0}, {1, 1, 1});
     Object("wall", {6, 0, 0}).Attach<BoxCollider>(Vec3{1, 4, 4});
-    SceneObject& a = Ball("a", {0, 0, 0});
+    SceneObject& a = Ball("a", {0, 0, -2});
     SceneObject& b = Ball("b", {0.6f, 0, 0});
-    SceneObject& c = Ball("c", {0, -3, 0});  // an ordinary body
+    SceneObject& c = Ball("c", {0, -3, -2});  // an ordinary body
     for (SceneObject* o : {&a, &b}) o->Find<RigidBody>()->SetGroup(BodyGroup::Cluster);
-    RaycastHit hit;
-    ASSERT_EQ(world->Raycast({0, 10, 0}, {0, -1, 0}, 20, {&hit, 1}), 1);
-    EXPECT_EQ(hit.collider->Object().Name(), "a");
-    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    RaycastHit hits[2];
+    ASSERT_EQ(world->Raycast({0, 10, -2}, {0, -1, 0}, 20, hits), 2);
+    EXPECT_EQ(hits[0].collider->Object().Name(), "a");
+    EXPECT_NEAR(hits[0].distance, 9.5f, 1e-4f);
+    EXPECT_EQ(hits[0].body.Get(), a.Find<RigidBody>());
+    EXPECT_NEAR(hits[0].normal.y, 1, 1e-4f);
+    EXPECT_EQ(hits[1].collider->Object().Name(), "c");
 
     b.Find<RigidBody>()->SetVelocity({5, 0, 0});
     c.Find<RigidBody>()->SetVelocity({0, 5, 0});
-    Step(10);
-    EXPECT_EQ(a.GetTransform().Position(), Vec3{}) << "b passed through a";
-    Step(50);
+    Step(60);
     for (const char* line :
          {"zone enter b", "b enter zone", "zone exit b", "b exit zone", "b hit wall", "c hit a", "a hit c"})
         EXPECT_NE(std::find(journal.begin(), journal.end(), line), journal.end()) << line;
-    EXPECT_NEAR(b.GetTransform().Position().x, 5, 0.05f) << "stopped by the wall";
-
-    // Overlapping and at rest while out of Bullet, then handed back.
-    scene.DestroyNow(c);
-    for (SceneObject* o : {&a, &b}) o->Find<RigidBody>()->SetVelocity({});
-    a.GetTransform().SetPosition({0, 0, 0});
-    b.GetTransform().SetPosition({0.6f, 0, 0});
-    Step(3);
-    EXPECT_NEAR(b.GetTransform().Position().x, 0.6f, 1e-5f);
-    world->SetClusterPairsInBullet(true);
-    Step();
-    EXPECT_GT(b.GetTransform().Position().x, 0.6f) << "Bullet solves the bunch again";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("b hit wall")), 1) << "one hit per touch";
+    EXPECT_NEAR(b.GetTransform().Position().x, 5, 0.02f) << "stopped by the wall";
+    EXPECT_GT(a.GetTransform().Position().y, 0.5f) << "pushed up by c";
+    // Of equal mass, c gives a its share of its speed and slows down for it.
+    EXPECT_LT(c.Find<RigidBody>()->Velocity().y, 4.0f);
 }
 
 class RaycastTest : public PhysicsTest {
