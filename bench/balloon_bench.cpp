@@ -24,7 +24,7 @@
 #include "platform/core/asset.h"
 #include "platform/device/debug_log.h"
 #include "platform/engine/engine.h"
-#include "platform/physics/balloon_crowd.h"
+#include "platform/physics/internal/balloon_crowd.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/template.h"

@@ -44,7 +44,7 @@
 
 #include "platform/engine/engine_context.h"
 #include "platform/core/vec.h"
-#include "platform/physics/balloon_crowd.h"
+#include "platform/physics/internal/balloon_crowd.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigid_body.h"

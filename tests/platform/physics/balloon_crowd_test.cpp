@@ -1,4 +1,4 @@
-#include "platform/physics/balloon_crowd.h"
+#include "platform/physics/internal/balloon_crowd.h"
 
 #include <gtest/gtest.h>
 
