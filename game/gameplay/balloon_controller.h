@@ -5,9 +5,9 @@
 //
 // BalloonCount always equals the length of ConnectedBalloons (oldest first): removals happen at
 // once, and their visual end (a flight, a pop) is a delayed call on real time linked to the
-// balloon, so a balloon destroyed meanwhile is never touched. The balloons' contacts with each
-// other are the game's own (BalloonSpread, with SetClusterPairsInBullet(false)); Bullet still
-// meets them with the character, poles and volumes.
+// balloon, so a balloon destroyed meanwhile is never touched. The balloons are the physics
+// world's crowd (their bodies are of BodyGroup::Cluster): it keeps them apart and meets them with
+// the character, poles and volumes.
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 //   helpers                conversions to and from Bullet, friction, awake tests, pair keys
 //   records                ColliderRecord, BodyRecord, PairEvent; PairFilter (which layers and
 //                          bodies pair), Dispatcher (volumes tested while one side is awake),
-//                          Native (Bullet's world, broadphase and the cluster tree)
+//                          Native (Bullet's world and broadphase)
 //   The world              making and ending a world, Current, InstallPhysics, gravity, layers,
-//                          SetClusterPairsInBullet, counts
+//                          counts
 //   Joining and leaving    Add and Remove of colliders and bodies, MarkDirty, unhooking
 //   Building the Bullet side  shapes (MakeShape), Sync, BuildCollider, BuildBody,
 //                          RigidBody::Refresh

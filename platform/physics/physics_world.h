@@ -29,10 +29,11 @@
 //   seen. DispatchContacts delivers exits, enters, then hits (OnHit once when a touch begins) to
 //   every component of both objects and of the objects owning their bodies. A collider leaving
 //   the world inside a volume sends the exit at once.
-// - Cluster bodies (BodyGroup::Cluster: the balloons) are stepped in a loop of their own and
-//   report no hits among themselves; SetClusterPairsInBullet(false) leaves their mutual contacts
-//   to the game's own solver. They live in a tree of their own beside Bullet's
-//   (internal/cluster_broadphase.h); rays and box queries see both.
+// - Cluster bodies (BodyGroup::Cluster: the balloons) are no Bullet bodies: the world's balloon
+//   crowd (internal/balloon_crowd.h) steps them after Bullet, keeps them apart and meets them
+//   with the colliders and volumes Bullet's broadphase finds within their bounds, one query a
+//   step; what it finds goes through the same pair lists, so components get the same hooks.
+//   Rays see both.
 // - Layers 0..31 all meet unless SetLayersMeet says otherwise; two objects without a body never
 //   pair. Raycast fills the caller's buffer nearest first; ColliderAtPoint picks the frontmost
 //   collider whose outline across the view holds the point (touch picking).
