@@ -135,8 +135,18 @@ struct Dispatcher : btCollisionDispatcher {
 };
 }  // namespace
 
+// Bullet's default pools hold 4,096 contact manifolds and collision algorithms, megabytes that a
+// start allocates and clears. With the balloons in the crowd a level keeps a few dozen pairs in
+// Bullet; past the pools' size Bullet takes memory from the heap, so nothing is refused.
+static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsWorld::Native {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
