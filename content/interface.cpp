@@ -230,7 +230,10 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     using D = LevelCompletedDialog_Full;
     RectTransform& root = DialogRoot(s, "LevelCompletedDialog_Full");
     D& d = root.Object().Attach<D>();
-    Image& panel = DialogPanel(s, &root, At({0, -40}, {960, 1500}));
+    // The panel ends a margin below its lowest element (the declines); the phases keep the
+    // places they had on the taller panel, whose middle lay kPhaseDrop lower.
+    constexpr float kPhaseDrop = -90;
+    Image& panel = DialogPanel(s, &root, At({0, -40 - kPhaseDrop}, {960, 1500 + 2 * kPhaseDrop}));
     FitToScreenShape(panel.Object());
     Transform* p = Tr(panel);
     Label(s, p, "Title", "Level complete!", 100, UiStyle::TITLE, Anchored({0.5f, 1}, {0, -120}, {860, 150}));
@@ -248,7 +251,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.currencySecondAnimationTarget = &secondIcon->Object();
 
     // Phase 1: the gems earned, the multiplier arrow, claim and decline.
-    RectTransform& phase1 = Rect(s, p, "WrapperPhase1", Fill());
+    RectTransform& phase1 = Rect(s, p, "WrapperPhase1", At({0, kPhaseDrop}, {960, 1500}));
     d.wrapperPhase1 = &phase1.Object();
     RectTransform& earned = Rect(s, &phase1, "Earned", At({0, 400}, {600, 160}));
     Rays(s, &earned, "Rays", {-170, 0}, 300, {1, 0.7f, 0.1f, 1}, 40);
@@ -326,7 +329,7 @@ SceneObject& BuildLevelCompleted(Scene& s) {
     d.animatedElements1 = {&earned.Object(), &bar.Object(), &claim.Object()};
 
     // Phase 2: the progress towards a free helmet, continue, and the gift view.
-    RectTransform& phase2 = Rect(s, p, "WrapperPhase2", Fill());
+    RectTransform& phase2 = Rect(s, p, "WrapperPhase2", At({0, kPhaseDrop}, {960, 1500}));
     d.wrapperPhase2 = &phase2.Object();
     RectTransform& progress = Rect(s, &phase2, "GiftProgress", At({0, 260}, {800, 420}));
     d.giftProgressWrapper = &progress.Object();

@@ -75,8 +75,8 @@ void PrintTo(const DialogCase& c, std::ostream* out) {
 }
 
 const DialogCase CASES[] = {
-    {"results_claim", Reach::ResultsClaim, "Face", UiStyle::PANEL, {0.02f, 0.86f, 0.96f, 0.08f}, false},
-    {"results_gift_bar", Reach::ResultsGiftBar, "Face", UiStyle::PANEL, {0.02f, 0.7f, 0.96f, 0.25f}, false},
+    {"results_claim", Reach::ResultsClaim, "Face", UiStyle::PANEL, {0.04f, 0.78f, 0.1f, 0.14f}, false},
+    {"results_gift_bar", Reach::ResultsGiftBar, "Face", UiStyle::PANEL, {0.04f, 0.8f, 0.92f, 0.12f}, false},
     {"gift", Reach::Gift, "Face", UiStyle::PANEL, {0.02f, 0.9f, 0.3f, 0.06f}, false},
     {"failed", Reach::Failed, "Face", UiStyle::PANEL, {0.03f, 0.3f, 0.1f, 0.4f}, false},
     {"chests", Reach::Chests, "Backdrop", UiStyle::BACKDROP, {0.0f, 0.9f, 1.0f, 0.08f}, true},
