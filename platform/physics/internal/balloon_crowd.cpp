@@ -330,19 +330,26 @@ void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3& ot
     contacts.push_back(c);
 }
 
+int BalloonCrowd::MeetMembers(uint32_t i, uint32_t j, Vec3 d, float d2) {
+    if (!(sLayerMask[i] & sLayerBit[j]) || !(sLayerMask[j] & sLayerBit[i])) return 0;
+    const float dist = std::sqrt(d2);
+    const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(sId[i], sId[j]);
+    AddContact(i, static_cast<int32_t>(j), n, dist - sRadius[i] - sRadius[j], sVel[j], sInvMass[j], sFriction[j],
+               PairKey(sId[i], sId[j]), dt);
+    return 1;
+}
+
 void BalloonCrowd::FindPairs() {
-    // Whether i and j got a contact.
+    // Whether i and j got a contact. Most candidates are too far apart: that test stays in the
+    // loops, the rest is out of line.
+    const Vec3* const pos = sPos.data();
+    const float* const rad = sRadius.data();
     auto meet = [&](uint32_t i, uint32_t j) {
-        const Vec3 d = sPos[j] - sPos[i];
-        const float reach = sRadius[i] + sRadius[j] + MARGIN;
+        const Vec3 d = pos[j] - pos[i];
+        const float reach = rad[i] + rad[j] + MARGIN;
         const float d2 = Vec3::Dot(d, d);
         if (!(d2 < reach * reach)) return 0;
-        if (!(sLayerMask[i] & sLayerBit[j]) || !(sLayerMask[j] & sLayerBit[i])) return 0;
-        const float dist = std::sqrt(d2);
-        const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(sId[i], sId[j]);
-        AddContact(i, static_cast<int32_t>(j), n, dist - sRadius[i] - sRadius[j], sVel[j], sInvMass[j],
-                   sFriction[j], PairKey(sId[i], sId[j]), dt);
-        return 1;
+        return MeetMembers(i, j, d, d2);
     };
     for (int iz = 0; iz < nz; ++iz)
         for (int iy = 0; iy < ny; ++iy)
@@ -478,12 +485,21 @@ void BalloonCrowd::Remember() {
 }
 
 void BalloonCrowd::Solve() {
-    // The two sides of a contact are never the same velocity (a member meets only the members
-    // after it, and obstacles sit in their own array), so each is read once and written once.
+    // A member's contacts with the members after it come one after the other: its velocity stays
+    // in registers over the run and is stored when the next member's begins. The other side is
+    // never that member (a member meets only members after it, and obstacles sit in their own
+    // array), so nothing reads the stored copy meanwhile.
+    if (contacts.empty()) return;
     Vec3* const vel = sVel.data();
     for (int it = 0; it < iterations; ++it) {
+        uint32_t current = contacts.front().a;
+        Vec3 va = vel[current];
         for (Contact& c : contacts) {
-            Vec3& va = vel[c.a];
+            if (c.a != current) {
+                vel[current] = va;
+                current = c.a;
+                va = vel[current];
+            }
             Vec3& vb = *c.other;
             const float vn = Vec3::Dot(vb - va, c.n);
             const float old = c.impulseN;
@@ -492,9 +508,15 @@ void BalloonCrowd::Solve() {
             va -= j * c.inverseA;
             vb += j * c.inverseB;
         }
+        vel[current] = va;
+        va = vel[current];
         for (Contact& c : contacts) {
             if (c.impulseN <= 0 || c.friction <= 0) continue;
-            Vec3& va = vel[c.a];
+            if (c.a != current) {
+                vel[current] = va;
+                current = c.a;
+                va = vel[current];
+            }
             Vec3& vb = *c.other;
             const float vt = Vec3::Dot(vb - va, c.t);
             const float limit = c.friction * c.impulseN;
@@ -504,6 +526,7 @@ void BalloonCrowd::Solve() {
             va -= j * c.inverseA;
             vb += j * c.inverseB;
         }
+        vel[current] = va;
     }
     bool anyDeep = false;
     for (const Contact& c : contacts) anyDeep |= c.rhsPush > 0;

@@ -154,6 +154,8 @@ class BalloonCrowd {
 
     void SortIntoGrid();
     void FindPairs();
+    // Members i and j within reach (d = their offset, d2 its square): a contact when their layers meet.
+    int MeetMembers(uint32_t i, uint32_t j, Vec3 d, float d2);
     void FindLargePairs();
     void MeetObstacles(std::span<const Obstacle> obstacles);
     void AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3& otherVelocity, float otherInverseMass,
