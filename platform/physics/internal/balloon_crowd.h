@@ -6,7 +6,8 @@
 // waypoint). A step does, in this order:
 // - grid pairs: the members are counting-sorted into a uniform grid of cells one small diameter
 //   (plus the contact margin) wide, over the crowd's bounds; the sorted copies of positions,
-//   velocities and radii sit side by side in memory, and each member is tested against its own
+//   velocities, radii, masses, friction, layers and ids sit side by side in memory (pair finding
+//   never goes back to the dense arrays), and each member is tested against its own
 //   cell and the 13 cells "after" it. Members much larger than the rest (the main balloon) stay
 //   out of the grid and test the cells their box covers instead, so one big sphere does not
 //   widen every cell;
