@@ -277,6 +277,10 @@ void BalloonCrowd::SortIntoGrid() {
     sVel.resize(solid);
     sRadius.resize(solid);
     sInvMass.resize(solid);
+    sFriction.resize(solid);
+    sId.resize(solid);
+    sLayerBit.resize(solid);
+    sLayerMask.resize(solid);
     sPush.assign(solid, Vec3{});
     for (uint32_t k = 0; k < solid; ++k) {
         const uint32_t i = sorted[k];
@@ -284,19 +288,26 @@ void BalloonCrowd::SortIntoGrid() {
         sVel[k] = velocity[i];
         sRadius[k] = radius[i];
         sInvMass[k] = inverseMass[i];
+        sFriction[k] = friction[i];
+        sId[k] = id[i];
+        sLayerBit[k] = layerBit[i];
+        sLayerMask[k] = layerMask[i];
     }
 }
 
-void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 otherVelocity,
+void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3& otherVelocity,
                               float otherInverse, float otherFriction, uint64_t key, float step) {
     const float inverse = sInvMass[a] + otherInverse;
     if (!(inverse > 0)) return;
     Contact c;
     c.a = a;
     c.b = b;
+    c.other = &otherVelocity;
     c.n = n;
-    c.massN = c.massT = 1 / inverse;
-    c.friction = std::min(friction[sorted[a]], otherFriction);
+    c.mass = 1 / inverse;
+    c.inverseA = sInvMass[a];
+    c.inverseB = otherInverse;
+    c.friction = std::min(sFriction[a], otherFriction);
     c.impulseN = c.impulseT = c.impulsePush = 0;
     c.key = key;
     // Friction along the sliding velocity (or any tangent when there is none).
@@ -319,20 +330,26 @@ void BalloonCrowd::AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 oth
     contacts.push_back(c);
 }
 
+int BalloonCrowd::MeetMembers(uint32_t i, uint32_t j, Vec3 d, float d2) {
+    if (!(sLayerMask[i] & sLayerBit[j]) || !(sLayerMask[j] & sLayerBit[i])) return 0;
+    const float dist = std::sqrt(d2);
+    const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(sId[i], sId[j]);
+    AddContact(i, static_cast<int32_t>(j), n, dist - sRadius[i] - sRadius[j], sVel[j], sInvMass[j], sFriction[j],
+               PairKey(sId[i], sId[j]), dt);
+    return 1;
+}
+
 void BalloonCrowd::FindPairs() {
-    // Whether i and j got a contact.
+    // Whether i and j got a contact. Most candidates are too far apart: that test stays in the
+    // loops, the rest is out of line.
+    const Vec3* const pos = sPos.data();
+    const float* const rad = sRadius.data();
     auto meet = [&](uint32_t i, uint32_t j) {
-        const Vec3 d = sPos[j] - sPos[i];
-        const float reach = sRadius[i] + sRadius[j] + MARGIN;
+        const Vec3 d = pos[j] - pos[i];
+        const float reach = rad[i] + rad[j] + MARGIN;
         const float d2 = Vec3::Dot(d, d);
         if (!(d2 < reach * reach)) return 0;
-        const uint32_t di = sorted[i], dj = sorted[j];
-        if (!(layerMask[di] & layerBit[dj]) || !(layerMask[dj] & layerBit[di])) return 0;
-        const float dist = std::sqrt(d2);
-        const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(id[di], id[dj]);
-        AddContact(i, static_cast<int32_t>(j), n, dist - sRadius[i] - sRadius[j], sVel[j], sInvMass[j],
-                   friction[dj], PairKey(id[di], id[dj]), dt);
-        return 1;
+        return MeetMembers(i, j, d, d2);
     };
     for (int iz = 0; iz < nz; ++iz)
         for (int iy = 0; iy < ny; ++iy)
@@ -372,12 +389,11 @@ void BalloonCrowd::FindLargePairs() {
             const float reach = sRadius[l] + sRadius[m] + MARGIN;
             const float d2 = Vec3::Dot(d, d);
             if (!(d2 < reach * reach)) continue;
-            const uint32_t dl = sorted[l], dm = sorted[m];
-            if (!(layerMask[dl] & layerBit[dm]) || !(layerMask[dm] & layerBit[dl])) continue;
+            if (!(sLayerMask[l] & sLayerBit[m]) || !(sLayerMask[m] & sLayerBit[l])) continue;
             const float dist = std::sqrt(d2);
-            const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(id[dl], id[dm]);
+            const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(sId[l], sId[m]);
             AddContact(l, static_cast<int32_t>(m), n, dist - reach + MARGIN, sVel[m], sInvMass[m],
-                       friction[dm], PairKey(id[dl], id[dm]), dt);
+                       sFriction[m], PairKey(sId[l], sId[m]), dt);
         }
         if (gridded == 0) continue;
         const float grow = sRadius[l] + cell;
@@ -392,12 +408,11 @@ void BalloonCrowd::FindLargePairs() {
                         const float reach = sRadius[l] + sRadius[j] + MARGIN;
                         const float d2 = Vec3::Dot(d, d);
                         if (!(d2 < reach * reach)) continue;
-                        const uint32_t dl = sorted[l], dj = sorted[j];
-                        if (!(layerMask[dl] & layerBit[dj]) || !(layerMask[dj] & layerBit[dl])) continue;
+                        if (!(sLayerMask[l] & sLayerBit[j]) || !(sLayerMask[j] & sLayerBit[l])) continue;
                         const float dist = std::sqrt(d2);
-                        const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(id[dl], id[dj]);
+                        const Vec3 n = dist > 1e-6f ? d * (1 / dist) : SplitDirection(sId[l], sId[j]);
                         AddContact(l, static_cast<int32_t>(j), n, dist - reach + MARGIN, sVel[j], sInvMass[j],
-                                   friction[dj], PairKey(id[dl], id[dj]), dt);
+                                   sFriction[j], PairKey(sId[l], sId[j]), dt);
                     }
                 }
     }
@@ -414,7 +429,7 @@ void BalloonCrowd::MeetObstacles(std::span<const Obstacle> obstacles) {
             const float gap = Nearest(o, sPos[s], point, normal) - sRadius[s];
             if (o.trigger ? gap > 0 : gap >= MARGIN) return;
             if (!o.trigger)
-                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, o.velocity, o.inverseMass,
+                AddContact(s, -1 - static_cast<int32_t>(k), -normal, gap, obstacleVelocity[k], o.inverseMass,
                            o.friction, ObstacleKey(id[i], o.key), dt);
             if (o.trigger || gap <= TOUCH_SLOP)
                 reports.push_back({i, static_cast<uint32_t>(k), point, normal, sVel[s] - o.velocity});
@@ -449,8 +464,8 @@ void BalloonCrowd::WarmStart() {
         }
         if (c.impulseN == 0 && c.impulseT == 0) continue;
         const Vec3 j = c.n * c.impulseN + c.t * c.impulseT;
-        sVel[c.a] -= j * sInvMass[c.a];
-        Other(c) += j * OtherInverseMass(c);
+        sVel[c.a] -= j * c.inverseA;
+        *c.other += j * c.inverseB;
     }
 }
 
@@ -470,27 +485,48 @@ void BalloonCrowd::Remember() {
 }
 
 void BalloonCrowd::Solve() {
+    // A member's contacts with the members after it come one after the other: its velocity stays
+    // in registers over the run and is stored when the next member's begins. The other side is
+    // never that member (a member meets only members after it, and obstacles sit in their own
+    // array), so nothing reads the stored copy meanwhile.
+    if (contacts.empty()) return;
+    Vec3* const vel = sVel.data();
     for (int it = 0; it < iterations; ++it) {
+        uint32_t current = contacts.front().a;
+        Vec3 va = vel[current];
         for (Contact& c : contacts) {
-            const Vec3 vb = Other(c);
-            const float vn = Vec3::Dot(vb - sVel[c.a], c.n);
+            if (c.a != current) {
+                vel[current] = va;
+                current = c.a;
+                va = vel[current];
+            }
+            Vec3& vb = *c.other;
+            const float vn = Vec3::Dot(vb - va, c.n);
             const float old = c.impulseN;
-            c.impulseN = std::max(0.0f, old + (c.rhs - vn) * c.massN);
+            c.impulseN = std::max(0.0f, old + (c.rhs - vn) * c.mass);
             const Vec3 j = c.n * (c.impulseN - old);
-            sVel[c.a] -= j * sInvMass[c.a];
-            Other(c) += j * OtherInverseMass(c);
+            va -= j * c.inverseA;
+            vb += j * c.inverseB;
         }
+        vel[current] = va;
+        va = vel[current];
         for (Contact& c : contacts) {
             if (c.impulseN <= 0 || c.friction <= 0) continue;
-            const Vec3 vb = Other(c);
-            const float vt = Vec3::Dot(vb - sVel[c.a], c.t);
+            if (c.a != current) {
+                vel[current] = va;
+                current = c.a;
+                va = vel[current];
+            }
+            Vec3& vb = *c.other;
+            const float vt = Vec3::Dot(vb - va, c.t);
             const float limit = c.friction * c.impulseN;
             const float old = c.impulseT;
-            c.impulseT = std::clamp(old - vt * c.massT, -limit, limit);
+            c.impulseT = std::clamp(old - vt * c.mass, -limit, limit);
             const Vec3 j = c.t * (c.impulseT - old);
-            sVel[c.a] -= j * sInvMass[c.a];
-            Other(c) += j * OtherInverseMass(c);
+            va -= j * c.inverseA;
+            vb += j * c.inverseB;
         }
+        vel[current] = va;
     }
     bool anyDeep = false;
     for (const Contact& c : contacts) anyDeep |= c.rhsPush > 0;
@@ -501,10 +537,10 @@ void BalloonCrowd::Solve() {
             const Vec3 pb = c.b >= 0 ? sPush[static_cast<uint32_t>(c.b)] : Vec3{};
             const float vn = Vec3::Dot(pb - sPush[c.a], c.n);
             const float old = c.impulsePush;
-            c.impulsePush = std::max(0.0f, old + (c.rhsPush - vn) * c.massN);
+            c.impulsePush = std::max(0.0f, old + (c.rhsPush - vn) * c.mass);
             const Vec3 j = c.n * (c.impulsePush - old);
-            sPush[c.a] -= j * sInvMass[c.a];
-            if (c.b >= 0) sPush[static_cast<uint32_t>(c.b)] += j * sInvMass[static_cast<uint32_t>(c.b)];
+            sPush[c.a] -= j * c.inverseA;
+            if (c.b >= 0) sPush[static_cast<uint32_t>(c.b)] += j * c.inverseB;
         }
 }
 
@@ -516,10 +552,8 @@ void BalloonCrowd::Step(float step, std::span<const Obstacle> obstacles) {
     SortIntoGrid();
     FindPairs();
     obstacleVelocity.resize(obstacles.size());
-    obstacleInverseMass.resize(obstacles.size());
     for (size_t k = 0; k < obstacles.size(); ++k) {
         obstacleVelocity[k] = obstacles[k].velocity;
-        obstacleInverseMass[k] = obstacles[k].inverseMass;
     }
     MeetObstacles(obstacles);
     WarmStart();
@@ -565,6 +599,7 @@ size_t BalloonCrowd::MemoryBytes() const {
     return bytes(position) + bytes(velocity) + bytes(radius) + bytes(inverseMass) + bytes(friction) +
            bytes(id) + bytes(layerBit) + bytes(layerMask) + bytes(frozen) + bytes(sorted) + bytes(cellStart) +
            bytes(cellOf) + bytes(fill) + bytes(sPos) + bytes(sVel) + bytes(sPush) + bytes(sRadius) +
-           bytes(sInvMass) + bytes(large) + bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) +
-           bytes(obstacleVelocity) + bytes(obstacleInverseMass);
+           bytes(sInvMass) + bytes(sFriction) + bytes(sId) + bytes(sLayerBit) +
+           bytes(sLayerMask) + bytes(large) + bytes(ghosts) + bytes(contacts) + bytes(table) + bytes(reports) +
+           bytes(obstacleVelocity);
 }

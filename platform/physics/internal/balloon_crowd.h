@@ -6,7 +6,8 @@
 // waypoint). A step does, in this order:
 // - grid pairs: the members are counting-sorted into a uniform grid of cells one small diameter
 //   (plus the contact margin) wide, over the crowd's bounds; the sorted copies of positions,
-//   velocities and radii sit side by side in memory, and each member is tested against its own
+//   velocities, radii, masses, friction, layers and ids sit side by side in memory (pair finding
+//   never goes back to the dense arrays), and each member is tested against its own
 //   cell and the 13 cells "after" it. Members much larger than the rest (the main balloon) stay
 //   out of the grid and test the cells their box covers instead, so one big sphere does not
 //   widen every cell;
@@ -136,12 +137,14 @@ class BalloonCrowd {
 
   private:
     struct Contact {
-        uint32_t a;  // sorted index
-        int32_t b;   // sorted index, or -1 - obstacle index
-        Vec3 n;      // from a to b
-        Vec3 t;      // friction direction
+        uint32_t a;    // sorted index
+        int32_t b;     // sorted index, or -1 - obstacle index
+        Vec3* other;   // b's velocity: sVel[b] or obstacleVelocity[-1 - b]
+        Vec3 n;        // from a to b
+        Vec3 t;        // friction direction
         float rhs, rhsPush;
-        float massN, massT, friction;
+        float mass, friction;      // the same effective mass along n and t
+        float inverseA, inverseB;  // of a and of the other side
         float impulseN, impulseT, impulsePush;
         uint64_t key;
     };
@@ -152,21 +155,15 @@ class BalloonCrowd {
 
     void SortIntoGrid();
     void FindPairs();
+    // Members i and j within reach (d = their offset, d2 its square): a contact when their layers meet.
+    int MeetMembers(uint32_t i, uint32_t j, Vec3 d, float d2);
     void FindLargePairs();
     void MeetObstacles(std::span<const Obstacle> obstacles);
-    void AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3 otherVelocity, float otherInverseMass,
+    void AddContact(uint32_t a, int32_t b, Vec3 n, float gap, Vec3& otherVelocity, float otherInverseMass,
                     float otherFriction, uint64_t key, float dt);
     void WarmStart();
     void Solve();
     void Remember();
-    // The velocity of the other side of a contact (a member or an obstacle), and its inverse mass.
-    Vec3& Other(const Contact& c) {
-        return c.b >= 0 ? sVel[static_cast<uint32_t>(c.b)] : obstacleVelocity[static_cast<size_t>(-1 - c.b)];
-    }
-    float OtherInverseMass(const Contact& c) const {
-        return c.b >= 0 ? sInvMass[static_cast<uint32_t>(c.b)]
-                        : obstacleInverseMass[static_cast<size_t>(-1 - c.b)];
-    }
     uint32_t CellOf(Vec3 p) const;
     void CellRange(Vec3 lo, Vec3 hi, int (&from)[3], int (&to)[3]) const;
 
@@ -181,7 +178,8 @@ class BalloonCrowd {
     // This step, in grid order: sorted[k] is a dense index.
     std::vector<uint32_t> sorted, cellStart, cellOf, fill;
     std::vector<Vec3> sPos, sVel, sPush;
-    std::vector<float> sRadius, sInvMass;
+    std::vector<float> sRadius, sInvMass, sFriction;
+    std::vector<uint32_t> sId, sLayerBit, sLayerMask;
     std::vector<uint32_t> large;   // sorted indices of members kept out of the grid
     std::vector<uint32_t> ghosts;  // dense indices that meet nothing
     Vec3 origin{};
@@ -191,7 +189,6 @@ class BalloonCrowd {
 
     std::vector<Contact> contacts;
     std::vector<Vec3> obstacleVelocity;  // of this step's obstacles
-    std::vector<float> obstacleInverseMass;
     std::vector<Remembered> table;
     std::vector<Report> reports;
 };
