@@ -19,7 +19,6 @@
 #include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <system_error>
 
 using json = nlohmann::json;
@@ -121,16 +120,17 @@ class BoundedReader {
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(std::string& k) {
-        auto& members = stack.back()->get_ref<json::object_t&>();
+        auto& members = stack.back().node->get_ref<json::object_t&>();
         // Kept as read: its path form is made only for a container under it or a message.
         pendingKey = std::move(k);
         const auto [at, fresh] = members.try_emplace(pendingKey);
         if (!fresh) {
-            report.Add(paths.back() + PathKey(pendingKey),
-                       "a key given twice in one object (the first stays)");
+            report.Add(PathHere() + PathKey(pendingKey), "a key given twice in one object (the first stays)");
             slot = &discarded.emplace_back();
+            slotKey = &discardedKeys.emplace_back(pendingKey);
         } else {
             slot = &at->second;
+            slotKey = &at->first;
         }
         return true;
     }
@@ -160,22 +160,39 @@ class BoundedReader {
         return lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
     }
 
-    // Places value where the document stands; its path goes to childPath when one is given
-    // (only containers need theirs).
-    json* Place(json value, std::string* childPath) {
+    // Where each open container stands in its parent: the key it is under (kept by the
+    // document itself, or beside the dropped values) or its place in the list. Paths are made
+    // from these only for a message.
+    struct Frame {
+        json* node;
+        const std::string* key;  // null: a list's item, at index
+        std::size_t index;
+    };
+
+    std::string PathHere() const {
+        std::string out;
+        for (std::size_t i = 1; i < stack.size(); ++i)
+            out += stack[i].key ? PathKey(*stack[i].key) : "/" + std::to_string(stack[i].index);
+        return out;
+    }
+
+    // Places value where the document stands; frame, when given, learns where that is.
+    json* Place(json value, Frame* frame) {
         if (stack.empty()) {
             root = std::move(value);
-            if (childPath) childPath->clear();
+            if (frame) *frame = Frame{&root, nullptr, 0};
             return &root;
         }
-        json& top = *stack.back();
+        json& top = *stack.back().node;
         if (top.is_array()) {
-            if (childPath) *childPath = paths.back() + "/" + std::to_string(top.size());
-            top.push_back(std::move(value));
-            return &top.back();
+            auto& items = top.get_ref<json::array_t&>();
+            if (frame) *frame = Frame{nullptr, nullptr, items.size()};
+            items.push_back(std::move(value));
+            if (frame) frame->node = &items.back();
+            return &items.back();
         }
-        if (childPath) *childPath = paths.back() + PathKey(pendingKey);
         *slot = std::move(value);
+        if (frame) *frame = Frame{slot, slotKey, 0};
         return slot;
     }
     template <class V>
@@ -184,34 +201,35 @@ class BoundedReader {
         return true;
     }
     bool Open(json container) {
-        std::string path;
         if (stack.size() >= maxDepth) {
+            std::string path;
             if (!stack.empty())
-                path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
-                                                : paths.back() + PathKey(pendingKey);
+                path = PathHere() + (stack.back().node->is_array()
+                                         ? "/" + std::to_string(stack.back().node->size())
+                                         : PathKey(pendingKey));
             report.Add(path, "expected at most " + std::to_string(maxDepth) +
                                  " levels of nested lists and objects, found more");
             return false;
         }
-        json* placed = Place(std::move(container), &path);
-        stack.push_back(placed);
-        paths.push_back(std::move(path));
+        Frame frame{};
+        Place(std::move(container), &frame);
+        stack.push_back(frame);
         return true;
     }
     bool Close() {
         stack.pop_back();
-        paths.pop_back();
         return true;
     }
 
     LevelReport& report;
     std::size_t maxDepth;
     std::string_view text;
-    std::vector<json*> stack;
-    std::vector<std::string> paths;
+    std::vector<Frame> stack;
     std::string pendingKey;
     json* slot = nullptr;
+    const std::string* slotKey = nullptr;
     std::deque<json> discarded;  // values of repeated keys: read, then dropped
+    std::deque<std::string> discardedKeys;
 };
 
 // Parses text into a document, reporting syntax errors by line and column; none on failure.
@@ -251,18 +269,24 @@ bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, s
                        std::to_string(size) + " bytes");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Unbuffered: the blocks go straight into text.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(path, std::ios::binary);
     if (!in) {
         report.AddFile("the file cannot be read");
         return false;
     }
-    // Read in blocks up to one byte past the bound (the file may have grown since its size was
-    // taken), so a small file costs no buffer of the bound's size.
+    // Read up to one byte past the size taken, then in blocks up to one byte past the bound (the
+    // file may have grown since its size was taken), so a small file costs no buffer of the
+    // bound's size and a file that kept its size is read in one go.
     text.clear();
     constexpr std::size_t kBlock = 64 << 10;
+    std::size_t want = ec ? kBlock : static_cast<std::size_t>(size) + 1;
     while (text.size() <= maxBytes) {
         const std::size_t at = text.size();
-        text.resize(at + std::min(kBlock, maxBytes + 1 - at));
+        text.resize(at + std::min(want, maxBytes + 1 - at));
+        want = kBlock;
         in.read(text.data() + at, static_cast<std::streamsize>(text.size() - at));
         text.resize(at + static_cast<std::size_t>(in.gcount()));
         if (!in) break;
@@ -342,11 +366,28 @@ std::optional<Rgba> ParseColour(const std::string& text) {
     return Rgba(channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f);
 }
 
+// Where a value stands: its object's path, then its key and, for a list's item, its place.
+// Spelled out only for a message, as most values are sound.
+struct ValuePath {
+    const std::string& object;
+    const std::string* key = nullptr;
+    std::size_t item = 0;
+    bool isItem = false;
+
+    ValuePath Item(std::size_t i) const { return ValuePath{object, key, i, true}; }
+    std::string Text() const {
+        std::string out = object;
+        if (key) out += PathKey(*key);
+        if (isItem) out += "/" + std::to_string(item);
+        return out;
+    }
+};
+
 // One scalar or Vec3 value of type; a message when it does not fit.
 std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, double min, double max,
-                                    const json& j, const std::string& path, LevelReport& report) {
+                                    const json& j, const ValuePath& path, LevelReport& report) {
     const auto refuse = [&] {
-        report.Add(path, "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
+        report.Add(path.Text(), "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
         return std::nullopt;
     };
     switch (type) {
@@ -381,7 +422,7 @@ std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, doubl
             bool ok = true;
             for (std::size_t i = 0; i < 3; ++i) {
                 if (!j[i].is_number() || !InRange(j[i].get<double>(), min, max)) {
-                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(min) + " to " +
+                    report.Add(path.Text() + "/" + std::to_string(i), "expected a number from " + Num(min) + " to " +
                                                                    Num(max) + ", found " + Found(j[i]));
                     ok = false;
                 } else {
@@ -403,7 +444,7 @@ std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, doubl
             bool ok = true;
             for (std::size_t i = 0; i < j.size(); ++i) {
                 auto item =
-                    ReadValue(spec, spec.itemType, min, max, j[i], path + "/" + std::to_string(i), report);
+                    ReadValue(spec, spec.itemType, min, max, j[i], path.Item(i), report);
                 if (item)
                     items.push_back(std::move(*item));
                 else
@@ -435,6 +476,7 @@ class LevelReader {
         } else if (!objects->is_array()) {
             report.Add("/objects", "expected a list of course objects, found " + Found(*objects));
         } else {
+            level.objects.reserve(objects->size());
             for (std::size_t i = 0; i < objects->size() && !overflow; ++i) {
                 LevelObject object;
                 if (ReadObject((*objects)[i], "/objects/" + std::to_string(i), nullptr, object))
@@ -453,12 +495,17 @@ class LevelReader {
 
   private:
     void Expand(std::vector<LevelObject>& objects) {
+        std::size_t made = 0;
+        for (const auto& object : objects) {
+            const KindRule* spec = schema.Find(object.kind);
+            made += spec && spec->expand && spec->expandedCount ? spec->expandedCount(object) : 1;
+        }
         std::vector<LevelObject> out;
-        out.reserve(objects.size());
+        out.reserve(made);
         for (auto& object : objects) {
             const KindRule* spec = schema.Find(object.kind);
             if (spec && spec->expand) {
-                for (auto& made : spec->expand(object)) out.push_back(std::move(made));
+                for (auto& gem : spec->expand(object)) out.push_back(std::move(gem));
             } else {
                 Expand(object.children);
                 out.push_back(std::move(object));
@@ -484,7 +531,7 @@ class LevelReader {
         }
     }
 
-    bool ReadTransform(const json& j, const std::string& path, const std::string& key, Vec3& out) {
+    bool ReadTransform(const json& j, const ValuePath& path, const std::string& key, Vec3& out) {
         static const FieldRule vec{"", FieldType::Vec3};
         double min, max;
         if (key == "position") {
@@ -507,7 +554,7 @@ class LevelReader {
             bool ok = true;
             for (int i = 0; i < 3; ++i)
                 if (v[i] < lo[i] || v[i] > hi[i]) {
-                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
+                    report.Add(path.Text() + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
                                                                    " to " + Num(hi[i]) + ", found " +
                                                                    Num(v[i]));
                     ok = false;
@@ -550,13 +597,14 @@ class LevelReader {
                                            Join(parent->childKinds) + "), found " + Found(*kindIt));
             ok = false;
         }
-        std::set<std::string, std::less<>> given;
+        // Which of the kind's fields the file gives, by their place in the table.
+        std::vector<bool> given(spec->fields.size());
         const json* children = nullptr;
         for (const auto& item : j.items()) {
             // Named, not bound: the lookup below captures the key.
             const std::string& key = item.key();
             const json& value = item.value();
-            const std::string at = path + PathKey(key);
+            const ValuePath at{path, &key};
             if (key == "kind") continue;
             if (key == "position" || key == "rotation" || key == "scale") {
                 Vec3& target = key == "position"   ? out.position
@@ -574,7 +622,7 @@ class LevelReader {
             if (field == spec->fields.end()) {
                 std::vector<std::string> known;
                 for (const auto& f : spec->fields) known.push_back(f.name);
-                report.Add(at, "unknown field of " + Article(spec->name) + "; expected " +
+                report.Add(at.Text(), "unknown field of " + Article(spec->name) + "; expected " +
                                    (known.empty() ? "none but kind, position, rotation, scale"
                                                   : "one of " + Join(known)));
                 ok = false;
@@ -585,10 +633,11 @@ class LevelReader {
                 out.fields.emplace(field->name, std::move(*read));
             else
                 ok = false;
-            given.insert(key);
+            given[static_cast<std::size_t>(field - spec->fields.begin())] = true;
         }
-        for (const auto& field : spec->fields) {
-            if (given.contains(field.name)) continue;
+        for (std::size_t f = 0; f < spec->fields.size(); ++f) {
+            const FieldRule& field = spec->fields[f];
+            if (given[f]) continue;
             if (field.defaultValue) {
                 out.fields.emplace(field.name, *field.defaultValue);
             } else {
@@ -612,6 +661,7 @@ class LevelReader {
                 ok = false;
             } else {
                 childCount = children->size();
+                out.children.reserve(childCount);
                 for (std::size_t i = 0; i < children->size() && !overflow; ++i) {
                     LevelObject child;
                     if (ReadObject((*children)[i], at + "/" + std::to_string(i), spec, child))
