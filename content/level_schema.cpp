@@ -76,11 +76,11 @@ Vec3 GemPosition(const LevelObject& source, Vec3 offset) {
 }
 
 LevelObject DefaultGem(const LevelObject& source, Vec3 offset) {
-    // The default fields are made once: a row or arc makes hundreds of gems.
-    static const std::map<std::string, FieldValue, std::less<>> kDefaults = [] {
-        std::map<std::string, FieldValue, std::less<>> fields;
+    // The default fields are made once and shared: a row or arc makes hundreds of gems.
+    static const std::shared_ptr<const FieldTable> kDefaults = [] {
+        FieldTable fields;
         for (const auto& field : GemFields()) fields.emplace(field.name, *field.defaultValue);
-        return fields;
+        return std::make_shared<const FieldTable>(std::move(fields));
     }();
     LevelObject gem;
     gem.kind = "gem";

@@ -640,6 +640,18 @@ class LevelReader {
     }
 
   private:
+    // Every default of a kind, made once per file for the kinds that use it.
+    const std::shared_ptr<const FieldTable>& DefaultsOf(const KindRule& spec) {
+        auto& shared = defaults[&spec];
+        if (!shared) {
+            FieldTable table;
+            for (const auto& field : spec.fields)
+                if (field.defaultValue) table.emplace(field.name, *field.defaultValue);
+            shared = std::make_shared<const FieldTable>(std::move(table));
+        }
+        return shared;
+    }
+
     void Expand(std::vector<LevelObject>& objects) {
         std::size_t made = 0;
         for (const auto& object : objects) {
@@ -744,6 +756,8 @@ class LevelReader {
         }
         // Which of the kind's fields the file gives, by their place in the table.
         std::vector<bool> given(spec->fields.size());
+        bool anyGiven = false;
+        FieldTable table;
         std::optional<Node> children;
         for (std::size_t i = 0; i < j.Size(); ++i) {
             const std::string& key = j.Key(i);
@@ -774,22 +788,26 @@ class LevelReader {
             }
             auto read = ReadValue(*field, field->type, field->min, field->max, value, at, report);
             if (read)
-                out.fields.emplace(field->name, std::move(*read));
+                table.emplace(field->name, std::move(*read));
             else
                 ok = false;
             given[static_cast<std::size_t>(field - spec->fields.begin())] = true;
+            anyGiven = true;
         }
         for (std::size_t f = 0; f < spec->fields.size(); ++f) {
             const FieldRule& field = spec->fields[f];
             if (given[f]) continue;
             if (field.defaultValue) {
-                out.fields.emplace(field.name, *field.defaultValue);
+                if (anyGiven) table.emplace(field.name, *field.defaultValue);
             } else {
                 report.Add(path, "missing field \"" + field.name + "\" of " + Article(spec->name) +
                                      "; expected " + Expected(field, field.type, field.min, field.max));
                 ok = false;
             }
         }
+
+        // An object that gives none of its fields carries its kind's defaults, shared.
+        out.fields = anyGiven ? std::make_shared<const FieldTable>(std::move(table)) : DefaultsOf(*spec);
 
         Count(*spec, path, out);
 
@@ -836,6 +854,7 @@ class LevelReader {
     bool overflow = false;
     std::map<std::string, std::size_t> perKind;
     std::map<std::string, std::string> firstAt;
+    std::map<const KindRule*, std::shared_ptr<const FieldTable>> defaults;
 };
 
 bool IsPlainLevelName(const std::string& name) {
@@ -881,8 +900,9 @@ const KindRule* LevelSchema::Find(std::string_view kind) const {
 namespace {
 template <class T>
 const T* FieldAs(const LevelObject& o, std::string_view name) {
-    const auto it = o.fields.find(name);
-    return it == o.fields.end() ? nullptr : std::get_if<T>(&it->second);
+    if (!o.fields) return nullptr;
+    const auto it = o.fields->find(name);
+    return it == o.fields->end() ? nullptr : std::get_if<T>(&it->second);
 }
 }  // namespace
 

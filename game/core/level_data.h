@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ struct FieldRule {
 };
 
 struct LevelObject;
+
+/// A course object's fields by name.
+using FieldTable = std::map<std::string, FieldValue, std::less<>>;
 
 /// Collects the faults of one file; Add takes the JSON path and the rest of the message.
 class LevelReport {
@@ -122,7 +126,9 @@ struct LevelObject {
     Vec3 position{0, 0, 0};
     Vec3 rotation{0, 0, 0};
     Vec3 scale{1, 1, 1};
-    std::map<std::string, FieldValue, std::less<>> fields;
+    /// Its fields by name; objects that carry the same values may share one table (the gems
+    /// of a row, objects left at their kind's defaults). None reads as no fields.
+    std::shared_ptr<const FieldTable> fields;
     std::vector<LevelObject> children;
 
     /// A field's value; a name the object lacks, or of another type, reads as 0, false, empty.
