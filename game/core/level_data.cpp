@@ -1,9 +1,11 @@
 // Reading and checking level files (see level_data.h). In this file, in order:
-//   messages     Printable, Found, Where and friends: how a fault is worded, file text escaped
-//   reading      BoundedReader (nlohmann's SAX events building the document, refusing a key
-//                given twice and nesting past the bound), ReadDocument, ReadFile (blocks up to
-//                one byte past the size bound)
-//   values       Describe, Expected, ParseColour and the scalar, Vec3 and list readers
+//   messages     Printable, PathKey, Where and friends: how a fault is worded, file text escaped
+//   reading      Document and Node (the read file as one flat table), Found, BoundedReader
+//                (nlohmann's SAX events building the document, refusing a key given twice and
+//                nesting past the bound), ReadDocument, ReadFile (the size taken, then blocks up
+//                to one byte past the size bound)
+//   values       Describe, Expected, ParseColour, ValuePath (a value's place, spelled out only
+//                for a message) and the scalar, Vec3 and list readers
 //   LevelReader  one level against the schema: Read (the top), ReadObject (kind, placement,
 //                fields, children), ReadTransform, Count (per-kind and total bounds), Expand
 //                (rows and arcs into gems), then the every-level and cross-field rules
@@ -94,11 +96,13 @@ class Document {
     struct Value {
         json::value_t type = json::value_t::null;
         bool flag = false;
-        json::number_integer_t integer = 0;
-        json::number_unsigned_t natural = 0;
-        json::number_float_t number = 0;
-        const std::string* text = nullptr;   // a string's
         std::uint32_t first = 0, count = 0;  // a container's members
+        union {                              // the one of type
+            json::number_integer_t integer = 0;
+            json::number_unsigned_t natural;
+            json::number_float_t number;
+            const std::string* text;
+        };
     };
     struct Member {
         const std::string* key;  // null in a list

@@ -13,10 +13,12 @@
 // error, what was expected and what was found. Sizes are bounded (LevelLimits) so no file can
 // exhaust memory or stack. No exception leaves the loader.
 //
-// The reader is nlohmann's SAX parser building the document itself, so a key given twice is a
-// fault (the library alone would keep the last) and nesting past 40 is refused before it is
-// built. A file is read in 64 KiB blocks up to one byte past its bound, so a file that grew after
-// its size was taken is still refused. The game layer knows no kind by name: the kinds, their
+// The reader is nlohmann's SAX parser building a document of its own (one flat table of values,
+// an object's members in key order), so a key given twice is a fault (the library alone would
+// keep the last) and nesting past 40 is refused before it is built. JSON paths are spelled out
+// only for messages. A file is read in one go up to one byte past the size taken, then in 64 KiB
+// blocks up to one byte past its bound, so a file that grew after its size was taken is still
+// refused. The game layer knows no kind by name: the kinds, their
 // fields and builders are content (content/level_schema.cpp, content/course/).
 
 #include <cstddef>
