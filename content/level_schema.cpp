@@ -1,5 +1,6 @@
 #include "content/level_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -75,11 +76,11 @@ Vec3 GemPosition(const LevelObject& source, Vec3 offset) {
 }
 
 LevelObject DefaultGem(const LevelObject& source, Vec3 offset) {
-    // The default fields are made once: a row or arc makes hundreds of gems.
-    static const std::map<std::string, FieldValue, std::less<>> kDefaults = [] {
-        std::map<std::string, FieldValue, std::less<>> fields;
+    // The default fields are made once and shared: a row or arc makes hundreds of gems.
+    static const std::shared_ptr<const FieldTable> kDefaults = [] {
+        FieldTable fields;
         for (const auto& field : GemFields()) fields.emplace(field.name, *field.defaultValue);
-        return fields;
+        return std::make_shared<const FieldTable>(std::move(fields));
     }();
     LevelObject gem;
     gem.kind = "gem";
@@ -93,6 +94,7 @@ LevelObject DefaultGem(const LevelObject& source, Vec3 offset) {
 // A row: count gems from the object's place, one spacing apart (turned with the object).
 std::vector<Vec3> RowOffsets(const LevelObject& row) {
     std::vector<Vec3> out;
+    out.reserve(static_cast<std::size_t>(std::max(0LL, row.Integer("count"))));
     const Vec3 step = row.Vector("spacing");
     for (long long i = 0; i < row.Integer("count"); ++i) out.push_back(step * static_cast<float>(i));
     return out;
@@ -103,6 +105,7 @@ std::vector<Vec3> RowOffsets(const LevelObject& row) {
 std::vector<Vec3> ArcOffsets(const LevelObject& arc) {
     std::vector<Vec3> out;
     const long long n = arc.Integer("count");
+    out.reserve(static_cast<std::size_t>(std::max(0LL, n)));
     const double from = arc.Number("fromAngle"), to = arc.Number("toAngle"), r = arc.Number("radius");
     for (long long i = 0; i < n; ++i) {
         const double a =
@@ -179,8 +182,10 @@ std::vector<KindRule> Kinds() {
         };
         row.expandedCount = [](const LevelObject& o) { return static_cast<std::size_t>(o.Integer("count")); };
         row.expand = [](const LevelObject& o) {
+            const std::vector<Vec3> offsets = RowOffsets(o);
             std::vector<LevelObject> gems;
-            for (const Vec3& offset : RowOffsets(o)) gems.push_back(DefaultGem(o, offset));
+            gems.reserve(offsets.size());
+            for (const Vec3& offset : offsets) gems.push_back(DefaultGem(o, offset));
             return gems;
         };
     }
@@ -193,8 +198,10 @@ std::vector<KindRule> Kinds() {
         };
         arc.expandedCount = [](const LevelObject& o) { return static_cast<std::size_t>(o.Integer("count")); };
         arc.expand = [](const LevelObject& o) {
+            const std::vector<Vec3> offsets = ArcOffsets(o);
             std::vector<LevelObject> gems;
-            for (const Vec3& offset : ArcOffsets(o)) gems.push_back(DefaultGem(o, offset));
+            gems.reserve(offsets.size());
+            for (const Vec3& offset : offsets) gems.push_back(DefaultGem(o, offset));
             return gems;
         };
     }

@@ -1,9 +1,11 @@
 // Reading and checking level files (see level_data.h). In this file, in order:
-//   messages     Printable, Found, Where and friends: how a fault is worded, file text escaped
-//   reading      BoundedReader (nlohmann's SAX events building the document, refusing a key
-//                given twice and nesting past the bound), ReadDocument, ReadFile (blocks up to
-//                one byte past the size bound)
-//   values       Describe, Expected, ParseColour and the scalar, Vec3 and list readers
+//   messages     Printable, PathKey, Where and friends: how a fault is worded, file text escaped
+//   reading      Document and Node (the read file as one flat table), Found, BoundedReader
+//                (nlohmann's SAX events building the document, refusing a key given twice and
+//                nesting past the bound), ReadDocument, ReadFile (the size taken, then blocks up
+//                to one byte past the size bound)
+//   values       Describe, Expected, ParseColour, ValuePath (a value's place, spelled out only
+//                for a message) and the scalar, Vec3 and list readers
 //   LevelReader  one level against the schema: Read (the top), ReadObject (kind, placement,
 //                fields, children), ReadTransform, Count (per-kind and total bounds), Expand
 //                (rows and arcs into gems), then the every-level and cross-field rules
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -56,21 +59,6 @@ std::string Num(double v) {
     return text;
 }
 
-std::string Found(const json& j) {
-    switch (j.type()) {
-        case json::value_t::object:
-            return "an object";
-        case json::value_t::array:
-            return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size());
-        case json::value_t::null:
-            return "null";
-        case json::value_t::string:
-            return "\"" + Printable(j.get_ref<const std::string&>()) + "\"";
-        default:
-            return Printable(j.dump());
-    }
-}
-
 std::string PathKey(std::string_view key) {
     std::string out;
     for (char c : key) {
@@ -99,39 +87,173 @@ std::string Article(std::string_view kind) {
     return (vowel ? "an " : "a ") + std::string(kind);
 }
 
-// Builds the document the way nlohmann's own DOM reader does, and also refuses nesting past
-// the bound (before any of it is built) and keys that appear twice in one object, which the
-// library would silently keep the last of.
+// A document as read: every value in one table and the members of each container in one list,
+// an object's in key order (as nlohmann's own document keeps them) and a list's in file order.
+// Strings are kept whole beside it, so reading a level costs a few large blocks rather than
+// a node for every member.
+class Document {
+  public:
+    struct Value {
+        json::value_t type = json::value_t::null;
+        bool flag = false;
+        std::uint32_t first = 0, count = 0;  // a container's members
+        union {                              // the one of type
+            json::number_integer_t integer = 0;
+            json::number_unsigned_t natural;
+            json::number_float_t number;
+            const std::string* text;
+        };
+    };
+    struct Member {
+        const std::string* key;  // null in a list
+        std::uint32_t value;
+    };
+
+    std::vector<Value> values;  // the root first
+    std::vector<Member> members;
+    std::deque<std::string> texts;  // strings and keys; a deque, so none moves
+};
+
+// One value of a document, or none (an absent member).
+class Node {
+  public:
+    Node(const Document& doc, std::uint32_t at) : doc(&doc), at(at) {}
+    static Node None(const Document& doc) { return Node(doc, NONE); }
+
+    explicit operator bool() const { return at != NONE; }
+    json::value_t Type() const { return V().type; }
+    bool IsObject() const { return Type() == json::value_t::object; }
+    bool IsArray() const { return Type() == json::value_t::array; }
+    bool IsString() const { return Type() == json::value_t::string; }
+    bool IsBool() const { return Type() == json::value_t::boolean; }
+    bool IsUnsigned() const { return Type() == json::value_t::number_unsigned; }
+    bool IsInteger() const { return IsUnsigned() || Type() == json::value_t::number_integer; }
+    bool IsNumber() const { return IsInteger() || Type() == json::value_t::number_float; }
+    /// Members of a container; 0 for any other value.
+    std::size_t Size() const { return V().count; }
+    bool Empty() const { return Size() == 0; }
+    Node operator[](std::size_t i) const { return Node(*doc, Member(i).value); }
+    const std::string& Key(std::size_t i) const { return *Member(i).key; }
+    /// An object's member by key, or none.
+    Node Find(std::string_view key) const {
+        const auto begin = doc->members.begin() + V().first, end = begin + V().count;
+        const auto it = std::lower_bound(
+            begin, end, key, [](const Document::Member& m, std::string_view k) { return *m.key < k; });
+        return it != end && *it->key == key ? Node(*doc, it->value) : None(*doc);
+    }
+    const std::string& Text() const { return *V().text; }
+    bool Flag() const { return V().flag; }
+    double Double() const {
+        switch (Type()) {
+            case json::value_t::number_integer:
+                return static_cast<double>(V().integer);
+            case json::value_t::number_unsigned:
+                return static_cast<double>(V().natural);
+            default:
+                return V().number;
+        }
+    }
+    float Float() const {
+        switch (Type()) {
+            case json::value_t::number_integer:
+                return static_cast<float>(V().integer);
+            case json::value_t::number_unsigned:
+                return static_cast<float>(V().natural);
+            default:
+                return static_cast<float>(V().number);
+        }
+    }
+    long long Whole() const { return IsUnsigned() ? static_cast<long long>(V().natural) : V().integer; }
+    /// A number or true/false as the library writes it.
+    std::string Dump() const {
+        switch (Type()) {
+            case json::value_t::boolean:
+                return json(V().flag).dump();
+            case json::value_t::number_integer:
+                return json(V().integer).dump();
+            case json::value_t::number_unsigned:
+                return json(V().natural).dump();
+            default:
+                return json(V().number).dump();
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t NONE = ~0u;
+    const Document::Value& V() const { return doc->values[at]; }
+    const Document::Member& Member(std::size_t i) const { return doc->members[V().first + i]; }
+    const Document* doc;
+    std::uint32_t at;
+};
+
+std::string Found(Node j) {
+    switch (j.Type()) {
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return j.Empty() ? "an empty list" : "a list of " + std::to_string(j.Size());
+        case json::value_t::null:
+            return "null";
+        case json::value_t::string:
+            return "\"" + Printable(j.Text()) + "\"";
+        default:
+            return Printable(j.Dump());
+    }
+}
+
+// Builds the document from nlohmann's SAX events, and also refuses nesting past the bound
+// (before any of it is built) and keys that appear twice in one object, which the library's
+// own reader would silently keep the last of.
 class BoundedReader {
   public:
     BoundedReader(LevelReport& report, std::size_t maxDepth) : report(report), maxDepth(maxDepth) {}
 
-    json root;
+    Document doc;
     bool syntaxFailed = false;
 
-    bool null() { return Put(nullptr); }
-    bool boolean(bool v) { return Put(v); }
-    bool number_integer(json::number_integer_t v) { return Put(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return Put(v); }
-    bool number_float(json::number_float_t v, const std::string&) { return Put(v); }
-    bool string(std::string& v) { return Put(std::move(v)); }
+    bool null() { return Put(Document::Value{}); }
+    bool boolean(bool v) {
+        Document::Value value;
+        value.type = json::value_t::boolean;
+        value.flag = v;
+        return Put(value);
+    }
+    bool number_integer(json::number_integer_t v) {
+        Document::Value value;
+        value.type = json::value_t::number_integer;
+        value.integer = v;
+        return Put(value);
+    }
+    bool number_unsigned(json::number_unsigned_t v) {
+        Document::Value value;
+        value.type = json::value_t::number_unsigned;
+        value.natural = v;
+        return Put(value);
+    }
+    bool number_float(json::number_float_t v, const std::string&) {
+        Document::Value value;
+        value.type = json::value_t::number_float;
+        value.number = v;
+        return Put(value);
+    }
+    bool string(std::string& v) {
+        Document::Value value;
+        value.type = json::value_t::string;
+        value.text = &doc.texts.emplace_back(std::move(v));
+        return Put(value);
+    }
     bool binary(json::binary_t&) { return false; }  // never produced by the text reader
-    bool start_object(std::size_t) { return Open(json::object()); }
-    bool start_array(std::size_t) { return Open(json::array()); }
+    bool start_object(std::size_t) { return Open(json::value_t::object); }
+    bool start_array(std::size_t) { return Open(json::value_t::array); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(std::string& k) {
-        auto& members = stack.back()->get_ref<json::object_t&>();
-        // Kept as read: its path form is made only for a container under it or a message.
-        pendingKey = std::move(k);
-        const auto [at, fresh] = members.try_emplace(pendingKey);
-        if (!fresh) {
-            report.Add(paths.back() + PathKey(pendingKey),
+        Frame& top = stack.back();
+        pendingKey = &doc.texts.emplace_back(std::move(k));
+        discardNext = !top.Fresh(*pendingKey, open);
+        if (discardNext)
+            report.Add(PathHere() + PathKey(*pendingKey),
                        "a key given twice in one object (the first stays)");
-            slot = &discarded.emplace_back();
-        } else {
-            slot = &at->second;
-        }
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
@@ -144,9 +266,39 @@ class BoundedReader {
         return false;
     }
 
-    void SetText(std::string_view t) { text = t; }
+    void SetText(std::string_view t) {
+        text = t;
+        // About one value for every eight bytes of a level file.
+        doc.values.reserve(t.size() / 8 + 1);
+        doc.members.reserve(t.size() / 8 + 1);
+        open.reserve(64);
+    }
 
   private:
+    // An open container: where its members wait in open, and where it stands in its parent
+    // (the key it is under, or its place in the list), from which paths are made for messages.
+    struct Frame {
+        std::uint32_t value;
+        std::size_t start;       // its first member in open
+        const std::string* key;  // null: a list's item, at index
+        std::size_t index;
+        std::set<std::string_view> keys;  // an object's keys, once it has many
+
+        // Whether key is new to this object (and now known).
+        bool Fresh(const std::string& key, const std::vector<Document::Member>& open) {
+            constexpr std::size_t kScan = 16;
+            const std::size_t n = open.size() - start;
+            if (n < kScan) {
+                for (std::size_t i = start; i < open.size(); ++i)
+                    if (*open[i].key == key) return false;
+                return true;
+            }
+            if (keys.empty())
+                for (std::size_t i = start; i < open.size(); ++i) keys.insert(*open[i].key);
+            return keys.insert(key).second;
+        }
+    };
+
     std::size_t Index(std::size_t position) const {
         return std::min(position > 0 ? position - 1 : 0, text.size());
     }
@@ -160,62 +312,78 @@ class BoundedReader {
         return lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
     }
 
-    // Places value where the document stands; its path goes to childPath when one is given
-    // (only containers need theirs).
-    json* Place(json value, std::string* childPath) {
-        if (stack.empty()) {
-            root = std::move(value);
-            if (childPath) childPath->clear();
-            return &root;
-        }
-        json& top = *stack.back();
-        if (top.is_array()) {
-            if (childPath) *childPath = paths.back() + "/" + std::to_string(top.size());
-            top.push_back(std::move(value));
-            return &top.back();
-        }
-        if (childPath) *childPath = paths.back() + PathKey(pendingKey);
-        *slot = std::move(value);
-        return slot;
+    std::string PathHere() const {
+        std::string out;
+        for (std::size_t i = 1; i < stack.size(); ++i)
+            out += stack[i].key ? PathKey(*stack[i].key) : "/" + std::to_string(stack[i].index);
+        return out;
     }
-    template <class V>
-    bool Put(V&& v) {
-        Place(json(std::forward<V>(v)), nullptr);
+    // How many members the innermost open container holds so far.
+    std::size_t HeldByTop() const { return open.size() - stack.back().start; }
+
+    // Adds value where the document stands (a repeated key's value is read, then dropped).
+    std::uint32_t Place(const Document::Value& value) {
+        const auto at = static_cast<std::uint32_t>(doc.values.size());
+        doc.values.push_back(value);
+        if (!stack.empty()) {
+            const bool inList = doc.values[stack.back().value].type == json::value_t::array;
+            if (inList)
+                open.push_back({nullptr, at});
+            else if (!discardNext)
+                open.push_back({pendingKey, at});
+        }
+        return at;
+    }
+    bool Put(const Document::Value& value) {
+        Place(value);
         return true;
     }
-    bool Open(json container) {
-        std::string path;
+    bool Open(json::value_t type) {
+        const bool inList = !stack.empty() && doc.values[stack.back().value].type == json::value_t::array;
         if (stack.size() >= maxDepth) {
+            std::string path;
             if (!stack.empty())
-                path = stack.back()->is_array() ? paths.back() + "/" + std::to_string(stack.back()->size())
-                                                : paths.back() + PathKey(pendingKey);
+                path = PathHere() + (inList ? "/" + std::to_string(HeldByTop()) : PathKey(*pendingKey));
             report.Add(path, "expected at most " + std::to_string(maxDepth) +
                                  " levels of nested lists and objects, found more");
             return false;
         }
-        json* placed = Place(std::move(container), &path);
-        stack.push_back(placed);
-        paths.push_back(std::move(path));
+        const std::size_t index = stack.empty() ? 0 : HeldByTop();
+        const std::string* key = stack.empty() || inList ? nullptr : pendingKey;
+        Document::Value value;
+        value.type = type;
+        const std::uint32_t at = Place(value);
+        stack.push_back(Frame{at, open.size(), key, index, {}});
         return true;
     }
     bool Close() {
+        Frame& top = stack.back();
+        Document::Value& value = doc.values[top.value];
+        const auto begin = open.begin() + static_cast<std::ptrdiff_t>(top.start);
+        if (value.type == json::value_t::object)
+            std::sort(begin, open.end(),
+                      [](const Document::Member& a, const Document::Member& b) { return *a.key < *b.key; });
+        value.first = static_cast<std::uint32_t>(doc.members.size());
+        value.count = static_cast<std::uint32_t>(open.end() - begin);
+        doc.members.insert(doc.members.end(), begin, open.end());
+        open.erase(begin, open.end());
         stack.pop_back();
-        paths.pop_back();
+        // A container's own place was taken when it opened: what follows is a sibling.
+        discardNext = false;
         return true;
     }
 
     LevelReport& report;
     std::size_t maxDepth;
     std::string_view text;
-    std::vector<json*> stack;
-    std::vector<std::string> paths;
-    std::string pendingKey;
-    json* slot = nullptr;
-    std::deque<json> discarded;  // values of repeated keys: read, then dropped
+    std::vector<Frame> stack;
+    std::vector<Document::Member> open;  // members of the open containers, innermost last
+    const std::string* pendingKey = nullptr;
+    bool discardNext = false;
 };
 
 // Parses text into a document, reporting syntax errors by line and column; none on failure.
-std::optional<json> ReadDocument(std::string_view text, std::size_t maxDepth, LevelReport& report) {
+std::optional<Document> ReadDocument(std::string_view text, std::size_t maxDepth, LevelReport& report) {
     BoundedReader reader(report, maxDepth);
     reader.SetText(text);
     bool ok = false;
@@ -231,7 +399,7 @@ std::optional<json> ReadDocument(std::string_view text, std::size_t maxDepth, Le
         return std::nullopt;
     }
     if (!ok || !report.Empty()) return std::nullopt;
-    return std::move(reader.root);
+    return std::move(reader.doc);
 }
 
 bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, std::string& text) {
@@ -251,18 +419,24 @@ bool ReadFile(const fs::path& path, std::size_t maxBytes, LevelReport& report, s
                        std::to_string(size) + " bytes");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Unbuffered: the blocks go straight into text.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(path, std::ios::binary);
     if (!in) {
         report.AddFile("the file cannot be read");
         return false;
     }
-    // Read in blocks up to one byte past the bound (the file may have grown since its size was
-    // taken), so a small file costs no buffer of the bound's size.
+    // Read up to one byte past the size taken, then in blocks up to one byte past the bound (the
+    // file may have grown since its size was taken), so a small file costs no buffer of the
+    // bound's size and a file that kept its size is read in one go.
     text.clear();
     constexpr std::size_t kBlock = 64 << 10;
+    std::size_t want = ec ? kBlock : static_cast<std::size_t>(size) + 1;
     while (text.size() <= maxBytes) {
         const std::size_t at = text.size();
-        text.resize(at + std::min(kBlock, maxBytes + 1 - at));
+        text.resize(at + std::min(want, maxBytes + 1 - at));
+        want = kBlock;
         in.read(text.data() + at, static_cast<std::streamsize>(text.size() - at));
         text.resize(at + static_cast<std::size_t>(in.gcount()));
         if (!in) break;
@@ -342,68 +516,84 @@ std::optional<Rgba> ParseColour(const std::string& text) {
     return Rgba(channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f);
 }
 
+// Where a value stands: its object's path, then its key and, for a list's item, its place.
+// Spelled out only for a message, as most values are sound.
+struct ValuePath {
+    const std::string& object;
+    const std::string* key = nullptr;
+    std::size_t item = 0;
+    bool isItem = false;
+
+    ValuePath Item(std::size_t i) const { return ValuePath{object, key, i, true}; }
+    std::string Text() const {
+        std::string out = object;
+        if (key) out += PathKey(*key);
+        if (isItem) out += "/" + std::to_string(item);
+        return out;
+    }
+};
+
 // One scalar or Vec3 value of type; a message when it does not fit.
-std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, double min, double max,
-                                    const json& j, const std::string& path, LevelReport& report) {
+std::optional<FieldValue> ReadValue(const FieldRule& spec, FieldType type, double min, double max, Node j,
+                                    const ValuePath& path, LevelReport& report) {
     const auto refuse = [&] {
-        report.Add(path, "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
+        report.Add(path.Text(), "expected " + Expected(spec, type, min, max) + ", found " + Found(j));
         return std::nullopt;
     };
     switch (type) {
         case FieldType::Number:
-            if (!j.is_number() || !InRange(j.get<double>(), min, max)) return refuse();
-            return FieldValue(j.get<double>());
+            if (!j.IsNumber() || !InRange(j.Double(), min, max)) return refuse();
+            return FieldValue(j.Double());
         case FieldType::Integer: {
-            if (!j.is_number_integer()) return refuse();
-            const double asDouble = j.get<double>();
+            if (!j.IsInteger()) return refuse();
+            const double asDouble = j.Double();
             if (!InRange(asDouble, min, max)) return refuse();
-            return FieldValue(j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>())
-                                                     : j.get<long long>());
+            return FieldValue(j.Whole());
         }
         case FieldType::Bool:
-            if (!j.is_boolean()) return refuse();
-            return FieldValue(j.get<bool>());
+            if (!j.IsBool()) return refuse();
+            return FieldValue(j.Flag());
         case FieldType::String: {
-            if (!j.is_string()) return refuse();
-            const auto& s = j.get_ref<const std::string&>();
+            if (!j.IsString()) return refuse();
+            const auto& s = j.Text();
             if (!InRange(static_cast<double>(s.size()), min, max)) return refuse();
             return FieldValue(s);
         }
         case FieldType::Enum: {
-            if (!j.is_string()) return refuse();
-            const auto& s = j.get_ref<const std::string&>();
+            if (!j.IsString()) return refuse();
+            const auto& s = j.Text();
             if (std::find(spec.choices.begin(), spec.choices.end(), s) == spec.choices.end()) return refuse();
             return FieldValue(s);
         }
         case FieldType::Vec3: {
-            if (!j.is_array() || j.size() != 3) return refuse();
+            if (!j.IsArray() || j.Size() != 3) return refuse();
             float v[3];
             bool ok = true;
             for (std::size_t i = 0; i < 3; ++i) {
-                if (!j[i].is_number() || !InRange(j[i].get<double>(), min, max)) {
-                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(min) + " to " +
-                                                                   Num(max) + ", found " + Found(j[i]));
+                if (!j[i].IsNumber() || !InRange(j[i].Double(), min, max)) {
+                    report.Add(
+                        path.Text() + "/" + std::to_string(i),
+                        "expected a number from " + Num(min) + " to " + Num(max) + ", found " + Found(j[i]));
                     ok = false;
                 } else {
-                    v[i] = j[i].get<float>();
+                    v[i] = j[i].Float();
                 }
             }
             if (!ok) return std::nullopt;
             return FieldValue(Vec3{v[0], v[1], v[2]});
         }
         case FieldType::Colour: {
-            if (!j.is_string()) return refuse();
-            const auto colour = ParseColour(j.get_ref<const std::string&>());
+            if (!j.IsString()) return refuse();
+            const auto colour = ParseColour(j.Text());
             if (!colour) return refuse();
             return FieldValue(*colour);
         }
         case FieldType::List: {
-            if (!j.is_array() || j.size() > spec.maxItems) return refuse();
+            if (!j.IsArray() || j.Size() > spec.maxItems) return refuse();
             std::vector<FieldValue> items;
             bool ok = true;
-            for (std::size_t i = 0; i < j.size(); ++i) {
-                auto item =
-                    ReadValue(spec, spec.itemType, min, max, j[i], path + "/" + std::to_string(i), report);
+            for (std::size_t i = 0; i < j.Size(); ++i) {
+                auto item = ReadValue(spec, spec.itemType, min, max, j[i], path.Item(i), report);
                 if (item)
                     items.push_back(std::move(*item));
                 else
@@ -421,23 +611,25 @@ class LevelReader {
     LevelReader(const LevelSchema& schema, const LevelLimits& limits, LevelReport& report)
         : schema(schema), limits(limits), report(report) {}
 
-    std::optional<LevelData> Read(const json& root) {
-        if (!root.is_object()) {
+    std::optional<LevelData> Read(Node root) {
+        if (!root.IsObject()) {
             report.Add("", "expected an object {\"objects\": [...]}, found " + Found(root));
             return std::nullopt;
         }
-        for (const auto& [key, value] : root.items())
-            if (key != "objects") report.Add(PathKey(key), "unknown key; a level holds only \"objects\"");
+        for (std::size_t i = 0; i < root.Size(); ++i)
+            if (root.Key(i) != "objects")
+                report.Add(PathKey(root.Key(i)), "unknown key; a level holds only \"objects\"");
         LevelData level;
-        const auto objects = root.find("objects");
-        if (objects == root.end()) {
+        const Node objects = root.Find("objects");
+        if (!objects) {
             report.Add("", "missing \"objects\", the list of the level's course objects");
-        } else if (!objects->is_array()) {
-            report.Add("/objects", "expected a list of course objects, found " + Found(*objects));
+        } else if (!objects.IsArray()) {
+            report.Add("/objects", "expected a list of course objects, found " + Found(objects));
         } else {
-            for (std::size_t i = 0; i < objects->size() && !overflow; ++i) {
+            level.objects.reserve(objects.Size());
+            for (std::size_t i = 0; i < objects.Size() && !overflow; ++i) {
                 LevelObject object;
-                if (ReadObject((*objects)[i], "/objects/" + std::to_string(i), nullptr, object))
+                if (ReadObject(objects[i], "/objects/" + std::to_string(i), nullptr, object))
                     level.objects.push_back(std::move(object));
             }
         }
@@ -452,13 +644,30 @@ class LevelReader {
     }
 
   private:
+    // Every default of a kind, made once per file for the kinds that use it.
+    const std::shared_ptr<const FieldTable>& DefaultsOf(const KindRule& spec) {
+        auto& shared = defaults[&spec];
+        if (!shared) {
+            FieldTable table;
+            for (const auto& field : spec.fields)
+                if (field.defaultValue) table.emplace(field.name, *field.defaultValue);
+            shared = std::make_shared<const FieldTable>(std::move(table));
+        }
+        return shared;
+    }
+
     void Expand(std::vector<LevelObject>& objects) {
+        std::size_t made = 0;
+        for (const auto& object : objects) {
+            const KindRule* spec = schema.Find(object.kind);
+            made += spec && spec->expand && spec->expandedCount ? spec->expandedCount(object) : 1;
+        }
         std::vector<LevelObject> out;
-        out.reserve(objects.size());
+        out.reserve(made);
         for (auto& object : objects) {
             const KindRule* spec = schema.Find(object.kind);
             if (spec && spec->expand) {
-                for (auto& made : spec->expand(object)) out.push_back(std::move(made));
+                for (auto& gem : spec->expand(object)) out.push_back(std::move(gem));
             } else {
                 Expand(object.children);
                 out.push_back(std::move(object));
@@ -484,7 +693,7 @@ class LevelReader {
         }
     }
 
-    bool ReadTransform(const json& j, const std::string& path, const std::string& key, Vec3& out) {
+    bool ReadTransform(Node j, const ValuePath& path, const std::string& key, Vec3& out) {
         static const FieldRule vec{"", FieldType::Vec3};
         double min, max;
         if (key == "position") {
@@ -507,9 +716,9 @@ class LevelReader {
             bool ok = true;
             for (int i = 0; i < 3; ++i)
                 if (v[i] < lo[i] || v[i] > hi[i]) {
-                    report.Add(path + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
-                                                                   " to " + Num(hi[i]) + ", found " +
-                                                                   Num(v[i]));
+                    report.Add(path.Text() + "/" + std::to_string(i), "expected a number from " + Num(lo[i]) +
+                                                                          " to " + Num(hi[i]) + ", found " +
+                                                                          Num(v[i]));
                     ok = false;
                 }
             return ok;
@@ -517,8 +726,8 @@ class LevelReader {
         return true;
     }
 
-    bool ReadObject(const json& j, const std::string& path, const KindRule* parent, LevelObject& out) {
-        if (!j.is_object()) {
+    bool ReadObject(Node j, const std::string& path, const KindRule* parent, LevelObject& out) {
+        if (!j.IsObject()) {
             report.Add(path, "expected a course object {\"kind\": ...}, found " + Found(j));
             return false;
         }
@@ -527,36 +736,37 @@ class LevelReader {
             for (const auto& kind : schema.kinds) out.push_back(kind.name);
             return out;
         };
-        const auto kindIt = j.find("kind");
-        if (kindIt == j.end()) {
+        const Node kindIt = j.Find("kind");
+        if (!kindIt) {
             report.Add(path, "missing \"kind\"; expected one of " + Join(names()));
             return false;
         }
-        const KindRule* spec =
-            kindIt->is_string() ? schema.Find(kindIt->get_ref<const std::string&>()) : nullptr;
+        const KindRule* spec = kindIt.IsString() ? schema.Find(kindIt.Text()) : nullptr;
         if (spec == nullptr) {
-            report.Add(path + "/kind", "expected one of " + Join(names()) + ", found " + Found(*kindIt));
+            report.Add(path + "/kind", "expected one of " + Join(names()) + ", found " + Found(kindIt));
             return false;
         }
         out.kind = spec->name;
         bool ok = true;
         if (parent == nullptr && !spec->topLevel) {
             report.Add(path + "/kind", "expected a kind that stands at the top of a level, found " +
-                                           Found(*kindIt) + ", which belongs inside another object");
+                                           Found(kindIt) + ", which belongs inside another object");
             ok = false;
         } else if (parent != nullptr && std::find(parent->childKinds.begin(), parent->childKinds.end(),
                                                   spec->name) == parent->childKinds.end()) {
             report.Add(path + "/kind", "expected a child of " + Article(parent->name) + " (" +
-                                           Join(parent->childKinds) + "), found " + Found(*kindIt));
+                                           Join(parent->childKinds) + "), found " + Found(kindIt));
             ok = false;
         }
-        std::set<std::string, std::less<>> given;
-        const json* children = nullptr;
-        for (const auto& item : j.items()) {
-            // Named, not bound: the lookup below captures the key.
-            const std::string& key = item.key();
-            const json& value = item.value();
-            const std::string at = path + PathKey(key);
+        // Which of the kind's fields the file gives, by their place in the table.
+        std::vector<bool> given(spec->fields.size());
+        bool anyGiven = false;
+        FieldTable table;
+        std::optional<Node> children;
+        for (std::size_t i = 0; i < j.Size(); ++i) {
+            const std::string& key = j.Key(i);
+            const Node value = j[i];
+            const ValuePath at{path, &key};
             if (key == "kind") continue;
             if (key == "position" || key == "rotation" || key == "scale") {
                 Vec3& target = key == "position"   ? out.position
@@ -566,7 +776,7 @@ class LevelReader {
                 continue;
             }
             if (key == "children") {
-                children = &value;
+                children = value;
                 continue;
             }
             const auto field = std::find_if(spec->fields.begin(), spec->fields.end(),
@@ -574,23 +784,25 @@ class LevelReader {
             if (field == spec->fields.end()) {
                 std::vector<std::string> known;
                 for (const auto& f : spec->fields) known.push_back(f.name);
-                report.Add(at, "unknown field of " + Article(spec->name) + "; expected " +
-                                   (known.empty() ? "none but kind, position, rotation, scale"
-                                                  : "one of " + Join(known)));
+                report.Add(at.Text(), "unknown field of " + Article(spec->name) + "; expected " +
+                                          (known.empty() ? "none but kind, position, rotation, scale"
+                                                         : "one of " + Join(known)));
                 ok = false;
                 continue;
             }
             auto read = ReadValue(*field, field->type, field->min, field->max, value, at, report);
             if (read)
-                out.fields.emplace(field->name, std::move(*read));
+                table.emplace(field->name, std::move(*read));
             else
                 ok = false;
-            given.insert(key);
+            given[static_cast<std::size_t>(field - spec->fields.begin())] = true;
+            anyGiven = true;
         }
-        for (const auto& field : spec->fields) {
-            if (given.contains(field.name)) continue;
+        for (std::size_t f = 0; f < spec->fields.size(); ++f) {
+            const FieldRule& field = spec->fields[f];
+            if (given[f]) continue;
             if (field.defaultValue) {
-                out.fields.emplace(field.name, *field.defaultValue);
+                if (anyGiven) table.emplace(field.name, *field.defaultValue);
             } else {
                 report.Add(path, "missing field \"" + field.name + "\" of " + Article(spec->name) +
                                      "; expected " + Expected(field, field.type, field.min, field.max));
@@ -598,21 +810,25 @@ class LevelReader {
             }
         }
 
+        // An object that gives none of its fields carries its kind's defaults, shared.
+        out.fields = anyGiven ? std::make_shared<const FieldTable>(std::move(table)) : DefaultsOf(*spec);
+
         Count(*spec, path, out);
 
         std::size_t childCount = 0;
-        if (children != nullptr) {
+        if (children) {
             const std::string at = path + "/children";
-            if (!children->is_array()) {
+            if (!children->IsArray()) {
                 report.Add(at, "expected a list of course objects, found " + Found(*children));
                 ok = false;
-            } else if (spec->childKinds.empty() && !children->empty()) {
+            } else if (spec->childKinds.empty() && !children->Empty()) {
                 report.Add(at, "expected no children (" + Article(spec->name) + " holds none), found " +
                                    Found(*children));
                 ok = false;
             } else {
-                childCount = children->size();
-                for (std::size_t i = 0; i < children->size() && !overflow; ++i) {
+                childCount = children->Size();
+                out.children.reserve(childCount);
+                for (std::size_t i = 0; i < children->Size() && !overflow; ++i) {
                     LevelObject child;
                     if (ReadObject((*children)[i], at + "/" + std::to_string(i), spec, child))
                         out.children.push_back(std::move(child));
@@ -642,6 +858,7 @@ class LevelReader {
     bool overflow = false;
     std::map<std::string, std::size_t> perKind;
     std::map<std::string, std::string> firstAt;
+    std::map<const KindRule*, std::shared_ptr<const FieldTable>> defaults;
 };
 
 bool IsPlainLevelName(const std::string& name) {
@@ -687,8 +904,9 @@ const KindRule* LevelSchema::Find(std::string_view kind) const {
 namespace {
 template <class T>
 const T* FieldAs(const LevelObject& o, std::string_view name) {
-    const auto it = o.fields.find(name);
-    return it == o.fields.end() ? nullptr : std::get_if<T>(&it->second);
+    if (!o.fields) return nullptr;
+    const auto it = o.fields->find(name);
+    return it == o.fields->end() ? nullptr : std::get_if<T>(&it->second);
 }
 }  // namespace
 
@@ -744,7 +962,7 @@ LevelLoad LevelLoader::Parse(std::string_view text, std::string_view name) const
                        " bytes, found " + std::to_string(text.size()) + " bytes");
     } else if (auto doc = ReadDocument(text, limits.maxDepth, report)) {
         try {
-            load.level = LevelReader(schema, limits, report).Read(*doc);
+            load.level = LevelReader(schema, limits, report).Read(Node(*doc, 0));
         } catch (const std::bad_alloc&) {
             report.AddFile("the level needs more memory than there is to read it");
             load.level.reset();
@@ -768,19 +986,20 @@ LevelIndexLoad LevelLoader::ParseIndex(std::string_view text, std::string_view n
     LevelIndexLoad load;
     LevelIndex index;
     const auto doc = ReadDocument(text, limits.maxDepth, report);
-    if (doc && !doc->is_object()) {
-        report.Add("", "expected an object {\"levels\": [...], \"secret\": ...}, found " + Found(*doc));
+    if (doc && !Node(*doc, 0).IsObject()) {
+        report.Add("",
+                   "expected an object {\"levels\": [...], \"secret\": ...}, found " + Found(Node(*doc, 0)));
     } else if (doc) {
         std::map<std::string, std::string> firstAt;  // file name -> where it was first named
-        const auto take = [&](const json& j, const std::string& path, std::string& out) {
-            if (!j.is_string() || !IsPlainLevelName(j.get_ref<const std::string&>())) {
+        const auto take = [&](Node j, const std::string& path, std::string& out) {
+            if (!j.IsString() || !IsPlainLevelName(j.Text())) {
                 report.Add(path,
                            "expected a level's file name in this folder (letters, digits, _ - . and "
                            "ending in .json), found " +
                                Found(j));
                 return;
             }
-            const std::string& file = j.get_ref<const std::string&>();
+            const std::string& file = j.Text();
             if (file == INDEX_FILE) {
                 report.Add(path, "expected a level's file, found the index itself");
                 return;
@@ -799,27 +1018,29 @@ LevelIndexLoad LevelLoader::ParseIndex(std::string_view text, std::string_view n
             out = file;
             load.soundFiles.push_back(file);
         };
-        for (const auto& [key, value] : doc->items())
-            if (key != "levels" && key != "secret")
-                report.Add(PathKey(key), "unknown key; an index holds only \"levels\" and \"secret\"");
-        const auto levels = doc->find("levels");
-        if (levels == doc->end()) {
+        const Node root(*doc, 0);
+        for (std::size_t i = 0; i < root.Size(); ++i)
+            if (root.Key(i) != "levels" && root.Key(i) != "secret")
+                report.Add(PathKey(root.Key(i)),
+                           "unknown key; an index holds only \"levels\" and \"secret\"");
+        const Node levels = root.Find("levels");
+        if (!levels) {
             report.Add("", "missing \"levels\", the list of level files in playing order");
-        } else if (!levels->is_array() || levels->empty() || levels->size() > limits.maxLevels) {
+        } else if (!levels.IsArray() || levels.Empty() || levels.Size() > limits.maxLevels) {
             report.Add("/levels", "expected a list of 1 to " + std::to_string(limits.maxLevels) +
-                                      " level file names, found " + Found(*levels));
+                                      " level file names, found " + Found(levels));
         } else {
-            for (std::size_t i = 0; i < levels->size(); ++i) {
+            for (std::size_t i = 0; i < levels.Size(); ++i) {
                 std::string file;
-                take((*levels)[i], "/levels/" + std::to_string(i), file);
+                take(levels[i], "/levels/" + std::to_string(i), file);
                 index.levels.push_back(file);
             }
         }
-        const auto secret = doc->find("secret");
-        if (secret == doc->end())
+        const Node secret = root.Find("secret");
+        if (!secret)
             report.Add("", "missing \"secret\", the file name of the secret level");
         else
-            take(*secret, "/secret", index.secret);
+            take(secret, "/secret", index.secret);
     }
     load.errors = report.Messages();
     if (load.errors.empty()) load.index = std::move(index);

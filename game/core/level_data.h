@@ -13,16 +13,19 @@
 // error, what was expected and what was found. Sizes are bounded (LevelLimits) so no file can
 // exhaust memory or stack. No exception leaves the loader.
 //
-// The reader is nlohmann's SAX parser building the document itself, so a key given twice is a
-// fault (the library alone would keep the last) and nesting past 40 is refused before it is
-// built. A file is read in 64 KiB blocks up to one byte past its bound, so a file that grew after
-// its size was taken is still refused. The game layer knows no kind by name: the kinds, their
+// The reader is nlohmann's SAX parser building a document of its own (one flat table of values,
+// an object's members in key order), so a key given twice is a fault (the library alone would
+// keep the last) and nesting past 40 is refused before it is built. JSON paths are spelled out
+// only for messages. A file is read in one go up to one byte past the size taken, then in 64 KiB
+// blocks up to one byte past its bound, so a file that grew after its size was taken is still
+// refused. The game layer knows no kind by name: the kinds, their
 // fields and builders are content (content/level_schema.cpp, content/course/).
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +62,9 @@ struct FieldRule {
 };
 
 struct LevelObject;
+
+/// A course object's fields by name.
+using FieldTable = std::map<std::string, FieldValue, std::less<>>;
 
 /// Collects the faults of one file; Add takes the JSON path and the rest of the message.
 class LevelReport {
@@ -122,7 +128,9 @@ struct LevelObject {
     Vec3 position{0, 0, 0};
     Vec3 rotation{0, 0, 0};
     Vec3 scale{1, 1, 1};
-    std::map<std::string, FieldValue, std::less<>> fields;
+    /// Its fields by name; objects that carry the same values may share one table (the gems
+    /// of a row, objects left at their kind's defaults). None reads as no fields.
+    std::shared_ptr<const FieldTable> fields;
     std::vector<LevelObject> children;
 
     /// A field's value; a name the object lacks, or of another type, reads as 0, false, empty.

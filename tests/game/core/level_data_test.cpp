@@ -230,6 +230,40 @@ TEST(LevelData, DeepNestingIsRefusedBeforeItIsBuilt) {
     EXPECT_THAT(load.errors, testing::ElementsAre(HasSubstr("levels of nested lists and objects")));
 }
 
+TEST(LevelData, RepeatedKeysAndDeepNestingAreNamedByTheirFullPath) {
+    std::string manyKeys;
+    for (int i = 10; i < 50; ++i) manyKeys += "\"k" + std::to_string(i) + "\": 1, ";
+    LevelLimits limits;
+    limits.maxDepth = 6;
+    const LevelLoader loader(CourseSchema(), limits);
+    const struct {
+        std::string text;
+        std::vector<std::string> errors;
+    } cases[] = {
+        // Inside a repeated key's value, which is read and then dropped.
+        {R"({"objects": [{"kind": "gate", "Value": 2, "Value": {"a": 1, "a": [{"b": 1, "b": 2}]}}]})",
+         {"t.json: /objects/0/Value: a key given twice in one object (the first stays)",
+          "t.json: /objects/0/Value/a: a key given twice in one object (the first stays)",
+          "t.json: /objects/0/Value/a/0/b: a key given twice in one object (the first stays)"}},
+        // An object of many keys, repeating its first and last.
+        {"{\"objects\": [{\"kind\": \"block\", " + manyKeys + "\"k10\": 2, \"k49\": 2}]}",
+         {"t.json: /objects/0/k10: a key given twice in one object (the first stays)",
+          "t.json: /objects/0/k49: a key given twice in one object (the first stays)"}},
+        {R"({"objects": [{"kind": "fan", "~/x": 1, "~/x": 2}]})",
+         {"t.json: /objects/0/~0~1x: a key given twice in one object (the first stays)"}},
+        {R"({"objects": [{"kind": "block", "children": [[[[1]]]]}]})",
+         {"t.json: /objects/0/children/0/0/0: expected at most 6 levels of nested lists and objects, found "
+          "more"}},
+        {R"({"x": {"y": [1, {"z": [[[1]]]}]}})",
+         {"t.json: /x/y/1/z/0/0: expected at most 6 levels of nested lists and objects, found more"}},
+    };
+    for (const auto& c : cases) {
+        const auto load = loader.Parse(c.text, "t.json");
+        EXPECT_FALSE(load.level) << c.text;
+        EXPECT_EQ(load.errors, c.errors) << c.text;
+    }
+}
+
 class LevelIndexRules : public testing::Test {
   protected:
     void SetUp() override {
