@@ -191,3 +191,8 @@ bool InstallCourseFrom(const std::filesystem::path& folder) {
     InstallCourse(CourseTemplates::FromCourse(std::move(course)));
     return true;
 }
+
+void PrintLevelLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}

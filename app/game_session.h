@@ -133,3 +133,7 @@ class GameSession {
 /// Reads the course the game plays from folder and installs it. A course with any fault is never
 /// played in part: every fault is printed on stderr and false returned.
 bool InstallCourseFrom(const std::filesystem::path& folder);
+
+/// Writes a level's line on standard output and flushes it, so a reader of the run (a script, a
+/// browser's console) sees each level as it ends.
+void PrintLevelLine(const std::string& line);

@@ -180,10 +180,7 @@ SessionOptions SessionSetup(const CommandLine& opt, uint64_t seed,
     setup.autoplayLevels = opt.levels;
     setup.autoplayStyle = PlayStyleNamed(opt.autoplayStyle).value_or(PlayStyle::Pilot);
     setup.autoplaySeed = seed;
-    setup.autoplayLine = [](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    };
+    setup.autoplayLine = PrintLevelLine;
     setup.dataDir = dataFlag;
     if (opt.openScreen) setup.openScreen = VisitedScreenNamed(*opt.openScreen);
     if (opt.dev) setup.overlayHooks = DeveloperOverlayHooks();

@@ -169,10 +169,7 @@ int main() {
     setup.autoplayLevels = page.levels;
     setup.autoplayStyle = PlayStyleNamed(page.style).value_or(PlayStyle::Pilot);
     setup.autoplaySeed = seed;
-    setup.autoplayLine = [](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    };
+    setup.autoplayLine = PrintLevelLine;
     setup.dataDir = std::filesystem::path(kDataDir);
     std::string error;
     run->session = GameSession::Start(setup, error);

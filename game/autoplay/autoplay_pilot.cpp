@@ -372,6 +372,14 @@ struct Search {
         if (c.xmin > c.xmax) c.xmin = c.xmax = std::clamp(b.Center().x, -view.halfWidth, view.halfWidth);
         return c;
     }
+    // Over box's middle, within reach either side of it.
+    PilotCommit MustMiddle(const CourseBox& b, float reach) const {
+        PilotCommit m = Must(b, 0);
+        const float mid = b.Center().x;
+        m.xmin = std::max(m.xmin, mid - reach);
+        m.xmax = std::min(m.xmax, mid + reach);
+        return m;
+    }
     static PilotCommit Avoid(const CourseBox& b, float margin, bool soft = false) {
         PilotCommit c;
         c.zmin = b.min.z - 1;
@@ -489,11 +497,7 @@ struct Search {
                 if (over) {
                     Flight take = cur;
                     take.n += c.value;
-                    PilotCommit m = Must(c.box, 0);
-                    const float mid = c.box.Center().x;
-                    m.xmin = std::max(m.xmin, mid - 0.4f);
-                    m.xmax = std::min(m.xmax, mid + 0.4f);
-                    CommitMust(take, m);
+                    CommitMust(take, MustMiddle(c.box, 0.4f));
                     live.push_back(std::move(take));
                     cur.Commit(Avoid(c.box, HALF_WIDE + 0.3f));
                 }
@@ -507,11 +511,7 @@ struct Search {
                     thrown.throwU = 0;
                     thrown.grounded = false;
                     thrown.rampU = 0;
-                    PilotCommit m = Must(c.box, 0);
-                    const float mid = c.box.Center().x;
-                    m.xmin = std::max(m.xmin, mid - 0.3f);
-                    m.xmax = std::min(m.xmax, mid + 0.3f);
-                    CommitMust(thrown, m);
+                    CommitMust(thrown, MustMiddle(c.box, 0.3f));
                     live.push_back(std::move(thrown));
                     cur.Commit(Avoid(c.box, HALF_WIDE + 0.4f));
                 }

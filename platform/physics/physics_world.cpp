@@ -969,6 +969,18 @@ void PhysicsWorld::CollectContacts() {
     triggerPairsNow.clear();
     touchPairsNow.clear();
     std::vector<PairEvent> hits;
+    // A solid touch this step: a hit event when the pair did not touch last step (its place and
+    // speeds for the caller to fill), else none.
+    auto touch = [&](Collider* ca, Collider* cb, uint64_t key) -> PairEvent* {
+        touchPairsNow.push_back(key);
+        if (std::binary_search(touchPairs.begin(), touchPairs.end(), key)) return nullptr;
+        PairEvent& e = hits.emplace_back();
+        e.kind = PairEvent::Hit;
+        e.a = ca;
+        e.b = cb;
+        e.key = key;
+        return &e;
+    };
     btDispatcher& d = native->dispatcher;
     const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -991,23 +1003,17 @@ void PhysicsWorld::CollectContacts() {
             if (pt.getDistance() <= 0) triggerPairsNow.push_back(key);
             continue;
         }
-        touchPairsNow.push_back(key);
-        if (std::binary_search(touchPairs.begin(), touchPairs.end(), key)) continue;
-        PairEvent e;
-        e.kind = PairEvent::Hit;
-        e.a = ca;
-        e.b = cb;
-        e.key = key;
-        e.point = FromBt(pt.getPositionWorldOnB());
-        e.normal = FromBt(pt.m_normalWorldOnB);
+        PairEvent* e = touch(ca, cb, key);
+        if (e == nullptr) continue;
+        e->point = FromBt(pt.getPositionWorldOnB());
+        e->normal = FromBt(pt.m_normalWorldOnB);
         auto velocityAt = [](const btCollisionObject* o, const btVector3& at) {
             if (auto* rb = btRigidBody::upcast(o))
                 return rb->getVelocityInLocalPoint(at - rb->getCenterOfMassPosition());
             return btVector3(0, 0, 0);
         };
-        e.relativeVelocity =
+        e->relativeVelocity =
             FromBt(velocityAt(a, pt.getPositionWorldOnA()) - velocityAt(b, pt.getPositionWorldOnB()));
-        hits.push_back(std::move(e));
     }
     // What the crowd's members met this step.
     for (const BalloonCrowd::Report& r : crowd.Reports()) {
@@ -1020,17 +1026,11 @@ void PhysicsWorld::CollectContacts() {
             triggerPairsNow.push_back(key);
             continue;
         }
-        touchPairsNow.push_back(key);
-        if (std::binary_search(touchPairs.begin(), touchPairs.end(), key)) continue;
-        PairEvent e;
-        e.kind = PairEvent::Hit;
-        e.a = ca;
-        e.b = cb;
-        e.key = key;
-        e.point = r.point;
-        e.normal = r.normal;
-        e.relativeVelocity = r.relativeVelocity;
-        hits.push_back(std::move(e));
+        if (PairEvent* e = touch(ca, cb, key)) {
+            e->point = r.point;
+            e->normal = r.normal;
+            e->relativeVelocity = r.relativeVelocity;
+        }
     }
     // Several manifolds may join one pair of colliders (parts of compounds): one event each.
     std::stable_sort(hits.begin(), hits.end(),
